@@ -1,0 +1,37 @@
+#pragma once
+
+#include "archive/Catalogue.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace dorvane {
+
+class TWindowOps;
+class TInputFile;
+
+// One archive run at a time: owns the catalogue and the input file of the run, walks the group
+// tree depth first and writes every item under the destination folder.
+class TPkgUnpacker {
+public:
+    explicit TPkgUnpacker(TWindowOps& ops);
+    ~TPkgUnpacker();
+
+    // The whole run. Returns when the walk ends, finished or stopped; raises the run's error
+    // otherwise, and "Incomplete files: N" after a walk that wrote damaged or cut-short items.
+    void UnpackPkg(const std::string& archivePath, const std::string& destDir);
+
+    const TCatalogue& Catalogue() const { return Cat; }
+
+private:
+    void WalkGroup(std::uint32_t position, const std::string& dir);
+    void ExtractItem(const TItemRec& item, const std::string& path);
+
+    TWindowOps& Ops;
+    TCatalogue Cat;
+    std::unique_ptr<TInputFile> InFile;
+    unsigned Incomplete = 0;
+};
+
+} // namespace dorvane

@@ -1,0 +1,23 @@
+#include "core/WindowOps.h"
+
+#include <cstdio>
+
+namespace dorvane {
+
+std::string TWindowOps::AddrSuffix(std::uint32_t value) {
+    if (!ShowAddr())
+        return {};
+    char text[16];
+    std::snprintf(text, sizeof text, " [%08X]", static_cast<unsigned>(value));
+    return text;
+}
+
+void TWindowOps::LogLine(std::string_view tag, std::uint32_t address, const std::string& path) {
+    std::string line(tag);
+    line += AddrSuffix(address);
+    line += ": ";
+    line += path;
+    Log(line);
+}
+
+} // namespace dorvane

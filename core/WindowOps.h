@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dorvane {
+
+// What the unpacking logic may ask of the front end that drives it (the window or the command
+// line). Everything a run shows or asks goes through here.
+class TWindowOps {
+public:
+    virtual ~TWindowOps() = default;
+
+    virtual void Log(const std::string& line) = 0;
+    // Whether log lines carry addresses now ("show addresses"); asked afresh for every line.
+    virtual bool ShowAddr() = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual void SetProgressMax(std::uint32_t max) = 0;
+    virtual void SetProgressPos(std::uint32_t pos) = 0;
+    // Whether compressed items are copied without decompression; asked afresh for every item.
+    virtual bool RawCopy() = 0;
+    // Lets pending front-end events (a stop request among them) run once.
+    virtual void PumpEvents() = 0;
+    virtual bool Stopped() = 0;
+
+    // " [XXXXXXXX]" with the value in eight upper-case hex digits while addresses are shown,
+    // otherwise empty.
+    std::string AddrSuffix(std::uint32_t value);
+
+    // tag + AddrSuffix(address) + ": " + path, logged.
+    void LogLine(std::string_view tag, std::uint32_t address, const std::string& path);
+};
+
+namespace LogTag {
+inline constexpr std::string_view Group = "GRP ";
+inline constexpr std::string_view File = "FILE";
+inline constexpr std::string_view Compressed = "ZL02";
+inline constexpr std::string_view Single = "ZL: ";
+inline constexpr std::string_view Skipped = "SKIP";
+inline constexpr std::string_view Incomplete = "BAD ";
+} // namespace LogTag
+
+} // namespace dorvane

@@ -1,0 +1,79 @@
+#include "decompress/ZlFile.h"
+
+#include "core/WindowOps.h"
+#include "decompress/zemt.h"
+#include "platform/Checked.h"
+#include "platform/Folders.h"
+#include "platform/InputFile.h"
+#include "platform/OutputFile.h"
+#include "platform/Paths.h"
+#include "platform/RunError.h"
+#include "platform/SystemError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+namespace dorvane {
+
+namespace {
+
+// True when `path` names the file open as `in`: writing it would destroy the input.
+bool IsSameFile(TInputFile& in, const std::string& path) {
+    struct stat target {
+    }, source{};
+    return ::stat(path.c_str(), &target) == 0 && ::fstat(in.Handle(), &source) == 0 &&
+           target.st_dev == source.st_dev && target.st_ino == source.st_ino;
+}
+
+} // namespace
+
+void UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir) {
+    if (zlPath.empty()) {
+        // No input named: the destination is still made, as for any run, before the error.
+        ForceDirectories(destDir);
+        RaiseSystemError(ENOENT, zlPath);
+    }
+    TInputFile in(zlPath);
+    UnpackZLStream(ops, in, destDir, FileNamePart(zlPath));
+}
+
+void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
+                    const std::string& name) {
+    ForceDirectories(dir);
+    const std::string outPath = JoinPath(dir, name);
+    if (IsSameFile(in, outPath))
+        throw RunError(ErrorText::ReplacesInput);
+
+    in.Seek(0);
+    // Pages of the output room are only touched where the data lands.
+    auto output = std::make_unique_for_overwrite<std::uint8_t[]>(ZLOutMax);
+    const std::uint64_t length = in.Length();
+    CheckedSlot(length, Limit2G - 1);
+    std::uint32_t count = 0;
+    bool signed_ = false;
+    {
+        auto input = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+        const auto size = static_cast<std::uint32_t>(in.ReadTolerant(input.get(), length));
+        if (size >= 4 && std::memcmp(input.get(), "ZL01", 4) == 0) {
+            signed_ = true;
+            count = ZEMT_ZLib_UnCompress(output.get(), ZLOutMax, input.get(), size);
+        } else if (size >= 4 && std::memcmp(input.get(), "ZL02", 4) == 0) {
+            signed_ = true;
+            count = ZEMT_ZLib_UnCompress2(output.get(), ZLOutMax, input.get(), size);
+        }
+    }
+    if (count > 0) {
+        TOutputFile out(outPath);
+        out.Write(output.get(), count);
+        out.Commit(count);
+    }
+    ops.LogLine(LogTag::Single, 4, outPath);
+    if (!signed_)
+        throw RunError(ErrorText::NotZl);
+    if (count == 0)
+        throw RunError(ErrorText::DamagedData);
+}
+
+} // namespace dorvane

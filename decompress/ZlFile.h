@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dorvane {
+
+class TInputFile;
+class TWindowOps;
+
+// The most bytes a single ZL file may unpack to.
+inline constexpr std::uint32_t ZLOutMax = 268435456;
+
+// One single-file run: unpacks the ZL file `zlPath` into `destDir` under its own name and logs
+// its "ZL: " line. Raises the run's error, also "Not a ZL file" and "Damaged compressed data"
+// (after the line) when nothing could be unpacked.
+void UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir);
+
+// The work on the open file.
+void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
+                    const std::string& name);
+
+} // namespace dorvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace dorvane {
+
+// Turns names stored in the archive's 8-bit code page (Windows-1251) into UTF-8. Holds one
+// conversion descriptor for its lifetime; not for use from two threads at once.
+class TAnsiDecoder {
+public:
+    TAnsiDecoder();
+    ~TAnsiDecoder();
+    TAnsiDecoder(const TAnsiDecoder&) = delete;
+    TAnsiDecoder& operator=(const TAnsiDecoder&) = delete;
+
+    // A byte the code page leaves undefined becomes U+FFFD, so that no name is lost or cut.
+    std::string Decode(std::span<const std::uint8_t> bytes);
+
+private:
+    void* Cd;
+};
+
+} // namespace dorvane

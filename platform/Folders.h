@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace dorvane {
+
+// Creates `dir` with every missing parent. An empty path raises "Unable to create directory";
+// a folder that cannot be created is not reported here: the failure shows when the first file
+// in it is written.
+void ForceDirectories(const std::string& dir);
+
+} // namespace dorvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace dorvane {
+
+// The input file of a run, opened read-only and read at explicit positions through one buffer,
+// so that records and small items cost no system call each. Strict reads raise "Read beyond
+// end of file" when the file ends early; tolerant reads return what there is.
+class TInputFile {
+public:
+    static constexpr std::size_t BufferSize = 256 * 1024;
+
+    explicit TInputFile(const std::string& path);
+    ~TInputFile();
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+    // Positions of 2^31 or more lie outside what the formats can address: "I/O error 22".
+    void Seek(std::uint32_t position);
+    void Skip(std::uint64_t count) { Pos += count; }
+    std::uint64_t Position() const { return Pos; }
+
+    // The file's length as it is now (it is not cached: the file may change under a run).
+    std::uint64_t Length() const;
+
+    // Up to `count` (at most BufferSize) bytes from the current position, valid until the next
+    // read; fewer only where the file ends.
+    std::span<const std::uint8_t> Take(std::size_t count);
+
+    void ReadStrict(void* into, std::size_t count);
+    std::size_t ReadTolerant(void* into, std::size_t count);
+    std::uint32_t ReadWord();
+    // False, with `word` = 0, when the file ends inside the word.
+    bool ReadWordTolerant(std::uint32_t& word);
+
+    int Handle() const { return Fd; }
+    const std::string& Path() const { return Name; }
+    void DropBuffer() { BufLen = 0; }
+
+private:
+    std::size_t Fill(std::uint64_t at, std::uint8_t* into, std::size_t count);
+
+    std::string Name;
+    int Fd = -1;
+    std::uint64_t Pos = 0;
+    std::unique_ptr<std::uint8_t[]> Buf;
+    std::uint64_t BufStart = 0;
+    std::size_t BufLen = 0;
+};
+
+} // namespace dorvane

@@ -1,0 +1,53 @@
+#include "platform/Paths.h"
+
+namespace dorvane {
+
+std::string JoinPath(std::string_view parent, std::string_view name) {
+    std::string path;
+    path.reserve(parent.size() + 1 + name.size());
+    path.append(parent);
+    path.push_back(PathDelim);
+    path.append(name);
+    return path;
+}
+
+std::size_t PathChars(std::string_view path) {
+    std::size_t count = 0;
+    for (unsigned char c : path)
+        if ((c & 0xC0) != 0x80) // continuation bytes belong to the character before them
+            ++count;
+    return count;
+}
+
+bool HasDotDotComponent(std::string_view name) {
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+static std::size_t LastSeparator(std::string_view path) {
+#ifdef _WIN32
+    return path.find_last_of("\\:");
+#else
+    return path.rfind(PathDelim);
+#endif
+}
+
+std::string FileNamePart(std::string_view path) {
+    std::size_t at = LastSeparator(path);
+    return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
+}
+
+std::string ParentPart(std::string_view path) {
+    std::size_t at = LastSeparator(path);
+    return std::string(at == std::string_view::npos ? std::string_view() : path.substr(0, at));
+}
+
+} // namespace dorvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace dorvane {
+
+#ifdef _WIN32
+inline constexpr char PathDelim = '\\';
+#else
+inline constexpr char PathDelim = '/';
+#endif
+
+// The longest path, in characters, that the file layer hands to the system.
+inline constexpr std::size_t MaxPathChars = 259;
+
+// parent + PathDelim + name; nothing is added or removed.
+std::string JoinPath(std::string_view parent, std::string_view name);
+
+// Number of characters (UTF-8 code points) in a path.
+std::size_t PathChars(std::string_view path);
+
+// True when one of the name's components, split at '\' or '/', is "..": joining such a name
+// could lead outside the destination folder.
+bool HasDotDotComponent(std::string_view name);
+
+// What follows the last separator of a path (on Windows also the last ':').
+std::string FileNamePart(std::string_view path);
+
+// The folder part of a path: what stands before its last separator ("" when there is none).
+std::string ParentPart(std::string_view path);
+
+} // namespace dorvane

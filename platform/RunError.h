@@ -1,0 +1,40 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace dorvane {
+
+// An error that ends a run. Its text is exactly what the user is shown (before DisplayText).
+class RunError : public std::runtime_error {
+public:
+    explicit RunError(const std::string& text) : std::runtime_error(text) {}
+};
+
+namespace ErrorText {
+inline constexpr const char* FileNotFound = "File not found";
+inline constexpr const char* InvalidFilename = "Invalid filename";
+inline constexpr const char* TooManyOpenFiles = "Too many open files";
+inline constexpr const char* AccessDenied = "File access denied";
+inline constexpr const char* ReadBeyondEof = "Read beyond end of file";
+inline constexpr const char* DiskFull = "Disk full";
+inline constexpr const char* CannotCreateDir = "Unable to create directory";
+inline constexpr const char* RangeCheck = "Range check error";
+inline constexpr const char* IntegerOverflow = "Integer overflow";
+inline constexpr const char* OutOfMemory = "Out of memory";
+inline constexpr const char* NotZl = "Not a ZL file";
+inline constexpr const char* DamagedData = "Damaged compressed data";
+inline constexpr const char* ReplacesInput = "Cannot replace the input file";
+} // namespace ErrorText
+
+// "I/O error N": a failure the system reported with a code that has no text of its own.
+[[noreturn]] void RaiseIoError(int code);
+
+// The "Incomplete files: N" error that ends a run which wrote damaged or cut-short items.
+[[noreturn]] void RaiseIncomplete(unsigned count);
+
+// The text as an error box shows it: a full stop is added when the text ends in a character
+// whose code is above '.', so "File not found" gains one and "Disk full." or "(x)" do not.
+std::string DisplayText(const std::string& text);
+
+} // namespace dorvane

@@ -1,0 +1,52 @@
+#include "platform/SystemError.h"
+
+#include "platform/Paths.h"
+#include "platform/RunError.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace dorvane {
+
+static bool FolderExists(const std::string& path) {
+    std::string parent = ParentPart(path);
+    if (parent.empty() && !path.empty() && path.front() == PathDelim)
+        parent = std::string(1, PathDelim);
+    else if (parent.empty())
+        parent = path.empty() ? std::string() : ".";
+    struct stat st {};
+    return !parent.empty() && ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string SystemErrorText(int err, const std::string& path) {
+    switch (err) {
+    case ENOENT:
+        // A missing file in an existing folder is "not found"; a missing folder is a bad path.
+        return FolderExists(path) ? ErrorText::FileNotFound : ErrorText::InvalidFilename;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return ErrorText::InvalidFilename;
+    case EMFILE:
+    case ENFILE:
+        return ErrorText::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+        return ErrorText::AccessDenied;
+    default:
+        return "I/O error " + std::to_string(err);
+    }
+}
+
+void RaiseSystemError(int err, const std::string& path) {
+    throw RunError(SystemErrorText(err, path));
+}
+
+void CheckPathLength(const std::string& path) {
+    if (PathChars(path) > MaxPathChars)
+        throw RunError(ErrorText::InvalidFilename);
+}
+
+} // namespace dorvane

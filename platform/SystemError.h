@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace dorvane {
+
+// The run's error text for a failed system call on `path`, from its errno code.
+std::string SystemErrorText(int err, const std::string& path);
+
+// Raises that text as the run's error.
+[[noreturn]] void RaiseSystemError(int err, const std::string& path);
+
+// "Invalid filename" when `path` is longer than the file layer accepts.
+void CheckPathLength(const std::string& path);
+
+} // namespace dorvane
