@@ -1,0 +1,386 @@
+#include "archive/PkgUnpacker.h"
+#include "tests/support/RunHelpers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace dorvane;
+using namespace dorvane::test;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::uint32_t At(const TArchive& a, const std::string& path) {
+    return static_cast<std::uint32_t>(a.Places.at(path).DataAt);
+}
+
+std::string Hex(std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", v);
+    return text;
+}
+
+TEntry SampleTree() {
+    return Group("", {
+                         Stored("a.txt", "alpha"),
+                         Group("sub", {
+                                          Stored("b.txt", "beta"),
+                                          Group("deeper", {Stored("c.txt", "gamma")}),
+                                      }),
+                         Stored("z.txt", "zulu"),
+                     });
+}
+
+TEST(ArchiveWalk, RecreatesTheTreeAndLogsDepthFirst) {
+    TTempDir dir;
+    TFakeOps ops;
+    auto archive = BuildArchive(SampleTree());
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    const std::string out = dir / "out";
+    EXPECT_EQ(ops.Lines, (Lines{"GRP : " + out, "FILE: " + out + "/a.txt", "GRP : " + out + "/sub",
+                                "FILE: " + out + "/sub/b.txt", "GRP : " + out + "/sub/deeper",
+                                "FILE: " + out + "/sub/deeper/c.txt", "FILE: " + out + "/z.txt"}));
+    EXPECT_EQ(Slurp(out + "/a.txt"), "alpha");
+    EXPECT_EQ(Slurp(out + "/sub/b.txt"), "beta");
+    EXPECT_EQ(Slurp(out + "/sub/deeper/c.txt"), "gamma");
+    EXPECT_EQ(Slurp(out + "/z.txt"), "zulu");
+    // One status per item, each level clearing it as it returns; one pump per item.
+    EXPECT_EQ(ops.Statuses, (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt",
+                                   out + "/sub/deeper", out + "/sub/deeper/c.txt", "", "",
+                                   out + "/z.txt", ""}));
+    EXPECT_EQ(ops.Pumps, 6);
+}
+
+TEST(ArchiveWalk, AddressesAreThePositionPlusFour) {
+    TTempDir dir;
+    TFakeOps ops;
+    ops.Addr = true;
+    auto archive = BuildArchive(SampleTree());
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    const std::string out = dir / "out";
+    EXPECT_EQ(ops.Lines[0], "GRP  [00000008]: " + out);
+    EXPECT_EQ(ops.Lines[1], "FILE [" + Hex(At(archive, "a.txt") + 4) + "]: " + out + "/a.txt");
+    EXPECT_EQ(ops.Lines[2], "GRP  [" + Hex(At(archive, "sub") + 4) + "]: " + out + "/sub");
+}
+
+TEST(ArchiveWalk, AddressSuffixFollowsTheBoxDuringARun) {
+    TTempDir dir;
+    TFakeOps ops;
+    ops.OnPump = [](TFakeOps& o) { o.Addr = true; }; // ticked after the first item
+    auto archive = BuildArchive(Group("", {Stored("1", "x"), Stored("2", "y")}));
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    EXPECT_EQ(ops.Lines[1].substr(0, 6), "FILE: ");
+    EXPECT_EQ(ops.Lines[2].substr(0, 6), "FILE [");
+}
+
+TEST(ArchiveWalk, EmptyRootMakesTheFolderAndOneLine) {
+    TTempDir dir;
+    TFakeOps ops;
+    const std::string dest = dir / "new/deep/dest";
+    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {})).Bytes, ops, dest), std::nullopt);
+    EXPECT_EQ(ops.Lines, Lines{"GRP : " + dest});
+    EXPECT_TRUE(IsDir(dest));
+    EXPECT_TRUE(ListDir(dest).empty());
+}
+
+TEST(ArchiveWalk, OtherKindsArePassedOverWithTheirStatusShown) {
+    TTempDir dir;
+    TFakeOps ops;
+    auto archive = BuildArchive(Group("", {OtherKind("k0", 0), OtherKind("k4", 4),
+                                           OtherKind("big", 0xFFFFFFFF), Stored("e", "")}));
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    const std::string out = dir / "out";
+    EXPECT_EQ(ops.Lines, (Lines{"GRP : " + out, "FILE: " + out + "/e"}));
+    EXPECT_EQ(ListDir(out), Lines{"e"}); // a size 0 item gives an empty file
+    EXPECT_EQ(Slurp(out + "/e"), "");
+    EXPECT_EQ(ops.Statuses[0], out + "/k0");
+    EXPECT_EQ(ops.Statuses[1], out + "/k4");
+}
+
+TEST(ArchiveWalk, StoredItemCutByTheArchiveEndIsPaddedAndReported) {
+    TTempDir dir;
+    TFakeOps ops;
+    auto archive = BuildArchive(Group("", {Stored("ok", "fine"), Stored("cut", "0123456789")}));
+    archive.Bytes.resize(archive.Bytes.size() - 4); // the last item loses "6789"
+    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Incomplete files: 1");
+    const std::string out = dir / "out";
+    EXPECT_EQ(Slurp(out + "/cut"), std::string("012345") + std::string(4, '\0'));
+    EXPECT_EQ(Slurp(out + "/ok"), "fine");
+    EXPECT_EQ(ops.Lines, (Lines{"GRP : " + out, "FILE: " + out + "/ok", "FILE: " + out + "/cut",
+                                "BAD : " + out + "/cut"}));
+}
+
+TEST(ArchiveWalk, IncompleteItemsDoNotStopTheWalk) {
+    TTempDir dir;
+    TFakeOps ops;
+    TEntry far = Stored("far", "abc");
+    far.Offset = 0x10000; // past the archive's end: nothing can be read
+    auto archive = BuildArchive(Group("", {far, Stored("next", "n"), far}));
+    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Incomplete files: 2");
+    EXPECT_EQ(Slurp(dir / "out/far"), std::string(3, '\0'));
+    EXPECT_EQ(Slurp(dir / "out/next"), "n");
+}
+
+struct TFailureCase {
+    const char* Name;
+    std::function<void(TArchive&)> Damage;
+    const char* Error;
+};
+
+TEST(ArchiveWalk, DamagedArchivesEndWithTheirErrors) {
+    const std::vector<TFailureCase> cases = {
+        {"shorter than the root word", [](TArchive& a) { a.Bytes.resize(3); },
+         "Read beyond end of file"},
+        {"empty file", [](TArchive& a) { a.Bytes.clear(); }, "Read beyond end of file"},
+        {"cut inside the root header", [](TArchive& a) { a.Bytes.resize(4 + 11); },
+         "Read beyond end of file"},
+        {"cut inside an item record", [](TArchive& a) { a.Bytes.resize(4 + 12 + 157); },
+         "Read beyond end of file"},
+        {"root position past the end", [](TArchive& a) { PutWord(a.Bytes, 0, 0x7000000); },
+         "Read beyond end of file"},
+        {"root position plus 4 overflows", [](TArchive& a) { PutWord(a.Bytes, 0, 0xFFFFFFFC); },
+         "Integer overflow"},
+        {"root position of 2^31", [](TArchive& a) { PutWord(a.Bytes, 0, 0x80000000); },
+         "I/O error 22"},
+        {"item total of 2^31", [](TArchive& a) { PutWord(a.Bytes, 4 + 4, 0x80000000); },
+         "Range check error"},
+        {"item total past the records", [](TArchive& a) { PutWord(a.Bytes, 4 + 4, 100); },
+         "Read beyond end of file"},
+        {"stored offset plus 4 overflows",
+         [](TArchive& a) { PutWord(a.Bytes, a.Places["a.txt"].RecordAt + RecOffset, 0xFFFFFFFE); },
+         "Integer overflow"},
+        {"stored offset of 2^31",
+         [](TArchive& a) { PutWord(a.Bytes, a.Places["a.txt"].RecordAt + RecOffset, 0x7FFFFFFC); },
+         "I/O error 22"},
+        {"stored size of 2^31",
+         [](TArchive& a) { PutWord(a.Bytes, a.Places["a.txt"].RecordAt + RecSize, 0x80000000); },
+         "I/O error 22"},
+        {"group offset plus 4 overflows",
+         [](TArchive& a) { PutWord(a.Bytes, a.Places["sub"].RecordAt + RecOffset, 0xFFFFFFFF); },
+         "Integer overflow"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        TFakeOps ops;
+        auto archive = BuildArchive(SampleTree());
+        c.Damage(archive);
+        EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), c.Error) << c.Name;
+    }
+}
+
+TEST(ArchiveWalk, CyclicGroupsEndWhenATableIsFull) {
+    // A sub-group pointing back at its parent: only the catalogue's capacity stops the walk.
+    for (bool withFiles : {false, true}) {
+        TTempDir dir;
+        TFakeOps ops;
+        std::vector<TEntry> items = {Group("s", {})};
+        if (withFiles)
+            items.push_back(OtherKind("passed-over", 7));
+        auto archive = BuildArchive(Group("", items));
+        PutWord(archive.Bytes, archive.Places["s"].RecordAt + RecOffset,
+                static_cast<std::uint32_t>(archive.Places[""].DataAt));
+        EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Range check error");
+        // Each group logs its line before its header is read: the 1001st one too.
+        EXPECT_EQ(ops.Lines.size(), 1001u);
+    }
+}
+
+TEST(ArchiveWalk, SizeOf2GIsRefusedBeforeTheFileIsMade) {
+    TTempDir dir;
+    TFakeOps ops;
+    TEntry huge = Stored("huge", "x");
+    huge.Size = 0x80000000;
+    EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {huge})).Bytes, ops), "I/O error 22");
+    EXPECT_FALSE(Exists(dir / "out/huge"));
+}
+
+TEST(ArchiveWalk, HugeDeclaredSizeWithTinyDataFillsNoDisk) {
+    TTempDir dir;
+    TFakeOps ops;
+    TEntry big = Stored("big", "tiny");
+    big.Size = 0x7FFFFFFF;
+    EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {big})).Bytes, ops), "Incomplete files: 1");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "out/big").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0x7FFFFFFF);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20);
+}
+
+// A tree with exactly `groups` groups (root included) and `items` item records.
+TEntry CapacityTree(std::uint32_t groups, std::uint32_t items) {
+    std::vector<TEntry> rootItems;
+    std::uint32_t used = groups - 1;
+    for (std::uint32_t g = 1; g < groups; ++g) {
+        std::vector<TEntry> inner;
+        for (std::uint32_t i = 0; i < 90 && used < items; ++i, ++used)
+            inner.push_back(OtherKind("i", 0));
+        rootItems.push_back(Group("g" + std::to_string(g), std::move(inner)));
+    }
+    for (; used < items; ++used)
+        rootItems.push_back(OtherKind("r", 0));
+    return Group("", std::move(rootItems));
+}
+
+TEST(ArchiveWalk, CatalogueHoldsExactly1000GroupsAnd100000Items) {
+    const std::tuple<std::uint32_t, std::uint32_t, std::optional<std::string>> cases[] = {
+        {1000, 100000, std::nullopt},
+        {1001, 100000, "Range check error"},
+        {1000, 100001, "Range check error"},
+    };
+    for (const auto& [groups, items, error] : cases) {
+        TTempDir dir;
+        TFakeOps ops;
+        TPkgUnpacker unpacker(ops);
+        WriteFile(dir / "in.pkg", BuildArchive(CapacityTree(groups, items)).Bytes);
+        EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }), error)
+            << groups << " groups, " << items << " items";
+        if (!error) {
+            EXPECT_EQ(unpacker.Catalogue().GroupCount(), 1000u);
+            EXPECT_EQ(unpacker.Catalogue().ItemCount(), 100000u);
+        }
+    }
+}
+
+TEST(ArchiveWalk, TooLargeItemTotalReadsNoRecords) {
+    TTempDir dir;
+    TFakeOps ops;
+    TEntry sub = Group("sub", {Stored("x", "1")});
+    sub.ItemTotal = 0x80000000;
+    TPkgUnpacker unpacker(ops);
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1"), sub})).Bytes);
+    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }),
+              "Range check error");
+    EXPECT_EQ(unpacker.Catalogue().GroupCount(), 2u);
+    EXPECT_EQ(unpacker.Catalogue().ItemCount(), 2u);
+}
+
+TEST(ArchiveWalk, SecondRunStartsFromAnEmptyCatalogue) {
+    TTempDir dir;
+    TFakeOps ops;
+    TPkgUnpacker unpacker(ops);
+    WriteFile(dir / "one.pkg", BuildArchive(SampleTree()).Bytes);
+    WriteFile(dir / "two.pkg", BuildArchive(Group("", {Stored("only", "1")})).Bytes);
+    unpacker.UnpackPkg(dir / "one.pkg", dir / "out1");
+    EXPECT_EQ(unpacker.Catalogue().ItemCount(), 6u);
+    unpacker.UnpackPkg(dir / "two.pkg", dir / "out2");
+    EXPECT_EQ(unpacker.Catalogue().GroupCount(), 1u);
+    EXPECT_EQ(unpacker.Catalogue().ItemCount(), 1u);
+    EXPECT_EQ(unpacker.Catalogue().Item(1).Name, "only");
+    EXPECT_EQ(ListDir(dir / "out2"), Lines{"only"});
+}
+
+TEST(ArchiveWalk, NameFieldsAreCutAtTheFirstNulAndDecoded) {
+    TTempDir dir;
+    TFakeOps ops;
+    TEntry full = Stored("", "63");
+    full.NameField = TBytes(63, 'n');
+    TEntry inner = Stored("", "nul");
+    inner.NameField = ToBytes(std::string("ab\0cd", 5));
+    TEntry empty = Stored("", "");
+    empty.NameField = TBytes(63, 0);
+    TEntry cyr = Stored("\xCA\xEE\xF0\xE4\xE0\xEB\xE8\xFF.txt", "ru");
+    TPkgUnpacker unpacker(ops);
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {full, inner, cyr, empty})).Bytes);
+    // The empty name makes the folder itself the target, which cannot be written.
+    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }),
+              "File access denied");
+    const auto& cat = unpacker.Catalogue();
+    EXPECT_EQ(cat.Item(1).Name, std::string(63, 'n'));
+    EXPECT_EQ(cat.Item(2).Name, "ab");
+    EXPECT_EQ(cat.Item(3).Name, "Кордалия.txt");
+    EXPECT_EQ(cat.Item(4).Name, "");
+    EXPECT_EQ(Slurp(dir / "out" + "/" + std::string(63, 'n')), "63");
+    EXPECT_EQ(Slurp(dir / "out/ab"), "nul");
+    EXPECT_EQ(Slurp(dir / "out/Кордалия.txt"), "ru");
+}
+
+TEST(ArchiveWalk, DotDotNamesAreSkippedAndNothingLeavesTheDestination) {
+    TTempDir dir;
+    TFakeOps ops;
+    auto archive = BuildArchive(Group("", {
+                                              Stored("..", "x"),
+                                              Stored("../escape.txt", "x"),
+                                              Stored("..\\escape2.txt", "x"),
+                                              Group("a/../..", {Stored("deep.txt", "x")}),
+                                              Stored("ok/../../../etc", "x"),
+                                              Stored("fine.txt", "kept"),
+                                          }));
+    const std::string dest = dir / "d1/out";
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops, dest), std::nullopt);
+    EXPECT_EQ(ListDir(dest), Lines{"fine.txt"});
+    EXPECT_EQ(ListDir(dir / "d1"), Lines{"out"});
+    EXPECT_EQ(ListDir(dir.Path()), (Lines{"d1", "in.pkg"}));
+    ASSERT_EQ(ops.Lines.size(), 7u);
+    EXPECT_EQ(ops.Lines[1], "SKIP: " + dest + "/..");
+    EXPECT_EQ(ops.Lines[4], "SKIP: " + dest + "/a/../..");
+    EXPECT_EQ(ops.Lines[6], "FILE: " + dest + "/fine.txt");
+}
+
+TEST(ArchiveWalk, FolderThatCannotBeMadeFailsAtItsFirstFile) {
+    TTempDir dir;
+    TFakeOps ops;
+    WriteFile(dir / "blocker", ToBytes("file"));
+    auto archive = BuildArchive(Group("", {Group("blocker", {Stored("x", "1")})}));
+    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops, dir.Path()), "Invalid filename");
+    EXPECT_EQ(ops.Lines.back(), "GRP : " + dir.Path() + "/blocker");
+}
+
+TEST(ArchiveWalk, ExistingFilesAreReplacedReadOnlyOnesAreNot) {
+    TTempDir dir;
+    auto archive = BuildArchive(Group("", {Stored("a", "new a"), Stored("ro", "new ro")}));
+    ::mkdir((dir / "out").c_str(), 0777);
+    WriteFile(dir / "out/a", ToBytes("old a, longer than the new content"));
+    WriteFile(dir / "out/ro", ToBytes("old ro"));
+    ::chmod((dir / "out/ro").c_str(), 0444);
+    TFakeOps ops;
+    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "File access denied");
+    EXPECT_EQ(Slurp(dir / "out/a"), "new a");
+    EXPECT_EQ(Slurp(dir / "out/ro"), "old ro");
+    EXPECT_EQ(ListDir(dir / "out"), (Lines{"a", "ro"})); // no temporary file left
+}
+
+TEST(ArchiveWalk, PathsOver259CharactersFail) {
+    TTempDir dir;
+    const std::string dest = dir / std::string(200, 'd');
+    const std::size_t room = 259 - dest.size() - 1;
+    auto fits = BuildArchive(Group("", {Stored(std::string(room, 'f'), "ok")}));
+    TFakeOps ops;
+    EXPECT_EQ(RunArchive(dir, fits.Bytes, ops, dest), std::nullopt);
+    auto over = BuildArchive(Group("", {Stored(std::string(room + 1, 'f'), "no")}));
+    EXPECT_EQ(RunArchive(dir, over.Bytes, ops, dest), "Invalid filename");
+}
+
+TEST(ArchiveWalk, StartErrors) {
+    TTempDir dir;
+    TFakeOps ops;
+    TPkgUnpacker unpacker(ops);
+    WriteFile(dir / "in.pkg", BuildArchive(SampleTree()).Bytes);
+    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "missing.pkg", dir / "out"); }),
+              "File not found");
+    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg("", dir / "out"); }), "Invalid filename");
+    EXPECT_TRUE(ops.Lines.empty());
+    EXPECT_FALSE(Exists(dir / "out"));
+    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", ""); }),
+              "Unable to create directory");
+    EXPECT_EQ(ops.Lines, Lines{"GRP : "});
+}
+
+TEST(ArchiveWalk, StopBetweenItemsEndsEveryLevel) {
+    TTempDir dir;
+    TFakeOps ops;
+    const std::string out = dir / "out";
+    ops.OnPump = [&](TFakeOps& o) {
+        if (o.Lines.back() == "FILE: " + out + "/sub/b.txt")
+            o.StopFlag = true;
+    };
+    ASSERT_EQ(RunArchive(dir, BuildArchive(SampleTree()).Bytes, ops), std::nullopt);
+    EXPECT_EQ(ops.Lines.back(), "FILE: " + out + "/sub/b.txt");
+    EXPECT_FALSE(Exists(out + "/sub/deeper"));
+    EXPECT_FALSE(Exists(out + "/z.txt"));
+    // After the stop each level clears the status once as it returns.
+    EXPECT_EQ(ops.Statuses,
+              (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt", "", ""}));
+}
+
+} // namespace

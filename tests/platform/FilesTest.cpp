@@ -1,0 +1,167 @@
+#include "platform/InputFile.h"
+#include "platform/OutputFile.h"
+#include "platform/RunError.h"
+#include "tests/fixtures/ZlBuilder.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace dorvane;
+using namespace dorvane::fixtures;
+using dorvane::test::Exists;
+using dorvane::test::ListDir;
+using dorvane::test::TTempDir;
+
+namespace {
+
+template <class F> std::string ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const RunError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(InputFile, StrictReadsFailAtTheEndTolerantReadsReturnWhatThereIs) {
+    TTempDir dir;
+    WriteFile(dir / "in", ToBytes("\x01\x02\x03\x04\x05\x06"));
+    TInputFile in(dir / "in");
+    EXPECT_EQ(in.ReadWord(), 0x04030201u);
+    std::uint32_t word = 7;
+    EXPECT_FALSE(in.ReadWordTolerant(word)); // two bytes left
+    EXPECT_EQ(word, 0u);
+
+    in.Seek(4);
+    EXPECT_EQ(ErrorOf([&] { in.ReadWord(); }), "Read beyond end of file");
+    in.Seek(100); // past the end: the seek itself succeeds
+    std::uint8_t buf[8];
+    EXPECT_EQ(in.ReadTolerant(buf, 8), 0u);
+    EXPECT_EQ(ErrorOf([&] { in.Seek(0x80000000u); }), "I/O error 22");
+}
+
+TEST(InputFile, LargeAndBufferedReadsAgree) {
+    TTempDir dir;
+    TBytes data = NoiseData(3 * TInputFile::BufferSize + 17);
+    WriteFile(dir / "in", data);
+    TInputFile in(dir / "in");
+    in.Seek(5);
+    TBytes big(TInputFile::BufferSize * 2);
+    ASSERT_EQ(in.ReadTolerant(big.data(), big.size()), big.size());
+    EXPECT_TRUE(std::equal(big.begin(), big.end(), data.begin() + 5));
+    TBytes rest(2 * TInputFile::BufferSize);
+    std::size_t left = data.size() - 5 - big.size();
+    ASSERT_EQ(in.ReadTolerant(rest.data(), rest.size()), left);
+    EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + static_cast<long>(left),
+                           data.begin() + 5 + static_cast<long>(big.size())));
+}
+
+TEST(InputFile, OpenErrorsUseTheSystemTexts) {
+    TTempDir dir;
+    EXPECT_EQ(ErrorOf([&] { TInputFile f(dir / "missing.pkg"); }), "File not found");
+    EXPECT_EQ(ErrorOf([&] { TInputFile f(dir / "no/missing.pkg"); }), "Invalid filename");
+    EXPECT_EQ(ErrorOf([&] { TInputFile f(dir.Path()); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { TInputFile f(""); }), "Invalid filename");
+    EXPECT_EQ(ErrorOf([&] { TInputFile f(dir / std::string(260, 'a')); }), "Invalid filename");
+}
+
+TEST(OutputFile, UncommittedNewFileIsRemoved) {
+    TTempDir dir;
+    {
+        TOutputFile out(dir / "new.bin");
+        out.Write("abc", 3);
+        EXPECT_TRUE(Exists(dir / "new.bin")); // written in place
+    }
+    EXPECT_TRUE(ListDir(dir.Path()).empty());
+}
+
+TEST(OutputFile, ReplacedFileSurvivesUntilCommitAndKeepsItsMode) {
+    TTempDir dir;
+    WriteFile(dir / "old.bin", ToBytes("previous"));
+    ::chmod((dir / "old.bin").c_str(), 0640);
+    {
+        TOutputFile out(dir / "old.bin");
+        out.Write("new!", 4);
+        EXPECT_EQ(ReadFile(dir / "old.bin"), ToBytes("previous"));
+    } // failed: never committed
+    EXPECT_EQ(ReadFile(dir / "old.bin"), ToBytes("previous"));
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"old.bin"});
+
+    TOutputFile out(dir / "old.bin");
+    out.Write("new!", 4);
+    out.Commit(4);
+    EXPECT_EQ(ReadFile(dir / "old.bin"), ToBytes("new!"));
+    struct stat st {};
+    ::stat((dir / "old.bin").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"old.bin"});
+}
+
+TEST(OutputFile, CommitExtendsWithASparseZeroTail) {
+    TTempDir dir;
+    constexpr std::uint64_t size = 1ull << 30;
+    TOutputFile out(dir / "sparse.bin");
+    out.Write("xy", 2);
+    out.Commit(size);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "sparse.bin").c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), size);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, 1u << 20); // no disk taken
+}
+
+TEST(OutputFile, RefusesTargetsThatMustNotBeReplaced) {
+    TTempDir dir;
+    WriteFile(dir / "ro.bin", ToBytes("keep"));
+    ::chmod((dir / "ro.bin").c_str(), 0444);
+    ::mkdir((dir / "folder").c_str(), 0777);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir / "ro.bin", "File access denied"}, // even for root
+        {dir / "folder", "File access denied"},
+        {dir / "missing/x.bin", "Invalid filename"},
+        {dir / "ro.bin/x", "Invalid filename"},
+        {dir.Path() + "/", "File access denied"},
+    };
+    for (const auto& [path, text] : cases)
+        EXPECT_EQ(ErrorOf([&] { TOutputFile out(path); }), text) << path;
+    EXPECT_EQ(ReadFile(dir / "ro.bin"), ToBytes("keep"));
+}
+
+TEST(OutputFile, PathLimitIs259Characters) {
+    TTempDir dir;
+    std::string base = dir.Path();
+    // Folders of up to 200 bytes each bring the path to exactly 259 characters.
+    std::string folder = base + "/" + std::string(200, 'd');
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    std::string at259 = folder + "/" + std::string(259 - folder.size() - 1, 'f');
+    ASSERT_EQ(at259.size(), 259u);
+    EXPECT_EQ(ErrorOf([&] {
+                  TOutputFile out(at259);
+                  out.Commit(0);
+              }),
+              "");
+    EXPECT_EQ(ErrorOf([&] { TOutputFile out(at259 + "g"); }), "Invalid filename");
+    // Characters, not bytes: 259 two-byte characters are still within the limit.
+    EXPECT_EQ(ErrorOf([&] { TInputFile in(folder + "/" + "Я"); }), "File not found");
+}
+
+TEST(OutputFile, CopyFromTakesWhatTheInputHolds) {
+    TTempDir dir;
+    TBytes data = NoiseData(2 * TInputFile::BufferSize + 100);
+    WriteFile(dir / "in", data);
+    for (std::uint64_t count : {std::uint64_t(10), std::uint64_t(TInputFile::BufferSize + 3),
+                                std::uint64_t(data.size() + 1000)}) {
+        TInputFile in(dir / "in");
+        in.Seek(7);
+        TOutputFile out(dir / "out");
+        std::uint64_t copied = out.CopyFrom(in, count);
+        out.Commit(copied);
+        std::uint64_t expected = std::min<std::uint64_t>(count, data.size() - 7);
+        EXPECT_EQ(copied, expected);
+        EXPECT_EQ(ReadFile(dir / "out"),
+                  TBytes(data.begin() + 7, data.begin() + 7 + static_cast<long>(expected)));
+        EXPECT_EQ(in.Position(), 7 + expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "platform/AnsiNames.h"
+#include "platform/Folders.h"
+#include "platform/Paths.h"
+#include "platform/RunError.h"
+#include "tests/support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace dorvane;
+using dorvane::test::IsDir;
+using dorvane::test::TTempDir;
+
+namespace {
+
+TEST(Paths, JoinAddsOneSeparatorAndNothingElse) {
+    EXPECT_EQ(JoinPath("/tmp/x", "a.txt"), "/tmp/x/a.txt");
+    EXPECT_EQ(JoinPath("/tmp/x/", "a.txt"), "/tmp/x//a.txt");
+    EXPECT_EQ(JoinPath("/tmp/x", ""), "/tmp/x/");
+}
+
+TEST(Paths, DotDotComponentsAreFoundWithEitherSeparator) {
+    const std::pair<const char*, bool> cases[] = {
+        {"..", true},         {"../x", true},    {"a/../b", true}, {"a\\..\\b", true},
+        {"..\\x", true},      {"a/..", true},    {"...", false},   {"..a", false},
+        {"a..b", false},      {".", false},      {"", false},      {"a/./b", false},
+        {"/abs/path", false}, {"x/..y/", false},
+    };
+    for (const auto& [name, dotdot] : cases)
+        EXPECT_EQ(HasDotDotComponent(name), dotdot) << name;
+}
+
+TEST(Paths, FileNamePartAndCharacterCount) {
+    EXPECT_EQ(FileNamePart("/a/b/rus.dat"), "rus.dat");
+    EXPECT_EQ(FileNamePart("rus.dat"), "rus.dat");
+    EXPECT_EQ(FileNamePart("a\\b.dat"), "a\\b.dat"); // a backslash is a name character here
+    EXPECT_EQ(ParentPart("/a/b/rus.dat"), "/a/b");
+    EXPECT_EQ(PathChars("abc"), 3u);
+    EXPECT_EQ(PathChars("Имя"), 3u);
+}
+
+TEST(AnsiNames, DecodesWindows1251ToUtf8) {
+    TAnsiDecoder decoder;
+    auto decode = [&](const std::string& bytes) {
+        return decoder.Decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                        bytes.size()));
+    };
+    EXPECT_EQ(decode("plain.txt"), "plain.txt");
+    EXPECT_EQ(decode("\xCA\xEE\xF0\xE4\xE0\xEB\xE8\xFF"), "Кордалия");
+    EXPECT_EQ(decode("\xA8\xB8\xB9"), "Ёё№");
+    EXPECT_EQ(decode("a\x98z"), "a\xEF\xBF\xBDz"); // the code page's one undefined byte
+    EXPECT_EQ(decode(std::string(63, '\xFF')).size(), 63u * 2);
+}
+
+TEST(Folders, CreatesParentsAndLeavesFailuresForTheFirstWrite) {
+    TTempDir dir;
+    ForceDirectories(dir / "a/b/c");
+    EXPECT_TRUE(IsDir(dir / "a/b/c"));
+    ForceDirectories(dir / "a/b/c"); // existing: no error
+    ForceDirectories(dir / "t/");    // one trailing separator is dropped
+    EXPECT_TRUE(IsDir(dir / "t"));
+
+    std::ofstream(dir / "file") << "x";
+    EXPECT_NO_THROW(ForceDirectories(dir / "file/sub")); // cannot be made: not reported here
+    EXPECT_FALSE(IsDir(dir / "file/sub"));
+
+    try {
+        ForceDirectories("");
+        FAIL() << "an empty folder path must fail";
+    } catch (const RunError& e) {
+        EXPECT_STREQ(e.what(), "Unable to create directory");
+    }
+    EXPECT_NO_THROW(ForceDirectories("/"));
+}
+
+} // namespace

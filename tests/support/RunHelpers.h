@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/RunGuard.h"
+#include "tests/fixtures/ArchiveBuilder.h"
+#include "tests/support/FakeOps.h"
+#include "tests/support/TempDir.h"
+
+#include <optional>
+#include <string>
+
+namespace dorvane::test {
+
+using namespace dorvane::fixtures;
+
+// Writes `archive` into `dir`/in.pkg and unpacks it into `dir`/out with `ops`; returns the
+// run's error text, if any.
+std::optional<std::string> RunArchive(const TTempDir& dir, const TBytes& archive, TFakeOps& ops,
+                                      const std::string& dest = "");
+
+// The file's bytes as text (for short content checks).
+std::string Slurp(const std::string& path);
+
+} // namespace dorvane::test
