@@ -24,10 +24,11 @@ std::string Hex(std::uint32_t v) {
 TEntry SampleTree() {
     return Group("", {
                          Stored("a.txt", "alpha"),
-                         Group("sub", {
-                                          Stored("b.txt", "beta"),
-                                          Group("deeper", {Stored("c.txt", "gamma")}),
-                                      }),
+                         Group("sub",
+                               {
+                                   Stored("b.txt", "beta"),
+                                   Group("deeper", {Stored("c.txt", "gamma")}),
+                               }),
                          Stored("z.txt", "zulu"),
                      });
 }
@@ -46,9 +47,9 @@ TEST(ArchiveWalk, RecreatesTheTreeAndLogsDepthFirst) {
     EXPECT_EQ(Slurp(out + "/sub/deeper/c.txt"), "gamma");
     EXPECT_EQ(Slurp(out + "/z.txt"), "zulu");
     // One status per item, each level clearing it as it returns; one pump per item.
-    EXPECT_EQ(ops.Statuses, (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt",
-                                   out + "/sub/deeper", out + "/sub/deeper/c.txt", "", "",
-                                   out + "/z.txt", ""}));
+    EXPECT_EQ(ops.Statuses,
+              (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt", out + "/sub/deeper",
+                     out + "/sub/deeper/c.txt", "", "", out + "/z.txt", ""}));
     EXPECT_EQ(ops.Pumps, 6);
 }
 
@@ -379,8 +380,7 @@ TEST(ArchiveWalk, StopBetweenItemsEndsEveryLevel) {
     EXPECT_FALSE(Exists(out + "/sub/deeper"));
     EXPECT_FALSE(Exists(out + "/z.txt"));
     // After the stop each level clears the status once as it returns.
-    EXPECT_EQ(ops.Statuses,
-              (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt", "", ""}));
+    EXPECT_EQ(ops.Statuses, (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt", "", ""}));
 }
 
 } // namespace

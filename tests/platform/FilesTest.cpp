@@ -117,10 +117,8 @@ TEST(OutputFile, RefusesTargetsThatMustNotBeReplaced) {
     ::mkdir((dir / "folder").c_str(), 0777);
     const std::pair<std::string, std::string> cases[] = {
         {dir / "ro.bin", "File access denied"}, // even for root
-        {dir / "folder", "File access denied"},
-        {dir / "missing/x.bin", "Invalid filename"},
-        {dir / "ro.bin/x", "Invalid filename"},
-        {dir.Path() + "/", "File access denied"},
+        {dir / "folder", "File access denied"}, {dir / "missing/x.bin", "Invalid filename"},
+        {dir / "ro.bin/x", "Invalid filename"}, {dir.Path() + "/", "File access denied"},
     };
     for (const auto& [path, text] : cases)
         EXPECT_EQ(ErrorOf([&] { TOutputFile out(path); }), text) << path;

@@ -21,10 +21,9 @@ TEST(Paths, JoinAddsOneSeparatorAndNothingElse) {
 
 TEST(Paths, DotDotComponentsAreFoundWithEitherSeparator) {
     const std::pair<const char*, bool> cases[] = {
-        {"..", true},         {"../x", true},    {"a/../b", true}, {"a\\..\\b", true},
-        {"..\\x", true},      {"a/..", true},    {"...", false},   {"..a", false},
-        {"a..b", false},      {".", false},      {"", false},      {"a/./b", false},
-        {"/abs/path", false}, {"x/..y/", false},
+        {"..", true},   {"../x", true},   {"a/../b", true},     {"a\\..\\b", true}, {"..\\x", true},
+        {"a/..", true}, {"...", false},   {"..a", false},       {"a..b", false},    {".", false},
+        {"", false},    {"a/./b", false}, {"/abs/path", false}, {"x/..y/", false},
     };
     for (const auto& [name, dotdot] : cases)
         EXPECT_EQ(HasDotDotComponent(name), dotdot) << name;
@@ -42,8 +41,8 @@ TEST(Paths, FileNamePartAndCharacterCount) {
 TEST(AnsiNames, DecodesWindows1251ToUtf8) {
     TAnsiDecoder decoder;
     auto decode = [&](const std::string& bytes) {
-        return decoder.Decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        bytes.size()));
+        return decoder.Decode(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     };
     EXPECT_EQ(decode("plain.txt"), "plain.txt");
     EXPECT_EQ(decode("\xCA\xEE\xF0\xE4\xE0\xEB\xE8\xFF"), "Кордалия");

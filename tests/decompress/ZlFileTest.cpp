@@ -1,0 +1,107 @@
+#include "decompress/ZlFile.h"
+#include "tests/support/RunHelpers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace dorvane;
+using namespace dorvane::test;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::optional<std::string> RunZl(TFakeOps& ops, const std::string& input, const std::string& dest) {
+    return RunGuarded([&] { UnpackZL(ops, input, dest); });
+}
+
+TEST(ZlFiles, BothSignaturesUnpackUnderTheInputsName) {
+    const TBytes data = TextData(300000, 6);
+    for (bool zl01 : {true, false}) {
+        TTempDir dir;
+        TFakeOps ops;
+        WriteFile(dir / "rus.dat", zl01 ? Zl01(data) : Zl02(data));
+        ASSERT_EQ(RunZl(ops, dir / "rus.dat", dir / "a/b/dest"), std::nullopt);
+        EXPECT_EQ(ReadFile(dir / "a/b/dest/rus.dat"), data);
+        EXPECT_EQ(ops.Lines, Lines{"ZL: : " + (dir / "a/b/dest/rus.dat")});
+        EXPECT_TRUE(ops.Statuses.empty());
+        EXPECT_TRUE(ops.ProgressPos.empty());
+        EXPECT_EQ(ops.Pumps, 0);
+    }
+}
+
+TEST(ZlFiles, AddressIsAlwaysFour) {
+    TTempDir dir;
+    TFakeOps ops;
+    ops.Addr = true;
+    WriteFile(dir / "x.dat", Zl02(TextData(10)));
+    ASSERT_EQ(RunZl(ops, dir / "x.dat", dir / "out"), std::nullopt);
+    EXPECT_EQ(ops.Lines, Lines{"ZL:  [00000004]: " + (dir / "out/x.dat")});
+}
+
+TEST(ZlFiles, FilesThatYieldNothingAreLoggedThenReported) {
+    TBytes damaged = Zl02(TextData(5000));
+    damaged[20] ^= 0xFF;
+    TBytes lower = Zl02(TextData(10));
+    lower[1] = 'l';
+    const std::tuple<const char*, TBytes, const char*> cases[] = {
+        {"lower-case signature", lower, "Not a ZL file"},
+        {"other bytes", ToBytes("PK\x03\x04 not ours"), "Not a ZL file"},
+        {"three bytes", ToBytes("ZL0"), "Not a ZL file"},
+        {"empty file", {}, "Not a ZL file"},
+        {"damaged stream", damaged, "Damaged compressed data"},
+        {"signature only", ToBytes("ZL02"), "Damaged compressed data"},
+        {"declared over 256 MiB", Zl02Declared(TextData(10), ZLOutMax + 1),
+         "Damaged compressed data"},
+    };
+    for (const auto& [name, bytes, error] : cases) {
+        TTempDir dir;
+        TFakeOps ops;
+        WriteFile(dir / "f.dat", bytes);
+        EXPECT_EQ(RunZl(ops, dir / "f.dat", dir / "out"), error) << name;
+        EXPECT_EQ(ops.Lines, Lines{"ZL: : " + (dir / "out/f.dat")}) << name;
+        EXPECT_FALSE(Exists(dir / "out/f.dat")) << name;
+        EXPECT_TRUE(IsDir(dir / "out")) << name;
+    }
+}
+
+TEST(ZlFiles, ExistingOutputIsReplacedUnlessReadOnly) {
+    TTempDir dir;
+    TFakeOps ops;
+    WriteFile(dir / "f.dat", Zl01(ToBytes("new content")));
+    ::mkdir((dir / "out").c_str(), 0777);
+    WriteFile(dir / "out/f.dat", ToBytes("old"));
+    ASSERT_EQ(RunZl(ops, dir / "f.dat", dir / "out"), std::nullopt);
+    EXPECT_EQ(Slurp(dir / "out/f.dat"), "new content");
+
+    WriteFile(dir / "out/f.dat", ToBytes("read-only"));
+    ::chmod((dir / "out/f.dat").c_str(), 0444);
+    EXPECT_EQ(RunZl(ops, dir / "f.dat", dir / "out"), "File access denied");
+    EXPECT_EQ(Slurp(dir / "out/f.dat"), "read-only");
+}
+
+TEST(ZlFiles, TheInputIsNeverItsOwnOutput) {
+    TTempDir dir;
+    TFakeOps ops;
+    const TBytes packed = Zl02(TextData(1000));
+    WriteFile(dir / "f.dat", packed);
+    EXPECT_EQ(RunZl(ops, dir / "f.dat", dir.Path()), "Cannot replace the input file");
+    EXPECT_EQ(ReadFile(dir / "f.dat"), packed);
+    // Also when reached through another spelling of the folder.
+    EXPECT_EQ(RunZl(ops, dir / "f.dat", dir.Path() + "/./"), "Cannot replace the input file");
+    EXPECT_TRUE(ops.Lines.empty());
+}
+
+TEST(ZlFiles, StartErrors) {
+    TTempDir dir;
+    TFakeOps ops;
+    WriteFile(dir / "f.dat", Zl02(TextData(10)));
+    EXPECT_EQ(RunZl(ops, dir / "missing.dat", dir / "out"), "File not found");
+    EXPECT_EQ(RunZl(ops, dir / "f.dat", ""), "Unable to create directory");
+    EXPECT_EQ(RunZl(ops, "", dir / "made"), "Invalid filename");
+    EXPECT_TRUE(IsDir(dir / "made")); // the destination is made before the empty name fails
+    EXPECT_TRUE(ops.Lines.empty());
+    EXPECT_EQ(RunZl(ops, dir / "f.dat", dir / std::string(300, 'x')), "Invalid filename");
+}
+
+} // namespace
