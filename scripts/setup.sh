@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Dorvane needs, where missing. Extra sets by name:
+#   --fuzz   clang and its fuzzer runtime      --bench   the other extractors the benchmark runs
+#   --screenshot   a virtual display and image tools
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config libdeflate-dev libgtest-dev qt6-base-dev
+          fonts-dejavu-core)
+for set in "$@"; do
+  case "$set" in
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --bench) packages+=(libarchive-tools unzip zip tar gzip libdeflate-tools time python3) ;;
+    --screenshot) packages+=(xvfb x11-apps imagemagick) ;;
+    *) echo "setup.sh: unknown set '$set'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup.sh: installing ${missing[*]}" >&2
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
