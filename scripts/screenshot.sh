@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Starts the window under a virtual X display and saves a screenshot of it, for looking at the
+# layout: scripts/screenshot.sh [OUT.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-build/screenshot.png}")
+scripts/setup.sh --screenshot
+scripts/build.sh release
+mkdir -p run
+build/release/dorvane-make-samples run
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
+xvfb=$!
+trap 'kill $prog $xvfb 2>/dev/null || true' EXIT
+sleep 1
+(cd run && DISPLAY=$display ../build/release/dorvane) &
+prog=$!
+sleep "${SCREENSHOT_DELAY:-2}"
+DISPLAY=$display import -window root "$out"
+echo "screenshot: $out"

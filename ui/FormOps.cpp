@@ -1,0 +1,80 @@
+#include "ui/FormOps.h"
+
+#include "ui/FrmMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+namespace dorvane {
+
+namespace {
+constexpr qint64 FlushIntervalMs = 50;
+}
+
+void TFormOps::Log(const std::string& line) {
+    PendingLines.push_back(QString::fromStdString(line));
+    FlushSoon();
+}
+
+bool TFormOps::ShowAddr() {
+    return Form.chkShowAddr->isChecked();
+}
+
+void TFormOps::SetStatusText(const std::string& text) {
+    PendingStatus = QString::fromStdString(text);
+    FlushSoon();
+}
+
+void TFormOps::SetProgressMax(std::uint32_t max) {
+    PendingMax = max;
+    FlushSoon();
+}
+
+void TFormOps::SetProgressPos(std::uint32_t pos) {
+    PendingPos = pos;
+    FlushSoon();
+}
+
+bool TFormOps::RawCopy() {
+    return Form.chkNoz->isChecked() && Form.chkNoz->isEnabled();
+}
+
+void TFormOps::PumpEvents() {
+    FlushSoon();
+    QApplication::processEvents();
+}
+
+bool TFormOps::Stopped() {
+    return Form.Stopped;
+}
+
+void TFormOps::FlushSoon() {
+    if (!SinceFlush.isValid() || SinceFlush.elapsed() >= FlushIntervalMs)
+        Flush();
+}
+
+void TFormOps::Flush() {
+    SinceFlush.start();
+    if (!PendingLines.isEmpty()) {
+        Form.memDebug->appendPlainText(PendingLines.join(QLatin1Char('\n')));
+        PendingLines.clear();
+    }
+    if (PendingStatus) {
+        Form.stsText->setText(*PendingStatus);
+        PendingStatus.reset();
+    }
+    if (PendingMax) {
+        // A bar whose maximum is 0 shows Qt's busy animation; an empty item is an empty bar.
+        Form.prgFile->setMaximum(std::max<int>(1, static_cast<int>(*PendingMax)));
+        PendingMax.reset();
+    }
+    if (PendingPos) {
+        Form.prgFile->setValue(static_cast<int>(*PendingPos));
+        PendingPos.reset();
+    }
+}
+
+} // namespace dorvane

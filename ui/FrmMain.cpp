@@ -1,0 +1,216 @@
+#include "ui/FrmMain.h"
+
+#include "ui/FolderPicker.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace dorvane {
+
+namespace {
+
+#ifdef _WIN32
+const char* const DefaultDest = "C:\\Temp\\Kordal";
+#else
+const char* const DefaultDest = "/tmp/Kordal";
+#endif
+
+template <class T> T* Make(QWidget* parent, const char* name) {
+    auto* w = new T(parent); // owned by its parent, as every Qt child is
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// A control's place in the window as designed, and the edges it keeps its distance to.
+enum TAnchor { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+struct TPlace {
+    QWidget* Control;
+    QRect Design;
+    int Anchors;
+};
+
+} // namespace
+
+TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), Ops(*this), Unpacker(Ops) {
+    setObjectName("FrmMain");
+    setWindowTitle(QStringLiteral("Распаковщик файлов PKG v2.3 для игры \"Кордалия\""));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    // Where the designed face is missing, the fallback is wider: narrow it to fit the layout.
+    if (!QFontInfo(font).exactMatch())
+        font.setStretch(QFont::SemiCondensed);
+    setFont(font);
+
+    rdbPkg = Make<QRadioButton>(this, "rdbPkg");
+    rdbPkg->setText(QStringLiteral("Файл PKG:"));
+    rdbPkg->setChecked(true);
+    rdbZL = Make<QRadioButton>(this, "rdbZL");
+    rdbZL->setText(QStringLiteral("Файл ZL:"));
+    lblDest = Make<QLabel>(this, "lblDest");
+    lblDest->setText(QStringLiteral("Распаковать в:"));
+    edtPkg = Make<QLineEdit>(this, "edtPkg");
+    edtPkg->setText(QStringLiteral("common.pkg"));
+    edtZL = Make<QLineEdit>(this, "edtZL");
+    edtZL->setText(QStringLiteral("rus.dat"));
+    edtDest = Make<QLineEdit>(this, "edtDest");
+    edtDest->setText(QString::fromLatin1(DefaultDest));
+    btnPkg = Make<QPushButton>(this, "btnPkg");
+    btnZL = Make<QPushButton>(this, "btnZL");
+    btnDest = Make<QPushButton>(this, "btnDest");
+    for (auto* b : {btnPkg, btnZL, btnDest})
+        b->setText(QStringLiteral("..."));
+    chkNoz = Make<QCheckBox>(this, "chkNoz");
+    chkNoz->setText(QStringLiteral("Нерасжимать файлы"));
+    chkShowAddr = Make<QCheckBox>(this, "chkShowAddr");
+    chkShowAddr->setText(QStringLiteral("Показывать адреса"));
+    btnUnPack = Make<QPushButton>(this, "btnUnPack");
+    btnUnPack->setText(QStringLiteral("Распаковать"));
+    memDebug = Make<QPlainTextEdit>(this, "memDebug");
+    memDebug->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memDebug->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setPixelSize(13);
+    mono.setStyleHint(QFont::Monospace);
+    memDebug->setFont(mono);
+    prgFile = Make<QProgressBar>(this, "prgFile");
+    prgFile->setRange(0, 100);
+    prgFile->setValue(0);
+    prgFile->setTextVisible(false);
+    prgFile->setFocusPolicy(Qt::NoFocus);
+    stsInfo = Make<QStatusBar>(this, "stsInfo");
+    stsInfo->setSizeGripEnabled(true);
+    stsText = Make<QLabel>(stsInfo, "stsText");
+    stsInfo->addWidget(stsText, 1);
+
+    dlgOpen = Make<QFileDialog>(this, "dlgOpen");
+    dlgOpen->setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("PKG (*.pkg)")});
+    dlgOpen->setFileMode(QFileDialog::AnyFile); // the folder must exist, the file need not
+    dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
+    dlgOpen->setOption(QFileDialog::DontUseNativeDialog);
+    dlgOpen->setSizeGripEnabled(true);
+
+    QWidget* order[] = {edtPkg,      btnUnPack, edtDest, memDebug, btnPkg, btnDest,
+                        chkShowAddr, chkNoz,    edtZL,   btnZL,    rdbPkg, rdbZL};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    connect(rdbPkg, &QRadioButton::clicked, this, &TFrmMain::SyncModeControls);
+    connect(rdbZL, &QRadioButton::clicked, this, &TFrmMain::SyncModeControls);
+    connect(btnPkg, &QPushButton::clicked, this, &TFrmMain::btnPkgClick);
+    connect(btnZL, &QPushButton::clicked, this, &TFrmMain::btnZLClick);
+    connect(btnDest, &QPushButton::clicked, this, &TFrmMain::btnDestClick);
+    connect(btnUnPack, &QPushButton::clicked, this, &TFrmMain::btnUnPackClick);
+
+    SyncModeControls();
+    setMinimumSize(MinWidth, MinHeight);
+    resize(DesignWidth, DesignHeight);
+    LayOut();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    edtPkg->setFocus();
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::FormCreate() {
+    Stopped = true;
+}
+
+void TFrmMain::LayOut() {
+    const int dx = width() - DesignWidth;
+    const int dy = height() - DesignHeight;
+    const TPlace places[] = {
+        {rdbPkg, {5, 10, 76, 17}, Left | Top},
+        {rdbZL, {5, 40, 76, 17}, Left | Top},
+        {lblDest, {5, 70, 78, 13}, Left | Top},
+        {edtPkg, {90, 5, 393, 21}, Left | Top | Right},
+        {edtZL, {90, 35, 392, 21}, Left | Top | Right},
+        {edtDest, {90, 65, 393, 21}, Left | Top | Right},
+        {btnPkg, {486, 5, 20, 21}, Top | Right},
+        {btnZL, {486, 35, 20, 21}, Top | Right},
+        {btnDest, {486, 65, 20, 21}, Top | Right},
+        {chkNoz, {511, 10, 131, 17}, Top | Right},
+        {chkShowAddr, {511, 40, 131, 16}, Top | Right},
+        {btnUnPack, {511, 65, 131, 21}, Top | Right},
+        {memDebug, {5, 95, 637, 336}, Left | Top | Right | Bottom},
+    };
+    for (const auto& p : places) {
+        QRect r = p.Design;
+        if (p.Anchors & Right)
+            (p.Anchors & Left) ? r.setWidth(r.width() + dx) : r.moveLeft(r.left() + dx);
+        if (p.Anchors & Bottom)
+            r.setHeight(r.height() + dy);
+        p.Control->setGeometry(r);
+    }
+    // Docked at the bottom: the status bar, and the progress bar just above it.
+    stsInfo->setGeometry(0, height() - 19, width(), 19);
+    prgFile->setGeometry(0, height() - 19 - 16, width(), 16);
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void TFrmMain::SyncModeControls() {
+    const bool zl = rdbZL->isChecked();
+    edtZL->setEnabled(zl);
+    btnZL->setEnabled(zl);
+    edtPkg->setEnabled(!zl);
+    btnPkg->setEnabled(!zl);
+    chkNoz->setEnabled(!zl);
+    // Only the chosen radio button is reached by Tab.
+    rdbPkg->setFocusPolicy(zl ? Qt::ClickFocus : Qt::StrongFocus);
+    rdbZL->setFocusPolicy(zl ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool TFrmMain::BrowseFile(QLineEdit* target) {
+    // One dialog for both buttons: it opens on the name last chosen through either of them.
+    if (dlgOpen->exec() != QDialog::Accepted || dlgOpen->selectedFiles().isEmpty())
+        return false;
+    const QString chosen = dlgOpen->selectedFiles().first();
+    dlgOpen->selectFile(chosen);
+    target->setText(QDir::toNativeSeparators(chosen));
+    return true;
+}
+
+void TFrmMain::btnPkgClick() {
+    BrowseFile(edtPkg);
+}
+
+void TFrmMain::btnZLClick() {
+    BrowseFile(edtZL);
+}
+
+void TFrmMain::btnDestClick() {
+    const QString folder = BrowseFolder(this, QStringLiteral("Распаковать в"));
+    if (!folder.isEmpty()) // cancelling keeps the destination as it was
+        edtDest->setText(folder);
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    if (InRun) {
+        // The run goes on to its end; the window closes once it has returned.
+        CloseRequested = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace dorvane
