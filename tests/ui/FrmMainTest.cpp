@@ -1,0 +1,442 @@
+#include "ui/FrmMain.h"
+#include "tests/support/RunHelpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace dorvane;
+using namespace dorvane::test;
+
+namespace {
+
+// Answers the next modal dialog from inside its own event loop, as a person would, so that no
+// test waits on a dialog nobody closes.
+void WhenModal(std::function<void(QWidget*)> answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        // Showing a dialog may run events before its own loop starts; an answer given then
+        // would be lost, so answer only from inside a dialog's loop.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() || QThread::currentThread()->loopLevel() == 0)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(modal);
+    });
+    poll->start();
+}
+
+// A message box's facts, taken while it is shown, then the box is answered with `button`.
+struct TBoxSeen {
+    bool Shown = false;
+    QString Title, Text, ButtonCaption;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    bool Stopped = false;
+    bool ParentIsForm = false;
+};
+
+void AnswerBox(TFrmMain& form, TBoxSeen& seen, QMessageBox::StandardButton button) {
+    WhenModal([&form, &seen, button](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr) << "expected a message box";
+        seen.Shown = true;
+        seen.Title = box->windowTitle();
+        seen.Text = box->text();
+        seen.Icon = box->icon();
+        seen.ButtonCaption = form.btnUnPack->text();
+        seen.Stopped = form.Stopped;
+        seen.ParentIsForm = box->parentWidget() == &form;
+        box->button(button)->click();
+    });
+}
+
+// Types a path into a file dialog's name box and confirms, as a person would.
+void TypeIntoFileDialog(QFileDialog* dialog, const std::string& path) {
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(path));
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(5);
+    return done();
+}
+
+QStringList LogLines(TFrmMain& form) {
+    return form.memDebug->toPlainText().split('\n', Qt::SkipEmptyParts);
+}
+
+TEntry ManyItems(int count) {
+    std::vector<TEntry> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back(Stored("f" + std::to_string(i), "x"));
+    return Group("", {Group("sub", std::move(items)), Stored("last", "end")});
+}
+
+TEST(Window, StartState) {
+    TFrmMain form;
+    EXPECT_EQ(form.windowTitle(),
+              QStringLiteral("Распаковщик файлов PKG v2.3 для игры \"Кордалия\""));
+    EXPECT_EQ(form.size(), QSize(648, 471));
+    EXPECT_EQ(form.minimumSize(), QSize(527, 243));
+    EXPECT_TRUE(form.Stopped);
+    EXPECT_TRUE(form.rdbPkg->isChecked());
+    EXPECT_EQ(form.edtPkg->text(), "common.pkg");
+    EXPECT_EQ(form.edtZL->text(), "rus.dat");
+    EXPECT_EQ(form.edtDest->text(), "/tmp/Kordal");
+    EXPECT_EQ(form.btnUnPack->text(), QStringLiteral("Распаковать"));
+    EXPECT_EQ(form.chkNoz->text(), QStringLiteral("Нерасжимать файлы"));
+    EXPECT_EQ(form.chkShowAddr->text(), QStringLiteral("Показывать адреса"));
+    EXPECT_EQ(form.lblDest->text(), QStringLiteral("Распаковать в:"));
+    EXPECT_TRUE(form.edtPkg->isEnabled());
+    EXPECT_TRUE(form.btnPkg->isEnabled());
+    EXPECT_FALSE(form.edtZL->isEnabled());
+    EXPECT_FALSE(form.btnZL->isEnabled());
+    EXPECT_TRUE(form.chkNoz->isEnabled());
+    EXPECT_FALSE(form.chkNoz->isChecked());
+    EXPECT_FALSE(form.chkShowAddr->isChecked());
+    EXPECT_EQ(form.prgFile->minimum(), 0);
+    EXPECT_EQ(form.prgFile->maximum(), 100);
+    EXPECT_EQ(form.stsText->text(), "");
+    EXPECT_EQ(form.memDebug->toPlainText(), "");
+    EXPECT_EQ(form.focusWidget(), form.edtPkg);
+    for (const char* name :
+         {"rdbPkg", "rdbZL", "lblDest", "edtPkg", "edtZL", "edtDest", "btnPkg", "btnZL", "btnDest",
+          "chkNoz", "chkShowAddr", "btnUnPack", "memDebug", "prgFile", "stsInfo", "dlgOpen"})
+        EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(form.btnUnPack->geometry(), QRect(511, 65, 131, 21));
+    EXPECT_EQ(form.memDebug->geometry(), QRect(5, 95, 637, 336));
+}
+
+TEST(Window, TabOrderAndTheRadioTabStop) {
+    TFrmMain form;
+    QWidget* expected[] = {form.edtPkg,  form.btnUnPack,   form.edtDest, form.memDebug, form.btnPkg,
+                           form.btnDest, form.chkShowAddr, form.chkNoz,  form.rdbPkg};
+    QWidget* w = form.edtPkg;
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled());
+        EXPECT_EQ(w, expected[i]) << i;
+    }
+    EXPECT_EQ(form.prgFile->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(form.rdbZL->focusPolicy() & Qt::TabFocus);
+    form.rdbZL->click();
+    EXPECT_TRUE(form.rdbZL->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(form.rdbPkg->focusPolicy() & Qt::TabFocus);
+}
+
+TEST(Window, ModeSwitchingEnablesTheChosenRow) {
+    TFrmMain form;
+    form.chkNoz->setChecked(true);
+    form.rdbZL->click();
+    EXPECT_TRUE(form.edtZL->isEnabled());
+    EXPECT_TRUE(form.btnZL->isEnabled());
+    EXPECT_FALSE(form.edtPkg->isEnabled());
+    EXPECT_FALSE(form.btnPkg->isEnabled());
+    EXPECT_FALSE(form.chkNoz->isEnabled());
+    EXPECT_TRUE(form.chkNoz->isChecked()); // the tick stays while disabled
+    for (QWidget* w : std::initializer_list<QWidget*>{form.chkShowAddr, form.edtDest, form.btnDest,
+                                                      form.btnUnPack})
+        EXPECT_TRUE(w->isEnabled());
+    form.rdbPkg->click();
+    EXPECT_TRUE(form.edtPkg->isEnabled());
+    EXPECT_TRUE(form.chkNoz->isEnabled());
+    EXPECT_FALSE(form.edtZL->isEnabled());
+}
+
+TEST(Window, ResizingFollowsTheAnchorsAndStopsAtTheSmallestSize) {
+    TFrmMain form;
+    form.show();
+    form.resize(648 + 200, 471 + 100);
+    EXPECT_EQ(form.edtPkg->geometry(), QRect(90, 5, 593, 21));
+    EXPECT_EQ(form.btnPkg->geometry(), QRect(686, 5, 20, 21));
+    EXPECT_EQ(form.btnUnPack->geometry(), QRect(711, 65, 131, 21));
+    EXPECT_EQ(form.rdbZL->geometry(), QRect(5, 40, 76, 17));
+    EXPECT_EQ(form.memDebug->geometry(), QRect(5, 95, 837, 436));
+    EXPECT_EQ(form.stsInfo->geometry(), QRect(0, 552, 848, 19));
+    EXPECT_EQ(form.prgFile->geometry(), QRect(0, 536, 848, 16));
+    form.resize(100, 100);
+    EXPECT_EQ(form.size(), QSize(527, 243));
+}
+
+TEST(Window, FileDialogIsSharedAndRemembersTheLastName) {
+    TTempDir dir;
+    WriteFile(dir / "chosen.pkg", ToBytes("x"));
+    TFrmMain form;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_EQ(dialog, form.dlgOpen);
+        TypeIntoFileDialog(dialog, dir / "chosen.pkg");
+    });
+    form.btnPkg->click();
+    EXPECT_EQ(form.edtPkg->text().toStdString(), dir / "chosen.pkg");
+
+    form.rdbZL->click();
+    QStringList seen;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_EQ(dialog, form.dlgOpen);
+        seen = dialog->selectedFiles();
+        dialog->reject();
+    });
+    form.btnZL->click();
+    EXPECT_EQ(seen.value(0).toStdString(), dir / "chosen.pkg");
+    EXPECT_EQ(form.edtZL->text(), "rus.dat"); // cancel keeps the text
+    EXPECT_EQ(form.dlgOpen->nameFilters(), (QStringList{"All Files (*)", "PKG (*.pkg)"}));
+}
+
+TEST(Window, FolderPickerSetsTheDestinationAndCancelKeepsIt) {
+    TTempDir dir;
+    TFrmMain form;
+    QString title;
+    WhenModal([&](QWidget* w) {
+        title = w->windowTitle();
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    form.btnDest->click();
+    EXPECT_EQ(title, QStringLiteral("Распаковать в"));
+    EXPECT_EQ(form.edtDest->text(), "/tmp/Kordal");
+
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        TypeIntoFileDialog(dialog, dir.Path());
+    });
+    form.btnDest->click();
+    EXPECT_EQ(form.edtDest->text().toStdString(), dir.Path());
+}
+
+TEST(Window, ArchiveRunLogsEverythingAndShowsCompletion) {
+    TTempDir dir;
+    const TBytes big = TextData(150000);
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a.txt", "alpha"),
+                                                      Group("sub", {Compressed("b.bin", big)})}))
+                                  .Bytes);
+    TFrmMain form;
+    form.memDebug->setPlainText("left from before");
+    form.edtPkg->setText(QString::fromStdString(dir / "in.pkg"));
+    form.edtDest->setText(QString::fromStdString(dir / "out"));
+    TBoxSeen done;
+    AnswerBox(form, done, QMessageBox::Ok);
+    form.btnUnPack->click();
+
+    ASSERT_TRUE(done.Shown);
+    EXPECT_EQ(done.Text, QStringLiteral("Распаковка завершена"));
+    EXPECT_EQ(done.Title, "Dorvane");
+    EXPECT_EQ(done.Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(done.ButtonCaption, QStringLiteral("Прервать"));
+    EXPECT_FALSE(done.ParentIsForm);
+    const QString out = QString::fromStdString(dir / "out");
+    EXPECT_EQ(LogLines(form),
+              (QStringList{"GRP : " + out, "FILE: " + out + "/a.txt", "GRP : " + out + "/sub",
+                           "ZL02: " + out + "/sub/b.bin"}));
+    EXPECT_EQ(form.btnUnPack->text(), QStringLiteral("Распаковать"));
+    EXPECT_TRUE(form.Stopped);
+    EXPECT_EQ(form.stsText->text(), "");
+    EXPECT_EQ(form.prgFile->maximum(), 150000);
+    EXPECT_EQ(form.prgFile->value(), 0);
+    EXPECT_EQ(ReadFile(dir / "out/sub/b.bin"), big);
+}
+
+TEST(Window, SingleFileRun) {
+    TTempDir dir;
+    WriteFile(dir / "rus.dat", Zl02(TextData(1000)));
+    TFrmMain form;
+    form.rdbZL->click();
+    form.chkShowAddr->setChecked(true);
+    form.edtZL->setText(QString::fromStdString(dir / "rus.dat"));
+    form.edtDest->setText(QString::fromStdString(dir / "out"));
+    TBoxSeen done;
+    AnswerBox(form, done, QMessageBox::Ok);
+    form.btnUnPack->click();
+    EXPECT_TRUE(done.Shown);
+    EXPECT_EQ(LogLines(form),
+              QStringList{"ZL:  [00000004]: " + QString::fromStdString(dir / "out/rus.dat")});
+    EXPECT_EQ(ReadFile(dir / "out/rus.dat"), TextData(1000));
+}
+
+TEST(Window, CompletionBoxAnswersEnterAndEscape) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {})).Bytes);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        TFrmMain form;
+        form.edtPkg->setText(QString::fromStdString(dir / "in.pkg"));
+        form.edtDest->setText(QString::fromStdString(dir / "out"));
+        bool answered = false;
+        WhenModal([&](QWidget* w) {
+            QTest::keyClick(w, key);
+            answered = true;
+        });
+        form.btnUnPack->click();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(form.Stopped);
+    }
+}
+
+class WindowStop : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TFrmMain Form;
+    void SetUp() override {
+        WriteFile(Dir / "in.pkg", BuildArchive(ManyItems(300)).Bytes);
+        Form.edtPkg->setText(QString::fromStdString(Dir / "in.pkg"));
+        Form.edtDest->setText(QString::fromStdString(Dir / "out"));
+    }
+    // Clicks the unpack button again at the first event pump of the run.
+    void ClickDuringRun() {
+        QTimer::singleShot(0, &Form, [this] { Form.btnUnPack->click(); });
+    }
+    // Answers the stop question with `answer`, then the completion box with OK.
+    void AnswerStopThenCompletion(QMessageBox::StandardButton answer, TBoxSeen& question,
+                                  TBoxSeen& done) {
+        WhenModal([this, answer, &question, &done](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            question.Shown = true;
+            question.Title = box->windowTitle();
+            question.Text = box->text();
+            question.Icon = box->icon();
+            question.Stopped = Form.Stopped;
+            AnswerBox(Form, done, QMessageBox::Ok);
+            box->button(answer)->click();
+        });
+    }
+};
+
+TEST_F(WindowStop, ConfirmedStopEndsTheRunWithoutError) {
+    TBoxSeen question, done;
+    ClickDuringRun();
+    AnswerStopThenCompletion(QMessageBox::Yes, question, done);
+    Form.btnUnPack->click();
+    ASSERT_TRUE(question.Shown);
+    EXPECT_EQ(question.Title, QStringLiteral("Стоп"));
+    EXPECT_EQ(question.Text, QStringLiteral("Вы уверены, что хотите прервать?"));
+    EXPECT_EQ(question.Icon, QMessageBox::NoIcon);
+    EXPECT_FALSE(question.Stopped); // asked while running
+    EXPECT_TRUE(done.Shown);
+    EXPECT_EQ(done.Text, QStringLiteral("Распаковка завершена"));
+    EXPECT_FALSE(Exists(Dir / "out/last"));
+    EXPECT_LT(ListDir(Dir / "out/sub").size(), 300u);
+    EXPECT_EQ(Form.btnUnPack->text(), QStringLiteral("Распаковать"));
+    EXPECT_TRUE(Form.Stopped);
+}
+
+TEST_F(WindowStop, StopAnsweredNoChangesNothing) {
+    TBoxSeen question, done;
+    ClickDuringRun();
+    AnswerStopThenCompletion(QMessageBox::No, question, done);
+    Form.btnUnPack->click();
+    EXPECT_TRUE(question.Shown);
+    EXPECT_TRUE(done.Shown);
+    EXPECT_EQ(ListDir(Dir / "out/sub").size(), 300u);
+    EXPECT_TRUE(Exists(Dir / "out/last"));
+}
+
+TEST_F(WindowStop, ClickWhileStoppingStartsNoSecondRun) {
+    int completions = 0;
+    bool clickedWhileStopping = false;
+    ClickDuringRun();
+    WhenModal([&](QWidget* question) {
+        qobject_cast<QMessageBox*>(question)->button(QMessageBox::Yes)->click();
+        // Click again while the walk unwinds, then count the completion boxes.
+        QTimer::singleShot(0, &Form, [&] {
+            clickedWhileStopping = Form.Stopped && Form.Running();
+            Form.btnUnPack->click();
+        });
+        WhenModal([&](QWidget* w) {
+            ++completions;
+            qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+        });
+    });
+    Form.btnUnPack->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(clickedWhileStopping);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(LogLines(Form).isEmpty()); // the log was not cleared by another run
+    EXPECT_FALSE(Exists(Dir / "out/last"));
+    EXPECT_TRUE(Form.Stopped);
+    EXPECT_FALSE(Form.Running());
+}
+
+TEST_F(WindowStop, AddressBoxTickedHalfwayAffectsLaterLinesOnly) {
+    TBoxSeen done;
+    QTimer::singleShot(0, &Form, [this] { Form.chkShowAddr->setChecked(true); });
+    AnswerBox(Form, done, QMessageBox::Ok);
+    Form.btnUnPack->click();
+    const QStringList lines = LogLines(Form);
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("GRP : "));
+    EXPECT_TRUE(lines[1].startsWith("GRP : "));
+    EXPECT_TRUE(lines.back().startsWith("FILE ["));
+}
+
+TEST_F(WindowStop, CloseDuringARunLetsItFinishThenCloses) {
+    Form.show();
+    int boxes = 0;
+    QTimer::singleShot(0, &Form, [this] { Form.close(); });
+    WhenModal([&](QWidget* w) {
+        ++boxes;
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    Form.btnUnPack->click();
+    EXPECT_TRUE(Exists(Dir / "out/last")); // the run went on to its end
+    EXPECT_TRUE(WaitUntil([&] { return !Form.isVisible(); }));
+    EXPECT_EQ(boxes, 0); // the completion message is not waited for
+}
+
+TEST(Window, ErrorBoxAfterTheRunWithAFullStop) {
+    TTempDir dir;
+    TFrmMain form;
+    form.memDebug->setPlainText("old log");
+    form.edtPkg->setText(QString::fromStdString(dir / "missing.pkg"));
+    form.edtDest->setText(QString::fromStdString(dir / "out"));
+    TBoxSeen error;
+    AnswerBox(form, error, QMessageBox::Ok);
+    form.btnUnPack->click();
+    ASSERT_TRUE(WaitUntil([&] { return error.Shown; }));
+    EXPECT_EQ(error.Text, "File not found.");
+    EXPECT_EQ(error.Title, "Dorvane");
+    EXPECT_EQ(error.Icon, QMessageBox::Critical);
+    EXPECT_TRUE(error.ParentIsForm);
+    EXPECT_EQ(error.ButtonCaption, QStringLiteral("Распаковать")); // back at idle first
+    EXPECT_TRUE(error.Stopped);
+    EXPECT_EQ(form.memDebug->toPlainText(), "");
+}
+
+TEST(Window, IncompleteFilesAreReportedAsAnError) {
+    TTempDir dir;
+    TBytes cut = BuildArchive(Group("", {Stored("a", "0123456789")})).Bytes;
+    cut.resize(cut.size() - 2);
+    WriteFile(dir / "in.pkg", cut);
+    TFrmMain form;
+    form.edtPkg->setText(QString::fromStdString(dir / "in.pkg"));
+    form.edtDest->setText(QString::fromStdString(dir / "out"));
+    TBoxSeen error;
+    AnswerBox(form, error, QMessageBox::Ok);
+    form.btnUnPack->click();
+    ASSERT_TRUE(WaitUntil([&] { return error.Shown; }));
+    EXPECT_EQ(error.Text, "Incomplete files: 1.");
+    EXPECT_EQ(LogLines(form).back(), "BAD : " + QString::fromStdString(dir / "out/a"));
+}
+
+} // namespace
