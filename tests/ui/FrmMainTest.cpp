@@ -24,8 +24,9 @@ namespace {
 
 // Answers the next modal dialog from inside its own event loop, as a person would, so that no
 // test waits on a dialog nobody closes.
-void WhenModal(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer;
+// The poll belongs to `owner`, so one left unanswered ends with it.
+void WhenModal(QObject* owner, std::function<void(QWidget*)> answer) {
+    auto* poll = new QTimer(owner);
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, answer] {
         // Showing a dialog may run events before its own loop starts; an answer given then
@@ -50,7 +51,7 @@ struct TBoxSeen {
 };
 
 void AnswerBox(TFrmMain& form, TBoxSeen& seen, QMessageBox::StandardButton button) {
-    WhenModal([&form, &seen, button](QWidget* w) {
+    WhenModal(&form, [&form, &seen, button](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr) << "expected a message box";
         seen.Shown = true;
@@ -182,7 +183,7 @@ TEST(Window, FileDialogIsSharedAndRemembersTheLastName) {
     TTempDir dir;
     WriteFile(dir / "chosen.pkg", ToBytes("x"));
     TFrmMain form;
-    WhenModal([&](QWidget* w) {
+    WhenModal(&form, [&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_EQ(dialog, form.dlgOpen);
         TypeIntoFileDialog(dialog, dir / "chosen.pkg");
@@ -192,7 +193,7 @@ TEST(Window, FileDialogIsSharedAndRemembersTheLastName) {
 
     form.rdbZL->click();
     QStringList seen;
-    WhenModal([&](QWidget* w) {
+    WhenModal(&form, [&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_EQ(dialog, form.dlgOpen);
         seen = dialog->selectedFiles();
@@ -208,7 +209,7 @@ TEST(Window, FolderPickerSetsTheDestinationAndCancelKeepsIt) {
     TTempDir dir;
     TFrmMain form;
     QString title;
-    WhenModal([&](QWidget* w) {
+    WhenModal(&form, [&](QWidget* w) {
         title = w->windowTitle();
         qobject_cast<QDialog*>(w)->reject();
     });
@@ -216,7 +217,7 @@ TEST(Window, FolderPickerSetsTheDestinationAndCancelKeepsIt) {
     EXPECT_EQ(title, QStringLiteral("Распаковать в"));
     EXPECT_EQ(form.edtDest->text(), "/tmp/Kordal");
 
-    WhenModal([&](QWidget* w) {
+    WhenModal(&form, [&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         TypeIntoFileDialog(dialog, dir.Path());
@@ -282,7 +283,7 @@ TEST(Window, CompletionBoxAnswersEnterAndEscape) {
         form.edtPkg->setText(QString::fromStdString(dir / "in.pkg"));
         form.edtDest->setText(QString::fromStdString(dir / "out"));
         bool answered = false;
-        WhenModal([&](QWidget* w) {
+        WhenModal(&form, [&](QWidget* w) {
             QTest::keyClick(w, key);
             answered = true;
         });
@@ -309,7 +310,7 @@ protected:
     // Answers the stop question with `answer`, then the completion box with OK.
     void AnswerStopThenCompletion(QMessageBox::StandardButton answer, TBoxSeen& question,
                                   TBoxSeen& done) {
-        WhenModal([this, answer, &question, &done](QWidget* w) {
+        WhenModal(&Form, [this, answer, &question, &done](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             ASSERT_NE(box, nullptr);
             question.Shown = true;
@@ -356,14 +357,14 @@ TEST_F(WindowStop, ClickWhileStoppingStartsNoSecondRun) {
     int completions = 0;
     bool clickedWhileStopping = false;
     ClickDuringRun();
-    WhenModal([&](QWidget* question) {
+    WhenModal(&Form, [&](QWidget* question) {
         qobject_cast<QMessageBox*>(question)->button(QMessageBox::Yes)->click();
         // Click again while the walk unwinds, then count the completion boxes.
         QTimer::singleShot(0, &Form, [&] {
             clickedWhileStopping = Form.Stopped && Form.Running();
             Form.btnUnPack->click();
         });
-        WhenModal([&](QWidget* w) {
+        WhenModal(&Form, [&](QWidget* w) {
             ++completions;
             qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
         });
@@ -394,7 +395,7 @@ TEST_F(WindowStop, CloseDuringARunLetsItFinishThenCloses) {
     Form.show();
     int boxes = 0;
     QTimer::singleShot(0, &Form, [this] { Form.close(); });
-    WhenModal([&](QWidget* w) {
+    WhenModal(&Form, [&](QWidget* w) {
         ++boxes;
         qobject_cast<QDialog*>(w)->reject();
     });
