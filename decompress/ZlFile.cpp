@@ -2,6 +2,7 @@
 
 #include "core/WindowOps.h"
 #include "decompress/zemt.h"
+#include "platform/BigBuffer.h"
 #include "platform/Checked.h"
 #include "platform/Folders.h"
 #include "platform/InputFile.h"
@@ -48,25 +49,25 @@ void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
 
     in.Seek(0);
     // Pages of the output room are only touched where the data lands.
-    auto output = std::make_unique_for_overwrite<std::uint8_t[]>(ZLOutMax);
+    TBigBuffer output(ZLOutMax);
     const std::uint64_t length = in.Length();
     CheckedSlot(length, Limit2G - 1);
     std::uint32_t count = 0;
     bool signed_ = false;
     {
-        auto input = std::make_unique_for_overwrite<std::uint8_t[]>(length);
-        const auto size = static_cast<std::uint32_t>(in.ReadTolerant(input.get(), length));
-        if (size >= 4 && std::memcmp(input.get(), "ZL01", 4) == 0) {
+        TBigBuffer input(length);
+        const auto size = static_cast<std::uint32_t>(in.ReadTolerant(input.Data(), length));
+        if (size >= 4 && std::memcmp(input.Data(), "ZL01", 4) == 0) {
             signed_ = true;
-            count = ZEMT_ZLib_UnCompress(output.get(), ZLOutMax, input.get(), size);
-        } else if (size >= 4 && std::memcmp(input.get(), "ZL02", 4) == 0) {
+            count = ZEMT_ZLib_UnCompress(output.Data(), ZLOutMax, input.Data(), size);
+        } else if (size >= 4 && std::memcmp(input.Data(), "ZL02", 4) == 0) {
             signed_ = true;
-            count = ZEMT_ZLib_UnCompress2(output.get(), ZLOutMax, input.get(), size);
+            count = ZEMT_ZLib_UnCompress2(output.Data(), ZLOutMax, input.Data(), size);
         }
     }
     if (count > 0) {
         TOutputFile out(outPath);
-        out.Write(output.get(), count);
+        out.Write(output.Data(), count);
         out.Commit(count);
     }
     ops.LogLine(LogTag::Single, 4, outPath);

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Unpacks each benchmark corpus with dorvane-cli and with general-purpose extractors, into a
+fresh empty folder on the same file system for every run, alternating the tools, and prints one
+table: median wall time, peak resident size, and each tool's time as a ratio to dorvane-cli's in
+the same round (median of the per-round ratios).
+
+    bench/compare.py [--runs N] [--corpora compressed,stored,small,single] [--work DIR]
+"""
+import argparse
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "release")
+CLI = os.path.join(BUILD, "dorvane-cli")
+CORPUS = os.path.join(BUILD, "dorvane-bench-corpus")
+
+
+def prepare(kind, work):
+    """Makes the corpus and its zip, tar and gzip forms once; later runs reuse them."""
+    folder = os.path.join(work, kind)
+    stamp = os.path.join(folder, ".complete")
+    if os.path.exists(stamp):
+        return folder
+    print(f"# making the {kind} corpus in {folder}", file=sys.stderr)
+    subprocess.run([CORPUS, kind, folder], check=True)
+    tree = os.path.join(folder, "tree")
+    if kind == "single":
+        with open(os.path.join(folder, "single.gz"), "wb") as out:
+            subprocess.run(["gzip", "-6", "-c", os.path.join(tree, "single.bin")], stdout=out,
+                           check=True)
+    else:
+        level = "-6" if kind == "compressed" else "-0"
+        subprocess.run(["zip", "-q", "-r", level, os.path.join(folder, "corpus.zip"), "."],
+                       cwd=tree, check=True)
+        subprocess.run(["tar", "-cf", os.path.join(folder, "corpus.tar"), "."], cwd=tree,
+                       check=True)
+    shutil.rmtree(tree)
+    open(stamp, "w").close()
+    return folder
+
+
+def tools(kind, folder):
+    """(name, argv builder taking the output folder, file to send standard output to or None)."""
+    pkg = os.path.join(folder, "corpus.pkg")
+    zipf = os.path.join(folder, "corpus.zip")
+    tarf = os.path.join(folder, "corpus.tar")
+    if kind == "single":
+        zl = os.path.join(folder, "single.zl")
+        gz = os.path.join(folder, "single.gz")
+        return [
+            ("dorvane-cli", lambda o: [CLI, "zl", zl, o], None),
+            ("gzip -dc", lambda o: ["gzip", "-dc", gz], "single.bin"),
+            ("libdeflate-gunzip -c", lambda o: ["libdeflate-gunzip", "-c", gz], "single.bin"),
+        ]
+    listed = [
+        ("dorvane-cli", lambda o: [CLI, "pkg", pkg, o], None),
+        ("unzip -q", lambda o: ["unzip", "-q", zipf, "-d", o], None),
+        ("bsdtar -xf (zip)", lambda o: ["bsdtar", "-xf", zipf, "-C", o], None),
+    ]
+    if kind != "compressed":
+        listed += [
+            ("tar -xf", lambda o: ["tar", "-xf", tarf, "-C", o], None),
+            ("bsdtar -xf (tar)", lambda o: ["bsdtar", "-xf", tarf, "-C", o], None),
+        ]
+    return listed
+
+
+def run_once(argv, out_dir, stdout_name):
+    """Runs one extraction; returns (seconds, peak resident KiB)."""
+    os.makedirs(out_dir)
+    sink = open(os.path.join(out_dir, stdout_name), "wb") if stdout_name else subprocess.DEVNULL
+    # Linux keeps a process's peak resident size across exec, so the tool is started from the
+    # small /usr/bin/time rather than from this Python process, whose size it would inherit.
+    rss_file = out_dir + ".rss"
+    start = time.perf_counter()
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file] + argv, stdout=sink,
+                          stderr=subprocess.PIPE)
+    seconds = time.perf_counter() - start
+    if sink is not subprocess.DEVNULL:
+        sink.close()
+    if proc.returncode != 0:
+        raise RuntimeError(f"{' '.join(argv)} failed: {proc.stderr.decode()}")
+    with open(rss_file) as f:
+        kib = int(f.read().split()[-1])
+    os.unlink(rss_file)
+    return seconds, kib
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--corpora", default="compressed,stored,small,single")
+    parser.add_argument("--work", default=os.path.join(ROOT, "build", "bench"))
+    args = parser.parse_args()
+
+    print(f"# {platform.node()}: {os.cpu_count()} cores, {platform.platform()}")
+    print(f"# {args.runs} rounds per corpus; every run into a fresh folder under {args.work}; "
+          f"tools alternate within a round; inputs warm in the page cache")
+    print()
+    print("| corpus | tool | median time (s) | peak RSS (MiB) | time / dorvane-cli |")
+    print("|---|---|---:|---:|---:|")
+    for kind in args.corpora.split(","):
+        folder = prepare(kind, args.work)
+        listed = tools(kind, folder)
+        times = {name: [] for name, _, _ in listed}
+        rss = {name: [] for name, _, _ in listed}
+        ratios = {name: [] for name, _, _ in listed}
+        for round_ in range(args.runs + 1):  # round 0 warms the cache and is not counted
+            order = listed if round_ % 2 == 0 else list(reversed(listed))
+            this_round = {}
+            for name, argv, stdout_name in order:
+                out_dir = os.path.join(args.work, "out")
+                shutil.rmtree(out_dir, ignore_errors=True)
+                seconds, kib = run_once(argv(out_dir), out_dir, stdout_name)
+                shutil.rmtree(out_dir, ignore_errors=True)
+                this_round[name] = seconds
+                if round_ > 0:
+                    times[name].append(seconds)
+                    rss[name].append(kib)
+            if round_ > 0:
+                for name in this_round:
+                    ratios[name].append(this_round[name] / this_round["dorvane-cli"])
+        for name, _, _ in listed:
+            print(f"| {kind} | {name} | {statistics.median(times[name]):.3f} | "
+                  f"{max(rss[name]) / 1024:.1f} | {statistics.median(ratios[name]):.2f} |")
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()

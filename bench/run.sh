@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds Dorvane, installs the other extractors, and prints the comparison table:
+#   bench/run.sh [--runs N] [--corpora compressed,stored,small,single]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --bench
+scripts/build.sh release
+exec python3 bench/compare.py "$@"
