@@ -1,5 +1,6 @@
 #include "archive/CompressedItem.h"
 
+#include "archive/InflateHelper.h"
 #include "core/WindowOps.h"
 #include "decompress/zemt.h"
 #include "platform/Checked.h"
@@ -18,50 +19,138 @@ namespace {
 // what a longer declared length holds past this is never needed and is not read into memory.
 constexpr std::uint32_t ChunkReadMax = 16u << 20;
 
-// The next chunk of the stream at the input's position: its length word and as much of its
-// bytes as the archive holds (a word cut short by the archive's end counts as 0).
+// Chunks read ahead and inflated together, and the most chunk bytes held for one batch.
+constexpr std::size_t BatchChunks = 64;
+constexpr std::size_t BatchBytes = 4u << 20;
+
+// One chunk of a batch: its bytes as far as the archive holds them (a length word cut short by
+// the archive's end counts as 0), the room it was inflated with, and what that yielded.
 struct TChunk {
-    std::span<const std::uint8_t> Bytes;
-    std::vector<std::uint8_t> Spill; // holds chunks too long for the input's buffer
+    std::vector<std::uint8_t> Bytes;
+    bool LengthOutOfRange = false; // raised only if the walk gets this far
+    std::uint32_t Room = 0;
+    std::uint32_t Result = 0;
 };
 
 void ReadChunk(TInputFile& in, TChunk& chunk) {
     std::uint32_t length = 0;
     in.ReadWordTolerant(length);
-    CheckedIoValue(length);
-    const std::uint32_t wanted = std::min(length, ChunkReadMax);
-    if (wanted <= TInputFile::BufferSize) {
-        chunk.Bytes = in.Take(wanted);
-    } else {
-        chunk.Spill.resize(wanted);
-        chunk.Spill.resize(in.ReadTolerant(chunk.Spill.data(), wanted));
-        chunk.Bytes = chunk.Spill;
+    chunk.Room = 0; // not inflated yet: no real room is 0
+    chunk.LengthOutOfRange = length >= Limit2G;
+    if (chunk.LengthOutOfRange) {
+        chunk.Bytes.clear();
+        return;
     }
+    const std::uint32_t wanted = std::min(length, ChunkReadMax);
+    chunk.Bytes.resize(wanted);
+    chunk.Bytes.resize(in.ReadTolerant(chunk.Bytes.data(), wanted));
     in.Skip(length - wanted);
 }
 
-bool Decompress(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
-                const std::string& path) {
+std::uint32_t Inflate(TChunk& chunk, std::uint8_t* block, std::uint32_t room) {
+    chunk.Room = room;
+    chunk.Result = ZEMT_ZLib_UnCompress2(block, room, chunk.Bytes.data(),
+                                         static_cast<std::uint32_t>(chunk.Bytes.size()));
+    return chunk.Result;
+}
+
+// Chunks read ahead together, with room for what they yield.
+struct TBatch {
+    std::vector<TChunk> Chunks;
+    std::size_t Count = 0;
+    std::uint64_t StartPos = 0; // the item's position before the batch, if all before were full
+    std::unique_ptr<std::uint8_t[]> Blocks;
+    std::size_t BlockCount = 0;
+
+    std::uint8_t* Block(std::size_t i) const { return Blocks.get() + i * ChunkOutMax; }
+
+    // Reads the chunks the item needs from `startPos` on, if every chunk comes out full.
+    void Read(TInputFile& in, std::uint64_t startPos, std::uint32_t size) {
+        Count = 0;
+        StartPos = startPos;
+        if (startPos >= size)
+            return;
+        const std::uint64_t needed = (size - startPos - 1) / ChunkOutMax + 1;
+        std::size_t held = 0;
+        while (Count < std::min<std::uint64_t>(needed, BatchChunks) && held < BatchBytes) {
+            if (Chunks.size() <= Count)
+                Chunks.emplace_back();
+            ReadChunk(in, Chunks[Count]);
+            held += Chunks[Count].Bytes.size();
+            if (Chunks[Count++].LengthOutOfRange)
+                break;
+        }
+        if (BlockCount < Count) {
+            Blocks = std::make_unique_for_overwrite<std::uint8_t[]>(Count * ChunkOutMax);
+            BlockCount = Count;
+        }
+    }
+
+    // Inflates chunk i with the room it gets if every chunk before it comes out full.
+    void InflateAhead(std::size_t i, std::uint32_t size) {
+        const std::uint64_t before = StartPos + i * ChunkOutMax;
+        if (!Chunks[i].LengthOutOfRange && before < size)
+            Inflate(
+                Chunks[i], Block(i),
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(ChunkOutMax, size - before)));
+    }
+};
+
+// Chunk by chunk, with the results of taking one chunk after another: the next chunk counts only
+// while the item still needs bytes and the last chunk yielded some. To use both cores, the chunks
+// the item still needs are read ahead in batches and inflated, each with the room it gets if every
+// chunk before it comes out full, while the batch before is written. Results are then taken in
+// order: a chunk whose room turns out different is inflated again, and whatever follows the chunk
+// that ends the loop is dropped unused (a length out of range there is never reported).
+bool Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper, std::uint32_t offset,
+                std::uint32_t size, const std::string& path) {
     CheckedBelow2G(size);
     ops.SetProgressMax(size);
     ops.SetProgressPos(0);
     const std::uint32_t streamAt = CheckedAdd(offset, 4);
     in.Seek(streamAt);
     TOutputFile out(path);
-    auto block = std::make_unique_for_overwrite<std::uint8_t[]>(ChunkOutMax);
-    TChunk chunk;
+
+    TBatch batches[2];
+    // The helper works on these batches: it must be done before they go, errors included.
+    struct TFinishOnExit {
+        TInflateHelper& Helper;
+        ~TFinishOnExit() { Helper.Finish(); }
+    } finish{helper};
+    auto inflateAhead = [&helper, size](TBatch& batch) {
+        helper.Start(batch.Count, [&batch, size](std::size_t i) { batch.InflateAhead(i, size); });
+    };
 
     std::uint32_t pos = 0;
     std::uint32_t last = 1;
+    int current = 0;
+    batches[0].Read(in, 0, size);
+    inflateAhead(batches[0]);
+    helper.Finish();
     while (pos < size && last > 0) {
-        ReadChunk(in, chunk);
-        // The room never reaches past the item's size, so a chunk that would is refused whole.
-        const std::uint32_t room = std::min(ChunkOutMax, size - pos);
-        last = ZEMT_ZLib_UnCompress2(block.get(), room, chunk.Bytes.data(),
-                                     static_cast<std::uint32_t>(chunk.Bytes.size()));
-        pos = CheckedAdd(pos, last);
-        out.Write(block.get(), last);
-        ops.SetProgressPos(CheckedBelow2G(pos));
+        TBatch& now = batches[current];
+        TBatch& next = batches[1 - current];
+        next.Read(in, now.StartPos + now.Count * std::uint64_t(ChunkOutMax), size);
+        inflateAhead(next);
+        for (std::size_t i = 0; i < now.Count && pos < size && last > 0; ++i) {
+            TChunk& chunk = now.Chunks[i];
+            if (chunk.LengthOutOfRange)
+                CheckedIoValue(Limit2G); // the length read for this chunk: "I/O error 22"
+            // The room never reaches past the item's size, so a chunk that would is refused.
+            const std::uint32_t room = std::min(ChunkOutMax, size - pos);
+            last = chunk.Room == room ? chunk.Result : Inflate(chunk, now.Block(i), room);
+            pos = CheckedAdd(pos, last);
+            out.Write(now.Block(i), last);
+            ops.SetProgressPos(CheckedBelow2G(pos));
+        }
+        helper.Finish();
+        if (pos < size && last > 0 && next.Count == 0) {
+            // Chunks came out short of full, so more are needed than were read ahead.
+            next.Read(in, pos, size);
+            inflateAhead(next);
+            helper.Finish();
+        }
+        current = 1 - current;
     }
     ops.SetProgressPos(0);
     out.Commit(size);
@@ -105,11 +194,11 @@ bool CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_
 
 } // namespace
 
-bool ExtractCompressed(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
-                       const std::string& path) {
+bool ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
+                       std::uint32_t offset, std::uint32_t size, const std::string& path) {
     if (ops.RawCopy())
         return CopyRaw(in, ops, offset, size, path);
-    return Decompress(in, ops, offset, size, path);
+    return Decompress(in, ops, helper, offset, size, path);
 }
 
 } // namespace dorvane

@@ -5,6 +5,7 @@
 
 namespace dorvane {
 
+class TInflateHelper;
 class TInputFile;
 class TWindowOps;
 
@@ -14,8 +15,8 @@ inline constexpr std::uint32_t ChunkOutMax = 65536;
 // Writes one compressed item to `path` and logs its "ZL02" line: decompressed chunk by chunk,
 // or copied as stored when the front end asks for raw copies at this moment. Returns false
 // when the item came out short (a chunk yielded nothing, or the archive ended): the file is
-// still written, its missing tail zeros.
-bool ExtractCompressed(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
-                       const std::string& path);
+// still written, its missing tail zeros. Chunks are inflated on `helper` and this thread.
+bool ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
+                       std::uint32_t offset, std::uint32_t size, const std::string& path);
 
 } // namespace dorvane

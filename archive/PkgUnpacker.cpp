@@ -1,6 +1,7 @@
 #include "archive/PkgUnpacker.h"
 
 #include "archive/CompressedItem.h"
+#include "archive/InflateHelper.h"
 #include "archive/StoredItem.h"
 #include "core/WindowOps.h"
 #include "platform/Checked.h"
@@ -66,7 +67,9 @@ void TPkgUnpacker::ExtractItem(const TItemRec& item, const std::string& path) {
         complete = ExtractStored(*InFile, Ops, item.Offset, item.Size, path);
         break;
     case KindCompressed:
-        complete = ExtractCompressed(*InFile, Ops, item.Offset, item.Size, path);
+        if (!Helper)
+            Helper = std::make_unique<TInflateHelper>();
+        complete = ExtractCompressed(*InFile, Ops, *Helper, item.Offset, item.Size, path);
         break;
     }
     if (!complete) {

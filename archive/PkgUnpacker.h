@@ -9,6 +9,7 @@
 namespace dorvane {
 
 class TWindowOps;
+class TInflateHelper;
 class TInputFile;
 
 // One archive run at a time: owns the catalogue and the input file of the run, walks the group
@@ -31,6 +32,7 @@ private:
     TWindowOps& Ops;
     TCatalogue Cat;
     std::unique_ptr<TInputFile> InFile;
+    std::unique_ptr<TInflateHelper> Helper; // made at the first compressed item
     unsigned Incomplete = 0;
 };
 

@@ -1,6 +1,6 @@
 // Writes one benchmark corpus: the same file tree as plain files (for zip and tar to pack) and
 // as a PKG archive, or, for "single", one large ZL02 file and its plain content.
-//   dorvane-bench-corpus compressed|stored|small|single OUTDIR
+//   dorvane-bench-corpus compressed|stored|small|single|big-stored|big-compressed OUTDIR
 #include "tests/fixtures/ArchiveBuilder.h"
 
 #include <cstdio>
@@ -87,6 +87,17 @@ int main(int argc, char** argv) {
             data[i] = static_cast<std::uint8_t>(i >> 12);
         WriteFile((tree / "single.bin").string(), data);
         WriteFile((out / "single.zl").string(), Zl02(data));
+        return 0;
+    }
+    if (kind == "big-stored" || kind == "big-compressed") {
+        // One 1 GiB item, for memory and throughput measurements.
+        TBytes data = TextData(1u << 30, 99);
+        for (std::size_t i = 0; i < data.size(); i += 4096)
+            data[i] = static_cast<std::uint8_t>(i >> 12);
+        c.Root.Children.push_back(kind == "big-stored" ? Stored("big.bin", data)
+                                                       : Compressed("big.bin", data));
+        data = {};
+        WriteFile((out / "corpus.pkg").string(), BuildArchive(c.Root).Bytes);
         return 0;
     }
     if (kind == "compressed" || kind == "stored")

@@ -35,6 +35,71 @@ TEST(CompressedItems, RoundTripsAndProgressFollowsEachChunk) {
     }
 }
 
+TEST(CompressedItems, UnevenChunksComeOutAsOneAfterAnother) {
+    // Chunks need not be full: each one's room depends on what those before it yielded.
+    const TBytes data = TextData(40 * 65536, 8);
+    std::vector<TBytes> chunks;
+    std::vector<std::uint32_t> positions{0};
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < data.size(); ++i) {
+        std::size_t n = std::min<std::size_t>(i % 3 == 0 ? 30000 : 65536, data.size() - at);
+        chunks.push_back(Zl02(TBytes(data.begin() + long(at), data.begin() + long(at + n))));
+        at += n;
+        positions.push_back(std::uint32_t(at));
+    }
+    positions.push_back(0);
+    TTempDir dir;
+    TFakeOps ops;
+    TEntry item = Compressed("item", data);
+    item.ChunkList = chunks;
+    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops), std::nullopt);
+    EXPECT_EQ(ReadFile(dir / "out/item"), data);
+    EXPECT_EQ(ops.ProgressPos, positions);
+}
+
+TEST(CompressedItems, LengthOutOfRangeAfterTheLoopEndsIsNeverReported) {
+    // Whether chunks are read one by one or ahead, a bad length past what the item needs, or
+    // after a chunk that ends the loop, must not be reported; one the loop reaches must be.
+    const TBytes data = TextData(5 * 65536, 5);
+    auto chunks = Chunks(data);
+    auto damaged = chunks;
+    damaged[0][20] ^= 0xFF;
+    const std::tuple<const char*, TBytes, std::optional<std::string>> cases[] = {
+        {"after the last needed chunk",
+         [&] {
+             auto s = ChunkStream(chunks);
+             AppendWord(s, 0x90000000);
+             return s;
+         }(),
+         std::nullopt},
+        {"after a chunk that yields nothing",
+         [&] {
+             auto s = ChunkStream({damaged[0]});
+             AppendWord(s, 0x90000000);
+             return s;
+         }(),
+         "Incomplete files: 1"},
+        {"reached by the loop",
+         [&] {
+             auto s = ChunkStream({chunks[0], chunks[1]});
+             AppendWord(s, 0x90000000);
+             return s;
+         }(),
+         "I/O error 22"},
+    };
+    for (const auto& [name, stream, error] : cases) {
+        TTempDir dir;
+        TFakeOps ops;
+        TEntry item = Compressed("item", data);
+        item.Block = stream;
+        EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops), error) << name;
+        if (error == "I/O error 22") {
+            // The chunks before it were taken, in order, before the error.
+            EXPECT_EQ(ops.ProgressPos, (std::vector<std::uint32_t>{0, 65536, 131072})) << name;
+        }
+    }
+}
+
 TEST(CompressedItems, SizeZeroReadsNoChunk) {
     TTempDir dir;
     TFakeOps ops;

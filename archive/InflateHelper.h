@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace dorvane {
+
+// A second pair of hands for inflating chunks: a job is run for every index on one helper
+// thread and, once the caller joins in, on the calling thread too. Without a second core the
+// caller runs them all.
+class TInflateHelper {
+public:
+    TInflateHelper();
+    ~TInflateHelper();
+    TInflateHelper(const TInflateHelper&) = delete;
+    TInflateHelper& operator=(const TInflateHelper&) = delete;
+
+    // Starts calling job(i) for each i in [0, count) on the helper; the caller may do other work
+    // meanwhile. The job must not throw.
+    void Start(std::size_t count, std::function<void(std::size_t)> job);
+    // Takes part in the started job and returns when every index is done. Does nothing when no
+    // job is under way.
+    void Finish();
+    void ForEach(std::size_t count, std::function<void(std::size_t)> job) {
+        Start(count, std::move(job));
+        Finish();
+    }
+
+private:
+    void HelperLoop();
+    void Drain();
+
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::condition_variable Finished;
+    std::function<void(std::size_t)> Job;
+    bool Started = false;
+    std::size_t Count = 0;
+    std::atomic<std::size_t> Next{0};
+    unsigned Generation = 0;
+    bool HelperBusy = false;
+    bool Quit = false;
+    std::thread Helper;
+};
+
+} // namespace dorvane
