@@ -41,6 +41,7 @@ void TInflateHelper::HelperLoop() {
 
 void TInflateHelper::Start(std::size_t count, std::function<void(std::size_t)> job) {
     Finish();
+    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(Lock);
         Job = std::move(job);
@@ -48,10 +49,11 @@ void TInflateHelper::Start(std::size_t count, std::function<void(std::size_t)> j
         Next = 0;
         Started = true;
         HelperBusy = Helper.joinable() && count > 0;
-        if (HelperBusy)
+        wake = HelperBusy;
+        if (wake)
             ++Generation;
     }
-    if (HelperBusy)
+    if (wake)
         Wake.notify_one();
 }
 

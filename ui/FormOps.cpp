@@ -12,7 +12,10 @@ namespace dorvane {
 
 namespace {
 constexpr qint64 FlushIntervalMs = 50;
-}
+// Window events are let through between items at most this often: a person cannot tell 5 ms,
+// while asking the system for events after each of 100,000 small items costs seconds.
+constexpr qint64 PumpIntervalMs = 5;
+} // namespace
 
 void TFormOps::Log(const std::string& line) {
     PendingLines.push_back(QString::fromStdString(line));
@@ -43,6 +46,9 @@ bool TFormOps::RawCopy() {
 }
 
 void TFormOps::PumpEvents() {
+    if (SincePump.isValid() && SincePump.elapsed() < PumpIntervalMs)
+        return;
+    SincePump.start();
     FlushSoon();
     QApplication::processEvents();
 }

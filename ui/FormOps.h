@@ -14,6 +14,8 @@ class TFrmMain;
 // The window operations on TFrmMain's controls. Log lines, status text and progress are kept
 // here and handed to the controls a few times a second, and always when a run ends or a dialog
 // opens: redrawing the window after each of 100,000 small items would cost more than the items.
+// For the same reason window events are let through between items every few milliseconds
+// rather than after every item.
 class TFormOps : public TWindowOps {
 public:
     explicit TFormOps(TFrmMain& form) : Form(form) {}
@@ -39,6 +41,7 @@ private:
     std::optional<std::uint32_t> PendingMax;
     std::optional<std::uint32_t> PendingPos;
     QElapsedTimer SinceFlush;
+    QElapsedTimer SincePump;
 };
 
 } // namespace dorvane
