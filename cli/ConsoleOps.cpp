@@ -21,8 +21,16 @@ extern "C" void OnInterrupt(int) {
 
 } // namespace
 
-TConsoleOps::TConsoleOps(bool showAddr, bool raw, std::FILE* log, std::FILE* status)
-    : Addr(showAddr), Raw(raw), LogOut(log), StatusOut(status) {}
+TConsoleOps::TConsoleOps(bool showAddr, bool raw, std::FILE* log, bool logIsTerminal,
+                         std::FILE* status)
+    : Addr(showAddr), Raw(raw), LogOut(log), LogIsTerminal(logIsTerminal), StatusOut(status) {}
+
+std::string TConsoleOps::ForTerminal(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return text;
+}
 
 TConsoleOps::~TConsoleOps() {
     ClearStatus();
@@ -47,7 +55,12 @@ bool TConsoleOps::Stopped() {
 void TConsoleOps::Log(const std::string& line) {
     if (Shown)
         ClearStatus();
-    std::fwrite(line.data(), 1, line.size(), LogOut);
+    if (LogIsTerminal) {
+        const std::string shown = ForTerminal(line);
+        std::fwrite(shown.data(), 1, shown.size(), LogOut);
+    } else {
+        std::fwrite(line.data(), 1, line.size(), LogOut);
+    }
     std::fputc('\n', LogOut);
 }
 
@@ -85,7 +98,7 @@ void TConsoleOps::Redraw(bool force) {
     std::string line = "\r\x1b[K";
     if (Max > 0 && Pos > 0)
         line += std::to_string(static_cast<unsigned>(std::uint64_t(Pos) * 100 / Max)) + "% ";
-    std::string shown = Status;
+    std::string shown = ForTerminal(Status);
     constexpr std::size_t Width = 70;
     if (shown.size() > Width) // keep the end of the path, where the name is
         shown = "..." + shown.substr(shown.size() - Width);

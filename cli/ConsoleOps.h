@@ -14,7 +14,9 @@ namespace dorvane {
 // stop request.
 class TConsoleOps : public TWindowOps {
 public:
-    TConsoleOps(bool showAddr, bool raw, std::FILE* log, std::FILE* status);
+    // `logIsTerminal`: the log goes to a terminal, where names from an archive must not be able
+    // to send it control sequences.
+    TConsoleOps(bool showAddr, bool raw, std::FILE* log, bool logIsTerminal, std::FILE* status);
     ~TConsoleOps() override;
 
     void Log(const std::string& line) override;
@@ -33,12 +35,16 @@ public:
     static void InstallInterruptHandler();
     static bool Interrupted();
 
+    // The text with control characters shown as '?', for a terminal.
+    static std::string ForTerminal(std::string text);
+
 private:
     void Redraw(bool force);
 
     bool Addr;
     bool Raw;
     std::FILE* LogOut;
+    bool LogIsTerminal;
     std::FILE* StatusOut; // null when standard error is not a terminal
     std::string Status;
     std::uint32_t Max = 0;

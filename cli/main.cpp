@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
     TConsoleOps::InstallInterruptHandler();
     auto error = [&] {
-        TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, ::isatty(STDERR_FILENO) ? stderr : nullptr);
+        TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, ::isatty(STDOUT_FILENO) != 0,
+                        ::isatty(STDERR_FILENO) ? stderr : nullptr);
         return RunGuarded([&] {
             if (cmd.Action == TCommandLine::TAction::Pkg)
                 TPkgUnpacker(ops).UnpackPkg(cmd.Input, cmd.Dest);

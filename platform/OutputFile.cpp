@@ -30,10 +30,10 @@ void MarkPartial(const std::string& path) {
     PartialSet.store(true);
 }
 
-[[noreturn]] void RaiseWriteError(int err, std::uint64_t doneInCall, const std::string& path) {
-    // The system took part of the write and then stopped: the disk (or the file size limit)
-    // is full. A refusal before any byte is the system's own error.
-    if (doneInCall > 0 && (err == ENOSPC || err == EDQUOT || err == EFBIG || err == 0))
+[[noreturn]] void RaiseWriteError(int err, std::uint64_t written, const std::string& path) {
+    // The file took some bytes and then no more: the disk (or the file size limit) is full and
+    // the file's write came out short. A refusal before its first byte is the system's own error.
+    if (written > 0 && (err == ENOSPC || err == EDQUOT || err == EFBIG || err == 0))
         throw RunError(ErrorText::DiskFull);
     RaiseSystemError(err, path);
 }
@@ -98,7 +98,7 @@ void TOutputFile::Write(const void* data, std::size_t count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            RaiseWriteError(n == 0 ? 0 : errno, done, Target);
+            RaiseWriteError(n == 0 ? 0 : errno, Size + done, Target);
         done += static_cast<std::size_t>(n);
     }
     Size += count;
@@ -116,18 +116,21 @@ std::uint64_t TOutputFile::CopyFrom(TInputFile& in, std::uint64_t count) {
                                           static_cast<std::size_t>(count - copied), 0);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                          errno == EOPNOTSUPP || errno == EBADF)) {
+            // Some file systems refuse kernel copies; a refusal for lack of room is retried
+            // through plain writes too, which then fill what room there is and report it.
+            if (n < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                 errno == EBADF || errno == EFBIG || errno == ENOSPC || errno == EDQUOT)) {
                 kernelCopy = false;
                 continue;
             }
             if (n < 0)
-                RaiseWriteError(errno, copied, Target);
+                RaiseWriteError(errno, Size, Target);
             if (n == 0) {
                 // Either the input ended, or the output cannot grow: tell them apart.
                 if (in.Position() >= in.Length())
                     break;
-                RaiseWriteError(ENOSPC, copied + 1, Target);
+                RaiseWriteError(ENOSPC, Size + 1, Target);
             }
             in.Skip(static_cast<std::uint64_t>(n));
             in.DropBuffer();

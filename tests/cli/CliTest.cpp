@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "cli/ConsoleOps.h"
 #include "tests/support/RunHelpers.h"
 
 #include <csignal>
@@ -139,6 +140,17 @@ TEST(Cli, ErrorsAndUsageHaveTheirExitStatuses) {
             EXPECT_EQ(r.Out, "");
         }
     }
+}
+
+TEST(Cli, TerminalOutputCannotCarryControlSequences) {
+    EXPECT_EQ(TConsoleOps::ForTerminal("FILE: out/\x1b[2J\x07x\x7f\tz"), "FILE: out/?[2J?x??z");
+    EXPECT_EQ(TConsoleOps::ForTerminal("GRP : out/Кордалия"), "GRP : out/Кордалия");
+    // Into a pipe or a file the line stays exact.
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("\x1b[31m", "1")})).Bytes);
+    auto r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "out"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(r.Out.find("FILE: " + (dir / "out/\x1b[31m")), std::string::npos);
 }
 
 TEST(Cli, HelpAndVersion) {

@@ -1,0 +1,20 @@
+// A single-file run on the fuzzer's bytes, checking that only the one output file can appear.
+#include "core/RunGuard.h"
+#include "decompress/ZlFile.h"
+#include "fuzz/FuzzSupport.h"
+
+using namespace dorvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::TScratch scratch;
+    const std::string root = scratch.Path();
+    fuzz::WriteBytes(root + "/in.dat", data, size);
+    fuzz::TFuzzOps ops(false);
+    auto error = RunGuarded([&] { UnpackZL(ops, root + "/in.dat", root + "/out"); });
+    fuzz::ExpectOnly(root, {"in.dat", "out"});
+    if (error)
+        fuzz::ExpectOnly(root + "/out", {});
+    else
+        fuzz::ExpectOnly(root + "/out", {"in.dat"});
+    return 0;
+}

@@ -1,0 +1,121 @@
+// Archives made to hurt: every one must end cleanly, with nothing written outside the
+// destination and no memory or disk blown.
+#include "tests/support/RunHelpers.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace dorvane;
+using namespace dorvane::test;
+using namespace std::string_literals;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct THostileCase {
+    const char* Name;
+    std::function<TBytes()> Make;
+    std::optional<std::string> Error;
+    std::function<void(const std::string& out)> Check = [](const std::string&) {};
+};
+
+TEntry WithOffset(TEntry e, std::uint32_t offset) {
+    e.Offset = offset;
+    return e;
+}
+
+TEntry DeepTree(int depth) {
+    TEntry inner = Group("d", {Stored("leaf", "x")});
+    for (int i = 1; i < depth; ++i)
+        inner = Group("d", {std::move(inner)});
+    return Group("", {std::move(inner)});
+}
+
+TEST(HostileArchives, EndCleanlyInsideTheDestination) {
+    const std::vector<THostileCase> cases = {
+        {"name with a slash into a missing folder",
+         [] { return BuildArchive(Group("", {Stored("x/y.txt", "1")})).Bytes; },
+         "Invalid filename"},
+        {"name with a slash into an existing folder",
+         [] {
+             return BuildArchive(Group("", {Group("x", {}), Stored("x/y.txt", "1")})).Bytes;
+         },
+         std::nullopt, [](const std::string& out) { EXPECT_EQ(Slurp(out + "/x/y.txt"), "1"); }},
+        {"absolute-looking name stays inside",
+         [] { return BuildArchive(Group("", {Stored("/etc", "1")})).Bytes; }, std::nullopt,
+         [](const std::string& out) { EXPECT_EQ(Slurp(out + "/etc"), "1"); }},
+        {"backslash is a plain character here",
+         [] { return BuildArchive(Group("", {Stored("a\\b.txt", "1")})).Bytes; }, std::nullopt,
+         [](const std::string& out) { EXPECT_EQ(ListDir(out), Lines{"a\\b.txt"}); }},
+        {"control characters",
+         [] { return BuildArchive(Group("", {Stored("\x01\x1b[31mred\x7f", "1")})).Bytes; },
+         std::nullopt,
+         [](const std::string& out) { EXPECT_EQ(ListDir(out), Lines{"\x01\x1b[31mred\x7f"}); }},
+        {"undefined Windows-1251 byte",
+         [] { return BuildArchive(Group("", {Stored("a\x98.txt", "1")})).Bytes; }, std::nullopt,
+         [](const std::string& out) { EXPECT_EQ(ListDir(out), Lines{"a\xEF\xBF\xBD.txt"}); }},
+        {"dot-dot in every spelling",
+         [] {
+             return BuildArchive(
+                        Group("", {Stored("..", "1"), Stored("../x", "1"), Stored("..\\x", "1"),
+                                   Group("..", {Stored("y", "1")}), Stored("a/../../../x", "1")}))
+                 .Bytes;
+         },
+         std::nullopt, [](const std::string& out) { EXPECT_TRUE(ListDir(out).empty()); }},
+        {"item offset into the middle of the records",
+         [] { return BuildArchive(Group("", {WithOffset(Stored("r", "1"), 4 + 12 + 60)})).Bytes; },
+         std::nullopt, [](const std::string& out) { EXPECT_EQ(Slurp(out + "/r"), "\0"s); }},
+        {"group offset into the middle of a record",
+         [] {
+             return BuildArchive(Group("", {WithOffset(Group("g", {Stored("a", "1")}), 4 + 12 + 3),
+                                            Stored("z", "1")}))
+                 .Bytes;
+         },
+         "Read beyond end of file"},
+        {"chunk length past the end",
+         [] {
+             TEntry e = Compressed("c", TextData(1000));
+             TBytes block;
+             AppendWord(block, 0x7FFFFFFF);
+             block.push_back(1);
+             e.Block = block;
+             return BuildArchive(Group("", {e})).Bytes;
+         },
+         "Incomplete files: 1"},
+        {"huge sizes with tiny data",
+         [] {
+             TEntry s = Stored("s", "x");
+             s.Size = 0x7FFFFFF0;
+             TEntry c = Compressed("c", TextData(10));
+             c.Size = 0x7FFFFFF0;
+             return BuildArchive(Group("", {s, c})).Bytes;
+         },
+         "Incomplete files: 2",
+         [](const std::string& out) {
+             for (const char* name : {"/s", "/c"}) {
+                 struct stat st {};
+                 ASSERT_EQ(::stat((out + name).c_str(), &st), 0);
+                 EXPECT_EQ(st.st_size, 0x7FFFFFF0);
+                 EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the zero tail must take no disk";
+             }
+         }},
+        {"a thousand nested groups", [] { return BuildArchive(DeepTree(999)).Bytes; },
+         "Invalid filename"}, // the leaf's path is far over 259 characters
+        {"one group too deep", [] { return BuildArchive(DeepTree(1000)).Bytes; },
+         "Range check error"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        TFakeOps ops;
+        const std::string dest = dir / "a/b/out";
+        EXPECT_EQ(RunArchive(dir, c.Make(), ops, dest), c.Error) << c.Name;
+        EXPECT_EQ(ListDir(dir.Path()), (Lines{"a", "in.pkg"})) << c.Name;
+        EXPECT_EQ(ListDir(dir / "a"), Lines{"b"}) << c.Name;
+        EXPECT_EQ(ListDir(dir / "a/b"), Lines{"out"}) << c.Name;
+        c.Check(dest);
+    }
+}
+
+} // namespace

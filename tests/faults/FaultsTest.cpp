@@ -1,0 +1,247 @@
+// Faults from the system: a full disk, no file handles left, a destination that vanishes or
+// turns read-only, an input that shrinks, a run killed mid-write. Each leaves the file it was
+// to replace intact and no half-written file behind.
+#include "archive/PkgUnpacker.h"
+#include "tests/support/RunHelpers.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dorvane;
+using namespace dorvane::test;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Runs `body` in a child process, so that limits and signals stay there; returns what it
+// reported, or "killed by signal N".
+std::string InChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string result = body();
+        [[maybe_unused]] auto n = ::write(fds[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        result.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    return result;
+}
+
+std::string Unpack(const std::string& archive, const std::string& dest, TFakeOps& ops) {
+    TPkgUnpacker unpacker(ops);
+    return RunGuarded([&] { unpacker.UnpackPkg(archive, dest); }).value_or("ok");
+}
+
+// True when no temporary file of ours is left in `folder`.
+bool NoLeftovers(const std::string& folder) {
+    for (const auto& name : ListDir(folder))
+        if (name.rfind(".dorvane-", 0) == 0)
+            return false;
+    return true;
+}
+
+struct TFullDiskCase {
+    const char* Name;
+    TEntry Item;
+    bool Replacing;
+};
+
+std::vector<TFullDiskCase> FullDiskCases() {
+    return {
+        {"new stored item", Stored("big", NoiseData(3 << 20, 1)), false},
+        {"replaced stored item", Stored("big", NoiseData(3 << 20, 2)), true},
+        {"replaced compressed item", Compressed("big", NoiseData(3 << 20, 3)), true},
+        {"new compressed item", Compressed("big", NoiseData(3 << 20, 4)), false},
+    };
+}
+
+// Checks the folder after a failed write: the old file intact, or no file at all.
+void ExpectNothingLost(const TTempDir& dir, bool replacing, const char* name) {
+    if (replacing)
+        EXPECT_EQ(Slurp(dir / "out/big"), "the old content") << name;
+    else
+        EXPECT_FALSE(Exists(dir / "out/big")) << name;
+    EXPECT_TRUE(NoLeftovers(dir / "out")) << name;
+}
+
+TEST(Faults, FileSizeLimitReadsAsAFullDisk) {
+    for (const auto& c : FullDiskCases()) {
+        TTempDir dir;
+        WriteFile(dir / "in.pkg", BuildArchive(Group("", {c.Item})).Bytes);
+        std::filesystem::create_directories(dir / "out");
+        if (c.Replacing)
+            WriteFile(dir / "out/big", ToBytes("the old content"));
+        const std::string result = InChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{1 << 20, 1 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            TFakeOps ops;
+            return Unpack(dir / "in.pkg", dir / "out", ops);
+        });
+        EXPECT_EQ(result, "Disk full") << c.Name;
+        ExpectNothingLost(dir, c.Replacing, c.Name);
+    }
+}
+
+TEST(Faults, SmallFileSystemRunsOutOfSpace) {
+    TTempDir dir;
+    std::filesystem::create_directories(dir / "out");
+    if (::mount("dorvane-test", (dir / "out").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    struct TUnmount {
+        std::string Path;
+        ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+    } unmount{dir / "out"};
+    for (const auto& c : FullDiskCases()) {
+        WriteFile(dir / "in.pkg", BuildArchive(Group("", {c.Item})).Bytes);
+        std::filesystem::remove(dir / "out/big");
+        if (c.Replacing)
+            WriteFile(dir / "out/big", ToBytes("the old content"));
+        TFakeOps ops;
+        const std::string result = Unpack(dir / "in.pkg", dir / "out", ops);
+        EXPECT_TRUE(result == "Disk full" || result == "I/O error 28") << c.Name << ": " << result;
+        ExpectNothingLost(dir, c.Replacing, c.Name);
+    }
+}
+
+TEST(Faults, NoFileHandleLeftForTheOutput) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "x")})).Bytes);
+    const std::string result = InChild([&] {
+        const int probe = ::open("/dev/null", O_RDONLY); // the lowest free handle
+        ::close(probe);
+        rlimit limit{rlim_t(probe + 1), rlim_t(probe + 1)}; // the archive gets it, nothing else
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        TFakeOps ops;
+        return Unpack(dir / "in.pkg", dir / "out", ops);
+    });
+    EXPECT_EQ(result, "Too many open files");
+    EXPECT_TRUE(ListDir(dir / "out").empty());
+}
+
+TEST(Faults, DestinationVanishesDuringTheRun) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1"), Stored("b", "2")})).Bytes);
+    TFakeOps ops;
+    ops.OnPump = [&](TFakeOps&) { std::filesystem::remove_all(dir / "out"); };
+    EXPECT_EQ(Unpack(dir / "in.pkg", dir / "out", ops), "Invalid filename");
+    EXPECT_FALSE(Exists(dir / "out"));
+}
+
+TEST(Faults, DestinationTurnsReadOnlyDuringTheRun) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1"), Stored("b", "2")})).Bytes);
+    std::filesystem::create_directories(dir / "out");
+    const std::string out = dir / "out";
+    bool readOnly = false;
+    bool mounted = false;
+    TFakeOps ops;
+    ops.OnPump = [&](TFakeOps&) {
+        if (readOnly)
+            return;
+        readOnly = true;
+        if (::geteuid() != 0) {
+            ::chmod(out.c_str(), 0555);
+        } else if (::mount(out.c_str(), out.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+            // Permissions do not stop root: make the folder a read-only mount instead.
+            mounted = true;
+            readOnly = ::mount(nullptr, out.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                               nullptr) == 0;
+        } else {
+            readOnly = false;
+        }
+    };
+    const std::string result = Unpack(dir / "in.pkg", out, ops);
+    if (mounted)
+        ::umount2(out.c_str(), MNT_DETACH);
+    if (!readOnly)
+        GTEST_SKIP() << "cannot make a folder read-only for this user here";
+    EXPECT_EQ(result, "File access denied");
+    EXPECT_EQ(ListDir(out), Lines{"a"});
+}
+
+TEST(Faults, InputShrinksDuringTheRun) {
+    // b is larger than the input's buffer, so its data and g's header are read after the cut.
+    const TBytes big = TextData(1 << 20);
+    const auto archive = BuildArchive(
+        Group("", {Stored("a", "first"), Stored("b", big), Group("g", {Stored("c", "x")})}));
+    struct TCase {
+        const char* Name;
+        std::size_t KeepBytes;
+        std::string Error;
+        std::size_t GoodBytesOfB;
+    };
+    const std::size_t bData = archive.Places.at("b").DataAt + 4;
+    const TCase cases[] = {
+        // b comes out short (zeros after the cut), then g's header is gone.
+        {"cut inside b's data", bData + 300000, "Read beyond end of file", 300000},
+        {"cut before g's header", archive.Places.at("g").DataAt, "Read beyond end of file",
+         big.size()},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.pkg", archive.Bytes);
+        TFakeOps ops;
+        bool cut = false;
+        ops.OnPump = [&](TFakeOps&) {
+            if (!cut)
+                std::filesystem::resize_file(dir / "in.pkg", c.KeepBytes);
+            cut = true;
+        };
+        EXPECT_EQ(Unpack(dir / "in.pkg", dir / "out", ops), c.Error) << c.Name;
+        EXPECT_EQ(Slurp(dir / "out/a"), "first") << c.Name;
+        TBytes expected(big.begin(), big.begin() + long(c.GoodBytesOfB));
+        expected.resize(big.size(), 0);
+        EXPECT_EQ(ReadFile(dir / "out/b"), expected) << c.Name;
+    }
+}
+
+// Window operations that kill their own process at the third progress step of an item.
+class TKillingOps : public TFakeOps {
+public:
+    void SetProgressPos(std::uint32_t pos) override {
+        if (pos > 0 && ++Steps == 3)
+            ::raise(SIGKILL);
+    }
+
+private:
+    int Steps = 0;
+};
+
+TEST(Faults, KilledRunLeavesTheReplacedFileIntact) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Compressed("data.bin", TextData(20 * 65536))})).Bytes);
+    std::filesystem::create_directories(dir / "out");
+    WriteFile(dir / "out/data.bin", ToBytes("the old content"));
+    const std::string result = InChild([&] {
+        TKillingOps ops;
+        return Unpack(dir / "in.pkg", dir / "out", ops);
+    });
+    EXPECT_EQ(result, "killed by signal 9");
+    EXPECT_EQ(Slurp(dir / "out/data.bin"), "the old content");
+}
+
+} // namespace
