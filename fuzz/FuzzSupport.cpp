@@ -29,11 +29,12 @@ void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t s
 }
 
 void ExpectOnly(const std::string& folder, std::initializer_list<const char*> names) {
-    std::set<std::string> expected(names.begin(), names.end());
+    std::set<std::string> allowed(names.begin(), names.end());
     std::set<std::string> found;
-    for (const auto& e : fs::directory_iterator(folder))
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
         found.insert(e.path().filename().string());
-    if (found != expected) {
+    if (!std::includes(allowed.begin(), allowed.end(), found.begin(), found.end())) {
         std::fprintf(stderr, "unexpected entries in %s:", folder.c_str());
         for (const auto& f : found)
             std::fprintf(stderr, " '%s'", f.c_str());

@@ -38,8 +38,8 @@ private:
 
 void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size);
 
-// Aborts unless `folder` holds exactly the names given: the oracle that nothing was written
-// beside or above the destination.
+// Aborts when `folder` (if it exists) holds any name but those given: the oracle that nothing
+// was written beside or above the destination.
 void ExpectOnly(const std::string& folder, std::initializer_list<const char*> names);
 
 } // namespace dorvane::fuzz

@@ -2,6 +2,7 @@
 // byte past the room is ever written and that the count never passes the room.
 #include "decompress/zemt.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

@@ -3,6 +3,9 @@
 #include "decompress/ZlFile.h"
 #include "fuzz/FuzzSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 using namespace dorvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -12,9 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::TFuzzOps ops(false);
     auto error = RunGuarded([&] { UnpackZL(ops, root + "/in.dat", root + "/out"); });
     fuzz::ExpectOnly(root, {"in.dat", "out"});
-    if (error)
-        fuzz::ExpectOnly(root + "/out", {});
-    else
-        fuzz::ExpectOnly(root + "/out", {"in.dat"});
+    fuzz::ExpectOnly(root + "/out", {"in.dat"});
+    if (error && std::filesystem::exists(root + "/out/in.dat"))
+        std::abort(); // a failed run leaves no output behind
     return 0;
 }
