@@ -1,6 +1,6 @@
 // Writes one benchmark corpus: the same file tree as plain files (for zip and tar to pack) and
 // as a PKG archive, or, for "single", one large ZL02 file and its plain content.
-//   dorvane-bench-corpus compressed|stored|small|single|big-stored|big-compressed OUTDIR
+//   dorvane-bench-corpus compressed|stored|small|single|big-stored|big-compressed|catalogue OUTDIR
 #include "tests/fixtures/ArchiveBuilder.h"
 
 #include <cstdio>
@@ -87,6 +87,13 @@ int main(int argc, char** argv) {
             data[i] = static_cast<std::uint8_t>(i >> 12);
         WriteFile((tree / "single.bin").string(), data);
         WriteFile((out / "single.zl").string(), Zl02(data));
+        return 0;
+    }
+    if (kind == "catalogue") {
+        // 100,000 item records of a kind that writes nothing: the cost of reading a catalogue.
+        for (int i = 0; i < 100000; ++i)
+            c.Root.Children.push_back(OtherKind("item" + std::to_string(i), 0));
+        WriteFile((out / "corpus.pkg").string(), BuildArchive(c.Root).Bytes);
         return 0;
     }
     if (kind == "big-stored" || kind == "big-compressed") {
