@@ -46,6 +46,8 @@ std::string InChild(const std::function<std::string()>& body) {
     ::waitpid(pid, &status, 0);
     if (WIFSIGNALED(status))
         return "killed by signal " + std::to_string(WTERMSIG(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return result + "[exit status " + std::to_string(WEXITSTATUS(status)) + "]";
     return result;
 }
 
@@ -127,6 +129,10 @@ TEST(Faults, SmallFileSystemRunsOutOfSpace) {
 }
 
 TEST(Faults, NoFileHandleLeftForTheOutput) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open pipes, and fail in a process without a free handle.
+    GTEST_SKIP() << "runs in the build without sanitizers";
+#endif
     TTempDir dir;
     WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "x")})).Bytes);
     const std::string result = InChild([&] {
