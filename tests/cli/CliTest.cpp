@@ -80,8 +80,12 @@ TEST(CommandLine, ParsesCommandsOptionsAndOperands) {
     EXPECT_EQ(ParseCommandLine({"--version"}).Action, TCommandLine::TAction::Version);
 
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"unpack", "a", "b"}, {"pkg", "a"}, {"pkg", "a", "b", "c"},
-        {"zl", "--raw", "a", "b"}, {"pkg", "--bogus", "a", "b"},
+        {},
+        {"unpack", "a", "b"},
+        {"pkg", "a"},
+        {"pkg", "a", "b", "c"},
+        {"zl", "--raw", "a", "b"},
+        {"pkg", "--bogus", "a", "b"},
     };
     for (const auto& args : bad)
         EXPECT_THROW(ParseCommandLine(args), TUsageError) << (args.empty() ? "" : args[0]);
@@ -89,14 +93,14 @@ TEST(CommandLine, ParsesCommandsOptionsAndOperands) {
 
 TEST(Cli, UnpacksAnArchiveWithTheLogOnStandardOutput) {
     TTempDir dir;
-    auto archive = BuildArchive(Group("", {Stored("a.txt", "alpha"),
-                                           Group("sub", {Compressed("b", TextData(70000))})}));
+    auto archive = BuildArchive(
+        Group("", {Stored("a.txt", "alpha"), Group("sub", {Compressed("b", TextData(70000))})}));
     WriteFile(dir / "in.pkg", archive.Bytes);
     auto r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "out"});
     EXPECT_EQ(r.Status, 0);
     const std::string out = dir / "out";
-    EXPECT_EQ(r.Out, "GRP : " + out + "\nFILE: " + out + "/a.txt\nGRP : " + out + "/sub\nZL02: " +
-                         out + "/sub/b\n");
+    EXPECT_EQ(r.Out, "GRP : " + out + "\nFILE: " + out + "/a.txt\nGRP : " + out +
+                         "/sub\nZL02: " + out + "/sub/b\n");
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(ReadFile(out + "/sub/b"), TextData(70000));
 

@@ -1,23 +1,15 @@
 #include "platform/Checked.h"
 #include "platform/RunError.h"
 #include "platform/SystemError.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/RunHelpers.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace dorvane;
+using dorvane::test::ErrorOf;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 TEST(DisplayText, AddsFullStopOnlyAfterCharactersAboveDot) {
     const std::pair<std::string, std::string> cases[] = {

@@ -2,27 +2,19 @@
 #include "platform/OutputFile.h"
 #include "platform/RunError.h"
 #include "tests/fixtures/ZlBuilder.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/RunHelpers.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
+using dorvane::test::ErrorOf;
 using dorvane::test::Exists;
 using dorvane::test::ListDir;
 using dorvane::test::TTempDir;
 
 namespace {
-
-template <class F> std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 TEST(InputFile, StrictReadsFailAtTheEndTolerantReadsReturnWhatThereIs) {
     TTempDir dir;

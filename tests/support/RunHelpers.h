@@ -17,6 +17,11 @@ using namespace dorvane::fixtures;
 std::optional<std::string> RunArchive(const TTempDir& dir, const TBytes& archive, TFakeOps& ops,
                                       const std::string& dest = "");
 
+// The text of the error `f` raises, or "" when it raises none.
+inline std::string ErrorOf(const std::function<void()>& f) {
+    return RunGuarded(f).value_or("");
+}
+
 // The file's bytes as text (for short content checks).
 std::string Slurp(const std::string& path);
 
