@@ -53,15 +53,15 @@ void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
     const std::uint64_t length = in.Length();
     CheckedSlot(length, Limit2G - 1);
     std::uint32_t count = 0;
-    bool signed_ = false;
+    bool hasSignature = false;
     {
         TBigBuffer input(length);
         const auto size = static_cast<std::uint32_t>(in.ReadTolerant(input.Data(), length));
         if (size >= 4 && std::memcmp(input.Data(), "ZL01", 4) == 0) {
-            signed_ = true;
+            hasSignature = true;
             count = ZEMT_ZLib_UnCompress(output.Data(), ZLOutMax, input.Data(), size);
         } else if (size >= 4 && std::memcmp(input.Data(), "ZL02", 4) == 0) {
-            signed_ = true;
+            hasSignature = true;
             count = ZEMT_ZLib_UnCompress2(output.Data(), ZLOutMax, input.Data(), size);
         }
     }
@@ -71,7 +71,7 @@ void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
         out.Commit(count);
     }
     ops.LogLine(LogTag::Single, 4, outPath);
-    if (!signed_)
+    if (!hasSignature)
         throw RunError(ErrorText::NotZl);
     if (count == 0)
         throw RunError(ErrorText::DamagedData);
