@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the window under a virtual X display and saves a screenshot of it, for looking at the
-# layout: scripts/screenshot.sh [OUT.png]
+# layout: scripts/screenshot.sh [OUT.png]. With --run, it first presses "Распаковать" on the
+# sample archive and shoots the window with its log and the completion message.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+run=no
+if [ "${1:-}" = "--run" ]; then run=yes; shift; fi
 out=$(realpath -m "${1:-build/screenshot.png}")
 scripts/setup.sh --screenshot
 scripts/build.sh release
@@ -16,5 +19,10 @@ sleep 1
 (cd run && DISPLAY=$display ../build/release/dorvane) &
 prog=$!
 sleep "${SCREENSHOT_DELAY:-2}"
+if [ "$run" = yes ]; then
+  window=$(DISPLAY=$display xdotool search --name "PKG" | head -n 1)
+  DISPLAY=$display xdotool mousemove --window "$window" 600 80 click 1 # the unpack button
+  sleep 1
+fi
 DISPLAY=$display import -window root "$out"
 echo "screenshot: $out"

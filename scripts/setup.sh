@@ -10,7 +10,7 @@ for set in "$@"; do
   case "$set" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --bench) packages+=(libarchive-tools unzip zip tar gzip libdeflate-tools time python3) ;;
-    --screenshot) packages+=(xvfb x11-apps imagemagick) ;;
+    --screenshot) packages+=(xvfb x11-apps imagemagick xdotool) ;;
     *) echo "setup.sh: unknown set '$set'" >&2; exit 2 ;;
   esac
 done
