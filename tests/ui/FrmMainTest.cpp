@@ -81,6 +81,12 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
     return done();
 }
 
+// Types the archive and the destination into the window.
+void PointAt(TFrmMain& form, const std::string& archive, const std::string& dest) {
+    form.edtPkg->setText(QString::fromStdString(archive));
+    form.edtDest->setText(QString::fromStdString(dest));
+}
+
 QStringList LogLines(TFrmMain& form) {
     return form.memDebug->toPlainText().split('\n', Qt::SkipEmptyParts);
 }
@@ -234,8 +240,7 @@ TEST(Window, ArchiveRunLogsEverythingAndShowsCompletion) {
                                   .Bytes);
     TFrmMain form;
     form.memDebug->setPlainText("left from before");
-    form.edtPkg->setText(QString::fromStdString(dir / "in.pkg"));
-    form.edtDest->setText(QString::fromStdString(dir / "out"));
+    PointAt(form, dir / "in.pkg", dir / "out");
     TBoxSeen done;
     AnswerBox(form, done, QMessageBox::Ok);
     form.btnUnPack->click();
@@ -280,8 +285,7 @@ TEST(Window, CompletionBoxAnswersEnterAndEscape) {
     WriteFile(dir / "in.pkg", BuildArchive(Group("", {})).Bytes);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         TFrmMain form;
-        form.edtPkg->setText(QString::fromStdString(dir / "in.pkg"));
-        form.edtDest->setText(QString::fromStdString(dir / "out"));
+        PointAt(form, dir / "in.pkg", dir / "out");
         bool answered = false;
         WhenModal(&form, [&](QWidget* w) {
             QTest::keyClick(w, key);
@@ -300,8 +304,7 @@ protected:
     TFrmMain Form;
     void SetUp() override {
         WriteFile(Dir / "in.pkg", BuildArchive(ManyItems(300)).Bytes);
-        Form.edtPkg->setText(QString::fromStdString(Dir / "in.pkg"));
-        Form.edtDest->setText(QString::fromStdString(Dir / "out"));
+        PointAt(Form, Dir / "in.pkg", Dir / "out");
     }
     // Clicks the unpack button again at the first event pump of the run.
     void ClickDuringRun() {
@@ -409,8 +412,7 @@ TEST(Window, ErrorBoxAfterTheRunWithAFullStop) {
     TTempDir dir;
     TFrmMain form;
     form.memDebug->setPlainText("old log");
-    form.edtPkg->setText(QString::fromStdString(dir / "missing.pkg"));
-    form.edtDest->setText(QString::fromStdString(dir / "out"));
+    PointAt(form, dir / "missing.pkg", dir / "out");
     TBoxSeen error;
     AnswerBox(form, error, QMessageBox::Ok);
     form.btnUnPack->click();
@@ -430,8 +432,7 @@ TEST(Window, IncompleteFilesAreReportedAsAnError) {
     cut.resize(cut.size() - 2);
     WriteFile(dir / "in.pkg", cut);
     TFrmMain form;
-    form.edtPkg->setText(QString::fromStdString(dir / "in.pkg"));
-    form.edtDest->setText(QString::fromStdString(dir / "out"));
+    PointAt(form, dir / "in.pkg", dir / "out");
     TBoxSeen error;
     AnswerBox(form, error, QMessageBox::Ok);
     form.btnUnPack->click();
