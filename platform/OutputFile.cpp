@@ -60,10 +60,7 @@ TOutputFile::TOutputFile(const std::string& path) : Target(path) {
     if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
         RaiseSystemError(EACCES, path);
 
-    std::string folder = ParentPart(path);
-    if (folder.empty() && !path.empty() && path.front() == PathDelim)
-        folder = std::string(1, PathDelim);
-    std::string pattern = JoinPath(folder.empty() ? "." : folder, ".dorvane-XXXXXX");
+    std::string pattern = JoinPath(ContainingFolder(path), ".dorvane-XXXXXX");
     Fd = ::mkstemp(pattern.data());
     if (Fd < 0)
         RaiseSystemError(errno, path);

@@ -50,4 +50,13 @@ std::string ParentPart(std::string_view path) {
     return std::string(at == std::string_view::npos ? std::string_view() : path.substr(0, at));
 }
 
+std::string ContainingFolder(std::string_view path) {
+    if (path.empty())
+        return {};
+    std::string parent = ParentPart(path);
+    if (!parent.empty())
+        return parent;
+    return path.front() == PathDelim ? std::string(1, PathDelim) : std::string(".");
+}
+
 } // namespace dorvane

@@ -9,11 +9,7 @@
 namespace dorvane {
 
 static bool FolderExists(const std::string& path) {
-    std::string parent = ParentPart(path);
-    if (parent.empty() && !path.empty() && path.front() == PathDelim)
-        parent = std::string(1, PathDelim);
-    else if (parent.empty())
-        parent = path.empty() ? std::string() : ".";
+    const std::string parent = ContainingFolder(path);
     struct stat st {};
     return !parent.empty() && ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
