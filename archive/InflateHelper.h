@@ -25,10 +25,6 @@ public:
     // Takes part in the started job and returns when every index is done. Does nothing when no
     // job is under way.
     void Finish();
-    void ForEach(std::size_t count, std::function<void(std::size_t)> job) {
-        Start(count, std::move(job));
-        Finish();
-    }
 
 private:
     void HelperLoop();

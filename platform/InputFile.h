@@ -39,7 +39,6 @@ public:
     bool ReadWordTolerant(std::uint32_t& word);
 
     int Handle() const { return Fd; }
-    const std::string& Path() const { return Name; }
     void DropBuffer() { BufLen = 0; }
 
 private:
