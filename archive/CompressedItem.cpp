@@ -103,13 +103,13 @@ struct TBatch {
 // order: a chunk whose room turns out different is inflated again, and whatever follows the chunk
 // that ends the loop is dropped unused (a length out of range there is never reported).
 bool Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper, std::uint32_t offset,
-                std::uint32_t size, const std::string& path) {
+                std::uint32_t size, const TOutputPlace& place) {
     CheckedBelow2G(size);
     ops.SetProgressMax(size);
     ops.SetProgressPos(0);
     const std::uint32_t streamAt = CheckedAdd(offset, 4);
     in.Seek(streamAt);
-    TOutputFile out(path);
+    TOutputFile out(place);
 
     TBatch batches[2];
     // The helper works on these batches: it must be done before they go, errors included.
@@ -154,14 +154,14 @@ bool Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper, std::ui
     }
     ops.SetProgressPos(0);
     out.Commit(size);
-    ops.LogLine(LogTag::Compressed, streamAt, path);
+    ops.LogLine(LogTag::Compressed, streamAt, place.Path);
     return pos == size;
 }
 
 // The stored bytes from chunk 1's data through the end of the last chunk the item needs, so
 // that a one-chunk item's raw file is itself a valid "ZL02" file.
 bool CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
-             const std::string& path) {
+             const TOutputPlace& place) {
     CheckedIoValue(size);
     const std::uint32_t streamAt = CheckedAdd(offset, 4);
     const std::uint32_t dataAt = CheckedAdd(offset, 8);
@@ -185,20 +185,20 @@ bool CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_
     const std::uint64_t count = chunks == 0 ? 0 : std::uint64_t(end) - dataAt;
 
     in.Seek(dataAt);
-    TOutputFile out(path);
+    TOutputFile out(place);
     const std::uint64_t copied = out.CopyFrom(in, count);
     out.Commit(out.Written());
-    ops.LogLine(LogTag::Compressed, streamAt, path);
+    ops.LogLine(LogTag::Compressed, streamAt, place.Path);
     return whole && copied == count;
 }
 
 } // namespace
 
 bool ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
-                       std::uint32_t offset, std::uint32_t size, const std::string& path) {
+                       std::uint32_t offset, std::uint32_t size, const TOutputPlace& place) {
     if (ops.RawCopy())
-        return CopyRaw(in, ops, offset, size, path);
-    return Decompress(in, ops, helper, offset, size, path);
+        return CopyRaw(in, ops, offset, size, place);
+    return Decompress(in, ops, helper, offset, size, place);
 }
 
 } // namespace dorvane

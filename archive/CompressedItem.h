@@ -8,15 +8,16 @@ namespace dorvane {
 class TInflateHelper;
 class TInputFile;
 class TWindowOps;
+struct TOutputPlace;
 
 // Most bytes a chunk stands for.
 inline constexpr std::uint32_t ChunkOutMax = 65536;
 
-// Writes one compressed item to `path` and logs its "ZL02" line: decompressed chunk by chunk,
+// Writes one compressed item to `place` and logs its "ZL02" line: decompressed chunk by chunk,
 // or copied as stored when the front end asks for raw copies at this moment. Returns false
 // when the item came out short (a chunk yielded nothing, or the archive ended): the file is
 // still written, its missing tail zeros. Chunks are inflated on `helper` and this thread.
 bool ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
-                       std::uint32_t offset, std::uint32_t size, const std::string& path);
+                       std::uint32_t offset, std::uint32_t size, const TOutputPlace& place);
 
 } // namespace dorvane

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "platform/Folder.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace dorvane {
@@ -26,11 +28,24 @@ public:
     const TCatalogue& Catalogue() const { return Cat; }
 
 private:
-    void WalkGroup(std::uint32_t position, const std::string& dir);
-    void ExtractItem(const TItemRec& item, const std::string& path);
+    // A group's folder: its path as logged, its place below the destination, and its handle,
+    // opened when the first file is written in it.
+    struct TGroupPlace {
+        std::string Dir;
+        std::string Relative;
+        std::optional<TFolder> Folder;
+    };
+
+    void WalkGroup(std::uint32_t position, const std::string& dir, const std::string& relative);
+    void ExtractItem(const TItemRec& item, const std::string& path, TGroupPlace& group);
+    void ExtractFile(const TItemRec& item, const std::string& path, TGroupPlace& group);
+    const TFolder* RootFolder(const std::string& errorPath, bool raise);
+    void PassOver(const TItemRec& item, const std::string& path);
 
     TWindowOps& Ops;
     TCatalogue Cat;
+    std::string Dest;
+    std::optional<TFolder> Root; // the destination, opened at its first use
     std::unique_ptr<TInputFile> InFile;
     std::unique_ptr<TInflateHelper> Helper; // made at the first compressed item
     unsigned Incomplete = 0;

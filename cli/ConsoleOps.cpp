@@ -1,6 +1,7 @@
 #include "cli/ConsoleOps.h"
 
-#include "platform/OutputFile.h"
+#include "platform/AbortRequest.h"
+#include "platform/RunError.h"
 
 #include <unistd.h>
 
@@ -11,37 +12,36 @@ namespace {
 volatile std::sig_atomic_t StopRequests = 0;
 
 extern "C" void OnInterrupt(int) {
-    if (StopRequests > 0) {
-        // Second request: leave no half-written new file behind, and end now.
-        TOutputFile::RemovePartialFileNow();
-        ::_exit(130);
-    }
+    if (StopRequests > 0)
+        RequestAbort(SIGINT); // the second request: end now, but unwinding
     StopRequests = 1;
+}
+
+extern "C" void OnTerminate(int signal) {
+    RequestAbort(signal);
 }
 
 } // namespace
 
-TConsoleOps::TConsoleOps(bool showAddr, bool raw, std::FILE* log, bool logIsTerminal,
-                         std::FILE* status)
-    : Addr(showAddr), Raw(raw), LogOut(log), LogIsTerminal(logIsTerminal), StatusOut(status) {}
-
-std::string TConsoleOps::ForTerminal(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return text;
-}
+TConsoleOps::TConsoleOps(bool showAddr, bool raw, std::FILE* log, std::FILE* status)
+    : Addr(showAddr), Raw(raw), LogOut(log), StatusOut(status) {}
 
 TConsoleOps::~TConsoleOps() {
     ClearStatus();
 }
 
-void TConsoleOps::InstallInterruptHandler() {
+void TConsoleOps::InstallSignalHandlers() {
     struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
+    sa.sa_handler = OnInterrupt;
     sigaction(SIGINT, &sa, nullptr);
+    sa.sa_handler = OnTerminate;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    sa.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &sa, nullptr);
+    sigaction(SIGXFSZ, &sa, nullptr);
 }
 
 bool TConsoleOps::Interrupted() {
@@ -49,19 +49,17 @@ bool TConsoleOps::Interrupted() {
 }
 
 bool TConsoleOps::Stopped() {
-    return Interrupted();
+    return Interrupted() || AbortSignal() != 0;
 }
 
 void TConsoleOps::Log(const std::string& line) {
     if (Shown)
         ClearStatus();
-    if (LogIsTerminal) {
-        const std::string shown = ForTerminal(line);
-        std::fwrite(shown.data(), 1, shown.size(), LogOut);
-    } else {
-        std::fwrite(line.data(), 1, line.size(), LogOut);
-    }
+    std::fwrite(line.data(), 1, line.size(), LogOut);
     std::fputc('\n', LogOut);
+    // A log nobody reads any more (a closed pipe) ends the run rather than going on unseen.
+    if (std::ferror(LogOut))
+        throw RunError(LogWriteError);
 }
 
 void TConsoleOps::SetStatusText(const std::string& text) {
@@ -98,7 +96,7 @@ void TConsoleOps::Redraw(bool force) {
     std::string line = "\r\x1b[K";
     if (Max > 0 && Pos > 0)
         line += std::to_string(static_cast<unsigned>(std::uint64_t(Pos) * 100 / Max)) + "% ";
-    std::string shown = ForTerminal(Status);
+    std::string shown = ShownText(Status);
     constexpr std::size_t Width = 70;
     if (shown.size() > Width) // keep the end of the path, where the name is
         shown = "..." + shown.substr(shown.size() - Width);

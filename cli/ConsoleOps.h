@@ -9,14 +9,14 @@
 
 namespace dorvane {
 
+inline constexpr const char* LogWriteError = "Cannot write the log to standard output";
+
 // The window operations on a terminal: log lines on standard output, the current path and
 // progress on one self-updating line of standard error when that is a terminal, Ctrl-C as the
 // stop request.
 class TConsoleOps : public TWindowOps {
 public:
-    // `logIsTerminal`: the log goes to a terminal, where names from an archive must not be able
-    // to send it control sequences.
-    TConsoleOps(bool showAddr, bool raw, std::FILE* log, bool logIsTerminal, std::FILE* status);
+    TConsoleOps(bool showAddr, bool raw, std::FILE* log, std::FILE* status);
     ~TConsoleOps() override;
 
     void Log(const std::string& line) override;
@@ -31,12 +31,11 @@ public:
     // Clears the status line, if one is shown.
     void ClearStatus();
 
-    // Installs the Ctrl-C handler: the first press asks for a stop, the second ends at once.
-    static void InstallInterruptHandler();
+    // Installs the signal handlers: the first Ctrl-C asks for a stop; a second one, SIGTERM or
+    // SIGHUP end the run at the next block written. SIGPIPE and SIGXFSZ are ignored, so that a
+    // closed log pipe and a file size limit take the ordinary error path.
+    static void InstallSignalHandlers();
     static bool Interrupted();
-
-    // The text with control characters shown as '?', for a terminal.
-    static std::string ForTerminal(std::string text);
 
 private:
     void Redraw(bool force);
@@ -44,7 +43,6 @@ private:
     bool Addr;
     bool Raw;
     std::FILE* LogOut;
-    bool LogIsTerminal;
     std::FILE* StatusOut; // null when standard error is not a terminal
     std::string Status;
     std::uint32_t Max = 0;

@@ -3,6 +3,7 @@
 #include "cli/ConsoleOps.h"
 #include "core/RunGuard.h"
 #include "decompress/ZlFile.h"
+#include "platform/AbortRequest.h"
 #include "platform/RunError.h"
 
 #include <cstdio>
@@ -34,10 +35,9 @@ int main(int argc, char** argv) {
 
     static char logBuffer[1 << 16];
     std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
-    TConsoleOps::InstallInterruptHandler();
+    TConsoleOps::InstallSignalHandlers();
     auto error = [&] {
-        TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, ::isatty(STDOUT_FILENO) != 0,
-                        ::isatty(STDERR_FILENO) ? stderr : nullptr);
+        TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, ::isatty(STDERR_FILENO) ? stderr : nullptr);
         return RunGuarded([&] {
             if (cmd.Action == TCommandLine::TAction::Pkg)
                 TPkgUnpacker(ops).UnpackPkg(cmd.Input, cmd.Dest);
@@ -46,13 +46,17 @@ int main(int argc, char** argv) {
         });
     }();
 
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs("dorvane-cli: cannot write the log to standard output\n", stderr);
-        return 1;
-    }
+    // Whatever ended the run, the log of what was written is complete.
+    const bool logLost = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (const int signal = AbortSignal(); signal != 0)
+        return 128 + signal;
+    if (!error && logLost)
+        error = LogWriteError;
     if (error) {
         std::fprintf(stderr, "dorvane-cli: %s\n", DisplayText(*error).c_str());
         return 1;
     }
-    return TConsoleOps::Interrupted() ? 130 : 0;
+    // A single-file run takes no stop request: one that finished has done its whole job.
+    const bool stopped = TConsoleOps::Interrupted() && cmd.Action == TCommandLine::TAction::Pkg;
+    return stopped ? 130 : 0;
 }

@@ -12,11 +12,18 @@ std::string TWindowOps::AddrSuffix(std::uint32_t value) {
     return text;
 }
 
+std::string ShownText(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return text;
+}
+
 void TWindowOps::LogLine(std::string_view tag, std::uint32_t address, const std::string& path) {
     std::string line(tag);
     line += AddrSuffix(address);
     line += ": ";
-    line += path;
+    line += ShownText(path);
     Log(line);
 }
 

@@ -32,6 +32,11 @@ public:
     void LogLine(std::string_view tag, std::uint32_t address, const std::string& path);
 };
 
+// A name or path as every front end shows it: control characters (below 0x20, and 0x7F) as
+// '?', so that no name from an archive can forge a log line or drive a terminal. The file on
+// disk keeps the exact name.
+std::string ShownText(std::string text);
+
 namespace LogTag {
 inline constexpr std::string_view Group = "GRP ";
 inline constexpr std::string_view File = "FILE";

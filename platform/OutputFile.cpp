@@ -1,15 +1,15 @@
 #include "platform/OutputFile.h"
 
+#include "platform/AbortRequest.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
 #include "platform/SystemError.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstring>
+#include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,18 +17,8 @@ namespace dorvane {
 
 namespace {
 
-// The in-place file being written, for RemovePartialFileNow. A fixed buffer and an atomic flag
-// keep the handler free of allocation and locks.
-char PartialPath[4096];
-std::atomic<bool> PartialSet{false};
-
-void MarkPartial(const std::string& path) {
-    if (path.size() >= sizeof PartialPath)
-        return;
-    PartialSet.store(false);
-    std::memcpy(PartialPath, path.c_str(), path.size() + 1);
-    PartialSet.store(true);
-}
+// Writes are cut into blocks of this size, so that an abort request is seen between them.
+constexpr std::size_t WriteBlock = 1u << 20;
 
 [[noreturn]] void RaiseWriteError(int err, std::uint64_t written, const std::string& path) {
     // The file took some bytes and then no more: the disk (or the file size limit) is full and
@@ -38,36 +28,103 @@ void MarkPartial(const std::string& path) {
     RaiseSystemError(err, path);
 }
 
+// A fresh hidden name for a temporary file: ".dorvane-" and twelve random hex digits.
+std::string HiddenName() {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    char name[32];
+    std::snprintf(name, sizeof name, ".dorvane-%012llx",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    return name;
+}
+
+// Gives the unnamed file `fd` the name `name` in `dir`; 0, or the errno of the failure.
+int LinkUnnamed(int fd, int dir, const std::string& name) {
+    char proc[48];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, proc, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int err = errno;
+    if (err != ENOENT || ::access("/proc/self/fd", X_OK) == 0)
+        return err;
+    // No /proc here: the direct form, which asks for a privilege.
+    return ::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+bool IsSpecialName(const std::string& name) {
+    return name.empty() || name == "." || name == "..";
+}
+
 } // namespace
 
-TOutputFile::TOutputFile(const std::string& path) : Target(path) {
+TOutputFile::TOutputFile(const TOutputPlace& place)
+    : Dir(place.Folder.Handle()), Name(place.Name), Target(place.Path) {
+    Open();
+}
+
+TOutputFile::TOutputFile(const std::string& path) : Name(FileNamePart(path)), Target(path) {
     CheckPathLength(path);
-    // Most targets are new: try that first, which costs one system call.
-    Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (Fd >= 0) {
-        MarkPartial(path);
-        return;
-    }
-    if (errno != EEXIST)
-        RaiseSystemError(errno, path);
+    if (IsSpecialName(Name))
+        RaiseSystemError(EISDIR, path);
+    OwnFolder.emplace(TFolder::Open(ContainingFolder(path), path));
+    Dir = OwnFolder->Handle();
+    Open();
+}
+
+void TOutputFile::Open() {
+    CheckPathLength(Target);
+    if (IsSpecialName(Name) || Name.find('/') != std::string::npos)
+        RaiseSystemError(EISDIR, Target);
 
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        RaiseSystemError(errno, path);
+    TargetExisted = ::fstatat(Dir, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!TargetExisted && errno != ENOENT)
+        RaiseSystemError(errno, Target);
+    if (TargetExisted)
+        CheckReplaceable();
+
+    Fd = ::openat(Dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int err = Fd < 0 ? errno : 0;
+    if (Fd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
+        // The file system has no unnamed files: a hidden name beside the target instead.
+        for (int tries = 0; tries < 100 && Fd < 0; ++tries) {
+            TempName = HiddenName();
+            Fd = ::openat(Dir, TempName.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            err = Fd < 0 ? errno : 0;
+            if (Fd < 0 && err != EEXIST)
+                break;
+        }
+        if (Fd < 0)
+            TempName.clear();
+    }
+    struct stat folder {};
+    if (Fd < 0 && ::fstat(Dir, &folder) == 0 && folder.st_nlink == 0)
+        err = ENOENT; // the folder was removed meanwhile: not a matter of access
+    if (Fd < 0 && (err == EACCES || err == EPERM) && TargetExisted && S_ISREG(st.st_mode)) {
+        // The folder takes no new file, but the file itself may be written: rewrite it there.
+        Fd = ::openat(Dir, Name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        if (Fd < 0)
+            RaiseSystemError(errno, Target);
+        InPlace = true;
+        return;
+    }
+    if (Fd < 0)
+        RaiseSystemError(err, Target);
+    // A replacement keeps the old file's permissions, but never set-user-ID, set-group-ID or
+    // sticky: the content is the archive's, not the old file's.
+    if (TargetExisted && S_ISREG(st.st_mode))
+        ::fchmod(Fd, st.st_mode & 0777);
+}
+
+void TOutputFile::CheckReplaceable() const {
+    struct stat st {};
+    if (::fstatat(Dir, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return; // gone meanwhile: nothing to keep
     if (S_ISDIR(st.st_mode))
-        RaiseSystemError(EISDIR, path);
+        RaiseSystemError(EISDIR, Target);
     // A file nobody may write is never replaced, whoever runs the program.
     if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
-        RaiseSystemError(EACCES, path);
-
-    std::string pattern = JoinPath(ContainingFolder(path), ".dorvane-XXXXXX");
-    Fd = ::mkstemp(pattern.data());
-    if (Fd < 0)
-        RaiseSystemError(errno, path);
-    TempPath = pattern;
-    ::fcntl(Fd, F_SETFD, FD_CLOEXEC);
-    if (S_ISREG(st.st_mode))
-        ::fchmod(Fd, st.st_mode & 07777); // the replacement keeps the old file's permissions
+        RaiseSystemError(EACCES, Target);
 }
 
 TOutputFile::~TOutputFile() {
@@ -79,19 +136,18 @@ void TOutputFile::Discard() noexcept {
     if (Fd >= 0)
         ::close(Fd);
     Fd = -1;
-    if (TempPath.empty()) {
-        PartialSet.store(false);
-        ::unlink(Target.c_str());
-    } else {
-        ::unlink(TempPath.c_str());
-    }
+    if (!TempName.empty())
+        ::unlinkat(Dir, TempName.c_str(), 0);
+    TempName.clear();
 }
 
 void TOutputFile::Write(const void* data, std::size_t count) {
     const auto* at = static_cast<const std::uint8_t*>(data);
     std::size_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(Fd, at + done, count - done);
+        CheckAbort();
+        const std::size_t want = std::min(count - done, WriteBlock);
+        ssize_t n = ::write(Fd, at + done, want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -108,9 +164,11 @@ std::uint64_t TOutputFile::CopyFrom(TInputFile& in, std::uint64_t count) {
     bool kernelCopy = count >= TInputFile::BufferSize;
     while (copied < count) {
         if (kernelCopy) {
+            CheckAbort();
             off_t from = static_cast<off_t>(in.Position());
+            const std::uint64_t want = std::min<std::uint64_t>(count - copied, 8 * WriteBlock);
             ssize_t n = ::copy_file_range(in.Handle(), &from, Fd, nullptr,
-                                          static_cast<std::size_t>(count - copied), 0);
+                                          static_cast<std::size_t>(want), 0);
             if (n < 0 && errno == EINTR)
                 continue;
             // Some file systems refuse kernel copies; a refusal for lack of room is retried
@@ -146,23 +204,63 @@ std::uint64_t TOutputFile::CopyFrom(TInputFile& in, std::uint64_t count) {
     return copied;
 }
 
+void TOutputFile::ReplaceTarget(const std::string& from) {
+    // The checks made at the start are made again: the target may have changed meanwhile.
+    try {
+        CheckReplaceable();
+    } catch (...) {
+        ::unlinkat(Dir, from.c_str(), 0);
+        throw;
+    }
+    if (::renameat(Dir, from.c_str(), Dir, Name.c_str()) != 0) {
+        const int err = errno;
+        ::unlinkat(Dir, from.c_str(), 0);
+        RaiseSystemError(err, Target);
+    }
+}
+
 void TOutputFile::Commit(std::uint64_t finalSize) {
+    CheckAbort();
     if (finalSize > Size && ::ftruncate(Fd, static_cast<off_t>(finalSize)) != 0)
         RaiseWriteError(errno, 1, Target);
-    int fd = Fd;
+
+    if (!InPlace && TempName.empty()) {
+        int err = TargetExisted ? EEXIST : LinkUnnamed(Fd, Dir, Name);
+        if (err == EEXIST) {
+            // Something stands at the name: link under a hidden name, then rename over it.
+            std::string hidden;
+            do {
+                hidden = HiddenName();
+                err = LinkUnnamed(Fd, Dir, hidden);
+            } while (err == EEXIST);
+            if (err != 0)
+                RaiseSystemError(err, Target);
+            ReplaceTarget(hidden);
+        } else if (err != 0) {
+            RaiseSystemError(err, Target);
+        }
+    } else if (!InPlace) {
+        const std::string temp = std::move(TempName);
+        TempName.clear();
+        // A new name is taken by a link, which never replaces a file made there meanwhile;
+        // file systems without links get a rename.
+        const int err =
+            TargetExisted || ::linkat(Dir, temp.c_str(), Dir, Name.c_str(), 0) == 0 ? 0 : errno;
+        if (!TargetExisted && err == 0) {
+            ::unlinkat(Dir, temp.c_str(), 0);
+        } else if (TargetExisted || err == EEXIST || err == EPERM || err == EOPNOTSUPP ||
+                   err == EMLINK || err == ENOSYS) {
+            ReplaceTarget(temp);
+        } else {
+            ::unlinkat(Dir, temp.c_str(), 0);
+            RaiseSystemError(err, Target);
+        }
+    }
+    Committed = true;
+    const int fd = Fd;
     Fd = -1;
     if (::close(fd) != 0)
         RaiseSystemError(errno, Target);
-    if (!TempPath.empty() && ::rename(TempPath.c_str(), Target.c_str()) != 0)
-        RaiseSystemError(errno, Target);
-    Committed = true;
-    if (TempPath.empty())
-        PartialSet.store(false);
-}
-
-void TOutputFile::RemovePartialFileNow() {
-    if (PartialSet.load())
-        ::unlink(PartialPath);
 }
 
 } // namespace dorvane

@@ -1,20 +1,36 @@
 #pragma once
 
+#include "platform/Folder.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace dorvane {
 
 class TInputFile;
 
-// One output file, written so that no half-written file is ever left under its name: a new
-// file is written in place and removed unless committed; an existing one is replaced through
-// a temporary file beside it that is renamed over it on commit. Writes are strict ("Disk full"
-// when the system completes one short).
+// Where one output file goes: the name in its folder, and its full path for the length limit,
+// the log and the error texts.
+struct TOutputPlace {
+    const TFolder& Folder;
+    std::string Name;
+    std::string Path;
+};
+
+// One output file, never seen half-written under its name: it is written unnamed (or, where
+// the file system cannot do that, under a hidden temporary name beside it) and given its name
+// only by Commit, replacing what stood there. A failed or aborted file leaves nothing; a
+// killed process at most a hidden temporary file. Where the folder refuses new files but the
+// existing file may be written, that file is rewritten in place. Writes are strict ("Disk
+// full" when the system completes one short).
 class TOutputFile {
 public:
-    // Checks the path (length, a read-only or folder target) before anything is written.
+    // Checks the target (length, a read-only file or a folder there) before
+    // anything is written.
+    explicit TOutputFile(const TOutputPlace& place);
+    // The file at `path`, in the folder it names (links on the way followed).
     explicit TOutputFile(const std::string& path);
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
@@ -27,19 +43,23 @@ public:
     std::uint64_t Written() const { return Size; }
 
     // Makes the file `finalSize` bytes long (a missing tail reads as zeros and takes no disk
-    // space), closes it and puts it under its name.
+    // space), puts it under its name and closes it.
     void Commit(std::uint64_t finalSize);
 
-    // For a signal handler that ends the program: removes a new file still being written.
-    // Async-signal-safe.
-    static void RemovePartialFileNow();
-
 private:
+    void Open();
+    void CheckReplaceable() const;
+    void ReplaceTarget(const std::string& from);
     void Discard() noexcept;
 
+    std::optional<TFolder> OwnFolder; // when made from a path alone
+    int Dir = -1;
+    std::string Name;
     std::string Target;
-    std::string TempPath; // empty when writing in place
     int Fd = -1;
+    std::string TempName; // the hidden temporary name; empty when unnamed or in place
+    bool InPlace = false;
+    bool TargetExisted = false;
     std::uint64_t Size = 0;
     bool Committed = false;
 };

@@ -146,15 +146,19 @@ TEST(Cli, ErrorsAndUsageHaveTheirExitStatuses) {
     }
 }
 
-TEST(Cli, TerminalOutputCannotCarryControlSequences) {
-    EXPECT_EQ(TConsoleOps::ForTerminal("FILE: out/\x1b[2J\x07x\x7f\tz"), "FILE: out/?[2J?x??z");
-    EXPECT_EQ(TConsoleOps::ForTerminal("GRP : out/Кордалия"), "GRP : out/Кордалия");
-    // Into a pipe or a file the line stays exact.
+TEST(Cli, NamesCannotForgeLinesOrDriveTheTerminal) {
+    EXPECT_EQ(ShownText("FILE: out/\x1b[2J\x07x\x7f\tz\n"), "FILE: out/?[2J?x??z?");
+    EXPECT_EQ(ShownText("GRP : out/Кордалия ~"), "GRP : out/Кордалия ~");
+    // In a pipe or a file as on a terminal; the file itself keeps its exact name.
     TTempDir dir;
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("\x1b[31m", "1")})).Bytes);
+    WriteFile(
+        dir / "in.pkg",
+        BuildArchive(Group("", {Stored("\x1b[31m", "1"), Stored("x\nFILE: forged", "2")})).Bytes);
     auto r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "out"});
     EXPECT_EQ(r.Status, 0);
-    EXPECT_NE(r.Out.find("FILE: " + (dir / "out/\x1b[31m")), std::string::npos);
+    EXPECT_EQ(r.Out, "GRP : " + (dir / "out") + "\nFILE: " + (dir / "out/?[31m") +
+                         "\nFILE: " + (dir / "out/x?FILE: forged") + "\n");
+    EXPECT_EQ(Slurp(dir / "out/\x1b[31m"), "1");
 }
 
 TEST(Cli, HelpAndVersion) {

@@ -161,27 +161,29 @@ TEST(Faults, DestinationTurnsReadOnlyDuringTheRun) {
     WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1"), Stored("b", "2")})).Bytes);
     std::filesystem::create_directories(dir / "out");
     const std::string out = dir / "out";
+    // Permissions do not stop root: the folder is then a file system of its own, remounted
+    // read-only during the run (which also reaches a folder the run holds open).
+    const bool root = ::geteuid() == 0;
+    if (root && ::mount("dorvane-test", out.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+    struct TUnmount {
+        std::string Path;
+        bool Mounted;
+        ~TUnmount() {
+            if (Mounted)
+                ::umount2(Path.c_str(), MNT_DETACH);
+        }
+    } unmount{out, root};
     bool readOnly = false;
-    bool mounted = false;
     TFakeOps ops;
     ops.OnPump = [&](TFakeOps&) {
         if (readOnly)
             return;
-        readOnly = true;
-        if (::geteuid() != 0) {
-            ::chmod(out.c_str(), 0555);
-        } else if (::mount(out.c_str(), out.c_str(), nullptr, MS_BIND, nullptr) == 0) {
-            // Permissions do not stop root: make the folder a read-only mount instead.
-            mounted = true;
-            readOnly = ::mount(nullptr, out.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                               nullptr) == 0;
-        } else {
-            readOnly = false;
-        }
+        readOnly =
+            root ? ::mount(nullptr, out.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=1m") == 0
+                 : ::chmod(out.c_str(), 0555) == 0;
     };
     const std::string result = Unpack(dir / "in.pkg", out, ops);
-    if (mounted)
-        ::umount2(out.c_str(), MNT_DETACH);
     if (!readOnly)
         GTEST_SKIP() << "cannot make a folder read-only for this user here";
     EXPECT_EQ(result, "File access denied");

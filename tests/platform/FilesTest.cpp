@@ -58,14 +58,20 @@ TEST(InputFile, OpenErrorsUseTheSystemTexts) {
     EXPECT_EQ(ErrorOf([&] { TInputFile f(dir / std::string(260, 'a')); }), "Invalid filename");
 }
 
-TEST(OutputFile, UncommittedNewFileIsRemoved) {
+TEST(OutputFile, NewFileHasNoNameUntilCommitted) {
     TTempDir dir;
     {
         TOutputFile out(dir / "new.bin");
         out.Write("abc", 3);
-        EXPECT_TRUE(Exists(dir / "new.bin")); // written in place
-    }
+        EXPECT_TRUE(ListDir(dir.Path()).empty()); // nothing under any name while written
+    }                                             // failed: never committed
     EXPECT_TRUE(ListDir(dir.Path()).empty());
+
+    TOutputFile out(dir / "new.bin");
+    out.Write("abc", 3);
+    out.Commit(3);
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"new.bin"});
+    EXPECT_EQ(ReadFile(dir / "new.bin"), ToBytes("abc"));
 }
 
 TEST(OutputFile, ReplacedFileSurvivesUntilCommitAndKeepsItsMode) {
