@@ -8,6 +8,7 @@
 #include "platform/OutputFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,54 +16,68 @@ namespace dorvane {
 
 namespace {
 
-// A chunk stands for at most 64 KiB, so its zlib stream is a little over that at the most;
-// what a longer declared length holds past this is never needed and is not read into memory.
-constexpr std::uint32_t ChunkReadMax = 16u << 20;
+// A chunk stands for at most 64 KiB, so its zlib stream is a little over that at the most (no
+// encoder pads one to anywhere near this); what a longer declared length holds past this is
+// never needed and is not read into memory.
+constexpr std::uint32_t ChunkReadMax = 1u << 20;
 
-// Chunks read ahead and inflated together, and the most chunk bytes held for one batch.
+// Chunks read ahead and inflated together, and the most chunk bytes held for one batch. With
+// two batches under way this bounds the memory of any item, whatever lengths it declares.
 constexpr std::size_t BatchChunks = 64;
 constexpr std::size_t BatchBytes = 4u << 20;
 
-// One chunk of a batch: its bytes as far as the archive holds them (a length word cut short by
-// the archive's end counts as 0), the room it was inflated with, and what that yielded.
+// One chunk of a batch: where its bytes lie in the batch's store and how many the archive held
+// (a length word cut short by the archive's end counts as 0), the room it was inflated with,
+// and what that yielded.
 struct TChunk {
-    std::vector<std::uint8_t> Bytes;
+    std::size_t At = 0;
+    std::uint32_t Length = 0;
     bool LengthOutOfRange = false; // raised only if the walk gets this far
     std::uint32_t Room = 0;
     std::uint32_t Result = 0;
 };
 
-void ReadChunk(TInputFile& in, TChunk& chunk) {
-    std::uint32_t length = 0;
-    in.ReadWordTolerant(length);
-    chunk.Room = 0; // not inflated yet: no real room is 0
-    chunk.LengthOutOfRange = length >= Limit2G;
-    if (chunk.LengthOutOfRange) {
-        chunk.Bytes.clear();
-        return;
-    }
-    const std::uint32_t wanted = std::min(length, ChunkReadMax);
-    chunk.Bytes.resize(wanted);
-    chunk.Bytes.resize(in.ReadTolerant(chunk.Bytes.data(), wanted));
-    in.Skip(length - wanted);
-}
-
-std::uint32_t Inflate(TChunk& chunk, std::uint8_t* block, std::uint32_t room) {
-    chunk.Room = room;
-    chunk.Result = ZEMT_ZLib_UnCompress2(block, room, chunk.Bytes.data(),
-                                         static_cast<std::uint32_t>(chunk.Bytes.size()));
-    return chunk.Result;
-}
-
-// Chunks read ahead together, with room for what they yield.
+// Chunks read ahead together, their bytes end to end in one store, with room for what they
+// yield.
 struct TBatch {
     std::vector<TChunk> Chunks;
     std::size_t Count = 0;
     std::uint64_t StartPos = 0; // the item's position before the batch, if all before were full
+    std::unique_ptr<std::uint8_t[]> Store;
+    std::size_t StoreSize = 0;
     std::unique_ptr<std::uint8_t[]> Blocks;
     std::size_t BlockCount = 0;
 
     std::uint8_t* Block(std::size_t i) const { return Blocks.get() + i * ChunkOutMax; }
+
+    // Makes room for `count` bytes of chunks, keeping the `held` ones.
+    void Reserve(std::size_t count, std::size_t held) {
+        if (count <= StoreSize)
+            return;
+        const std::size_t size =
+            std::min(std::max(count, 2 * StoreSize), BatchBytes + std::size_t(ChunkReadMax));
+        auto store = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        if (held > 0)
+            std::memcpy(store.get(), Store.get(), held);
+        Store = std::move(store);
+        StoreSize = size;
+    }
+
+    void ReadChunk(TInputFile& in, TChunk& chunk, std::size_t& held) {
+        std::uint32_t length = 0;
+        in.ReadWordTolerant(length);
+        chunk.Room = 0; // not inflated yet: no real room is 0
+        chunk.At = held;
+        chunk.Length = 0;
+        chunk.LengthOutOfRange = length >= Limit2G;
+        if (chunk.LengthOutOfRange)
+            return;
+        const std::uint32_t wanted = std::min(length, ChunkReadMax);
+        Reserve(held + wanted, held);
+        chunk.Length = static_cast<std::uint32_t>(in.ReadTolerant(Store.get() + held, wanted));
+        held += chunk.Length;
+        in.Skip(length - wanted);
+    }
 
     // Reads the chunks the item needs from `startPos` on, if every chunk comes out full.
     void Read(TInputFile& in, std::uint64_t startPos, std::uint32_t size) {
@@ -75,8 +90,7 @@ struct TBatch {
         while (Count < std::min<std::uint64_t>(needed, BatchChunks) && held < BatchBytes) {
             if (Chunks.size() <= Count)
                 Chunks.emplace_back();
-            ReadChunk(in, Chunks[Count]);
-            held += Chunks[Count].Bytes.size();
+            ReadChunk(in, Chunks[Count], held);
             if (Chunks[Count++].LengthOutOfRange)
                 break;
         }
@@ -86,13 +100,19 @@ struct TBatch {
         }
     }
 
+    std::uint32_t Inflate(std::size_t i, std::uint32_t room) {
+        TChunk& chunk = Chunks[i];
+        chunk.Room = room;
+        chunk.Result = ZEMT_ZLib_UnCompress2(Block(i), room, Store.get() + chunk.At, chunk.Length);
+        return chunk.Result;
+    }
+
     // Inflates chunk i with the room it gets if every chunk before it comes out full.
     void InflateAhead(std::size_t i, std::uint32_t size) {
         const std::uint64_t before = StartPos + i * ChunkOutMax;
         if (!Chunks[i].LengthOutOfRange && before < size)
             Inflate(
-                Chunks[i], Block(i),
-                static_cast<std::uint32_t>(std::min<std::uint64_t>(ChunkOutMax, size - before)));
+                i, static_cast<std::uint32_t>(std::min<std::uint64_t>(ChunkOutMax, size - before)));
     }
 };
 
@@ -138,7 +158,7 @@ bool Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper, std::ui
                 CheckedIoValue(Limit2G); // the length read for this chunk: "I/O error 22"
             // The room never reaches past the item's size, so a chunk that would is refused.
             const std::uint32_t room = std::min(ChunkOutMax, size - pos);
-            last = chunk.Room == room ? chunk.Result : Inflate(chunk, now.Block(i), room);
+            last = chunk.Room == room ? chunk.Result : now.Inflate(i, room);
             pos = CheckedAdd(pos, last);
             out.Write(now.Block(i), last);
             ops.SetProgressPos(CheckedBelow2G(pos));

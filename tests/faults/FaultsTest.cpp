@@ -238,18 +238,73 @@ private:
     int Steps = 0;
 };
 
-TEST(Faults, KilledRunLeavesTheReplacedFileIntact) {
+TEST(Faults, KilledRunLeavesNoPartialFile) {
+    for (const bool replacing : {true, false}) {
+        TTempDir dir;
+        WriteFile(dir / "in.pkg",
+                  BuildArchive(Group("", {Compressed("data.bin", TextData(20 * 65536))})).Bytes);
+        std::filesystem::create_directories(dir / "out");
+        if (replacing)
+            WriteFile(dir / "out/data.bin", ToBytes("the old content"));
+        const std::string result = InChild([&] {
+            TKillingOps ops;
+            return Unpack(dir / "in.pkg", dir / "out", ops);
+        });
+        EXPECT_EQ(result, "killed by signal 9");
+        if (replacing) {
+            EXPECT_EQ(Slurp(dir / "out/data.bin"), "the old content");
+        }
+        // The file being written had no name: nothing at all is left of it.
+        EXPECT_EQ(ListDir(dir / "out"), replacing ? Lines{"data.bin"} : Lines{}) << replacing;
+    }
+}
+
+// Peak memory of a whole run, in a child of its own.
+TEST(Faults, MemoryStaysFlatWhateverTheChunksDeclare) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own memory hides the run's; measured without them";
+#endif
+    // Valid chunks, some followed by a hole up to a declared 16 MiB: before the k-th such
+    // chunk stand k / 2 ordinary ones, so that every place in a read-ahead batch meets a long
+    // one in turn.
+    const TBytes chunk = Zl02(TBytes(65536, 'x'));
+    std::vector<std::uint32_t> lengths;
+    for (std::uint32_t k = 0; k < 16; ++k) {
+        lengths.insert(lengths.end(), k / 2, static_cast<std::uint32_t>(chunk.size()));
+        lengths.push_back(16u << 20);
+    }
+    const auto chunks = static_cast<std::uint32_t>(lengths.size());
+    TEntry big = Compressed("big", {});
+    big.Size = chunks * 65536;
+    big.Block = TBytes{};
+    const TArchive shell = BuildArchive(Group("", {big}));
     TTempDir dir;
-    WriteFile(dir / "in.pkg",
-              BuildArchive(Group("", {Compressed("data.bin", TextData(20 * 65536))})).Bytes);
-    std::filesystem::create_directories(dir / "out");
-    WriteFile(dir / "out/data.bin", ToBytes("the old content"));
+    {
+        TBytes bytes = shell.Bytes;
+        bytes.resize(shell.Places.at("big").DataAt + 4);
+        WriteFile(dir / "in.pkg", bytes);
+        const int fd = ::open((dir / "in.pkg").c_str(), O_WRONLY);
+        off_t at = static_cast<off_t>(bytes.size());
+        for (const std::uint32_t length : lengths) {
+            TBytes head;
+            AppendWord(head, length);
+            head.insert(head.end(), chunk.begin(), chunk.end());
+            ASSERT_EQ(::pwrite(fd, head.data(), head.size(), at), ssize_t(head.size()));
+            at += 4 + length;
+        }
+        ASSERT_EQ(::ftruncate(fd, at), 0);
+        ::close(fd);
+    }
     const std::string result = InChild([&] {
-        TKillingOps ops;
-        return Unpack(dir / "in.pkg", dir / "out", ops);
+        TFakeOps ops;
+        const std::string error = Unpack(dir / "in.pkg", dir / "out", ops);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return error + " " + std::to_string(usage.ru_maxrss / 1024) + " MiB";
     });
-    EXPECT_EQ(result, "killed by signal 9");
-    EXPECT_EQ(Slurp(dir / "out/data.bin"), "the old content");
+    ASSERT_EQ(result.rfind("ok ", 0), 0u) << result;
+    EXPECT_LT(std::stol(result.substr(3)), 64) << result;
+    EXPECT_EQ(ReadFile(dir / "out/big"), TBytes(chunks * 65536, 'x'));
 }
 
 } // namespace

@@ -4,8 +4,13 @@
 #include "tests/fixtures/ZlBuilder.h"
 #include "tests/support/RunHelpers.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
@@ -161,3 +166,108 @@ TEST(OutputFile, CopyFromTakesWhatTheInputHolds) {
 }
 
 } // namespace
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Runs `body` in a child process as an ordinary user (when the tests run as root), so that
+// permissions apply; returns the child's report.
+std::string AsOrdinaryUser(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string result;
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            result = "cannot become an ordinary user";
+        else
+            result = body();
+        [[maybe_unused]] auto n = ::write(fds[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        result.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    return result;
+}
+
+} // namespace
+
+TEST(OutputFile, PermissionBitsOfNewAndReplacedFiles) {
+    TTempDir dir;
+    const mode_t oldMask = ::umask(027);
+    struct {
+        const char* Name;
+        std::optional<mode_t> Old; // none: a new file
+        mode_t Expected;
+    } const cases[] = {
+        {"new file: 0666 less the umask", std::nullopt, 0640},
+        {"replacement keeps the old bits", 0604, 0604},
+        {"set-user-ID, set-group-ID and sticky are dropped", 07755, 0755},
+        {"set-user-ID alone", 04711, 0711},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / "f";
+        std::filesystem::remove(path);
+        if (c.Old) {
+            WriteFile(path, ToBytes("old"));
+            ASSERT_EQ(::chmod(path.c_str(), *c.Old), 0);
+        }
+        TOutputFile out(path);
+        out.Write("new", 3);
+        out.Commit(3);
+        EXPECT_EQ(ModeOf(path), c.Expected) << c.Name;
+        EXPECT_EQ(dorvane::test::Slurp(path), "new") << c.Name;
+    }
+    ::umask(oldMask);
+}
+
+TEST(OutputFile, FolderThatTakesNoNewFileGetsItsFileRewrittenInPlace) {
+    TTempDir dir;
+    const std::string folder = dir / "shared";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0); // the user may not add files here
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    WriteFile(folder + "/mine", ToBytes("old content, longer"));
+    WriteFile(folder + "/theirs", ToBytes("keep"));
+    ::chmod((folder + "/mine").c_str(), 0666);
+    ::chmod((folder + "/theirs").c_str(), 0644);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((folder + "/mine").c_str(), 65534, 65534), 0);
+    } else {
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    }
+    struct stat before {};
+    ::stat((folder + "/mine").c_str(), &before);
+
+    const std::string result = AsOrdinaryUser([&] {
+        std::string report;
+        report += ErrorOf([&] {
+            TOutputFile out(folder + "/mine");
+            out.Write("new", 3);
+            out.Commit(3);
+        });
+        report += "|" + ErrorOf([&] { TOutputFile out(folder + "/theirs"); });
+        report += "|" + ErrorOf([&] { TOutputFile out(folder + "/added"); });
+        return report;
+    });
+    if (::geteuid() != 0)
+        ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(result, "|File access denied|File access denied");
+    EXPECT_EQ(dorvane::test::Slurp(folder + "/mine"), "new");
+    struct stat after {};
+    ::stat((folder + "/mine").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino); // the same file, rewritten
+    EXPECT_EQ(dorvane::test::Slurp(folder + "/theirs"), "keep");
+    EXPECT_EQ(ListDir(folder), (std::vector<std::string>{"mine", "theirs"}));
+}

@@ -1,0 +1,147 @@
+// Links that another local user may have left in the destination: nothing is ever created,
+// replaced or removed outside it, whichever way the system resolves names.
+#include "platform/Folder.h"
+#include "tests/support/RunHelpers.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace dorvane;
+using namespace dorvane::test;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct TLinkCase {
+    const char* Name;
+    // Prepares the set-up in `out` (the destination as named) with `outside` at hand, which
+    // holds a file "victim" that must stay as it is.
+    std::function<void(const std::string& out, const std::string& outside)> Prepare;
+    TEntry Root;
+    // The log, with "OUT" for the destination as named.
+    Lines Log;
+    std::function<void(const std::string& out, const std::string& outside)> Check =
+        [](const std::string&, const std::string&) {};
+};
+
+void Link(const std::string& target, const std::string& at) {
+    std::filesystem::create_directories(std::filesystem::path(at).parent_path());
+    ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0) << at;
+}
+
+std::vector<TLinkCase> LinkCases() {
+    return {
+        {"folder link at a group's name",
+         [](const std::string& out, const std::string& outside) { Link(outside, out + "/data"); },
+         Group("", {Group("data", {Stored("victim", "evil")}), Stored("after", "1")}),
+         {"GRP : OUT", "SKIP: OUT/data", "FILE: OUT/after"}},
+        {"dangling link at a group's name",
+         [](const std::string& out, const std::string& outside) {
+             Link(outside + "/made", out + "/data");
+         },
+         Group("", {Group("data", {Stored("f", "evil")})}),
+         {"GRP : OUT", "SKIP: OUT/data"},
+         [](const std::string&, const std::string& outside) {
+             EXPECT_FALSE(Exists(outside + "/made"));
+         }},
+        {"link deeper down, in a group already there",
+         [](const std::string& out, const std::string& outside) {
+             std::filesystem::create_directories(out + "/g");
+             Link(outside, out + "/g/sub");
+         },
+         Group("", {Group("g", {Group("sub", {Stored("victim", "evil")}), Stored("b", "2")})}),
+         {"GRP : OUT", "GRP : OUT/g", "SKIP: OUT/g/sub", "FILE: OUT/g/b"}},
+        {"link in a file name's own folder part",
+         [](const std::string& out, const std::string& outside) { Link(outside, out + "/x"); },
+         Group("", {Stored("x/victim", "evil")}),
+         {"GRP : OUT", "SKIP: OUT/x/victim"}},
+        {"link at a file's own name is replaced, its target untouched",
+         [](const std::string& out, const std::string& outside) {
+             Link(outside + "/victim", out + "/f");
+         },
+         Group("", {Stored("f", "new")}),
+         {"GRP : OUT", "FILE: OUT/f"},
+         [](const std::string& out, const std::string&) {
+             EXPECT_FALSE(std::filesystem::is_symlink(out + "/f"));
+             EXPECT_EQ(Slurp(out + "/f"), "new");
+         }},
+        {"the destination itself a link: followed, as the user chose it",
+         [](const std::string& out, const std::string& outside) {
+             std::filesystem::create_directories(outside + "/real");
+             Link(outside + "/real", out);
+         },
+         Group("", {Group("g", {Stored("f", "1")})}),
+         {"GRP : OUT", "GRP : OUT/g", "FILE: OUT/g/f"},
+         [](const std::string& out, const std::string& outside) {
+             EXPECT_EQ(Slurp(outside + "/real/g/f"), "1");
+             EXPECT_EQ(Slurp(out + "/g/f"), "1");
+         }},
+    };
+}
+
+Lines Expand(const Lines& lines, const std::string& out) {
+    Lines result;
+    for (std::string line : lines) {
+        line.replace(line.find("OUT"), 3, out);
+        result.push_back(line);
+    }
+    return result;
+}
+
+class Confinement : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { SetKernelLookup(GetParam()); }
+    void TearDown() override { SetKernelLookup(true); }
+};
+
+TEST_P(Confinement, LinksInTheDestinationLeadNowhereElse) {
+    for (const auto& c : LinkCases()) {
+        TTempDir dir;
+        const std::string out = dir / "out", outside = dir / "outside";
+        std::filesystem::create_directories(outside);
+        WriteFile(outside + "/victim", ToBytes("secret"));
+        c.Prepare(out, outside);
+        const auto before = ListDir(outside);
+        TFakeOps ops;
+        EXPECT_EQ(RunArchive(dir, BuildArchive(c.Root).Bytes, ops, out), std::nullopt) << c.Name;
+        EXPECT_EQ(ops.Lines, Expand(c.Log, out)) << c.Name;
+        EXPECT_EQ(Slurp(outside + "/victim"), "secret") << c.Name;
+        EXPECT_EQ(ListDir(outside), before) << c.Name;
+        c.Check(out, outside);
+    }
+}
+
+TEST_P(Confinement, AFolderSwappedForALinkDuringTheRunIsNotFollowed) {
+    TTempDir dir;
+    const std::string out = dir / "out", outside = dir / "outside";
+    std::filesystem::create_directories(outside);
+    TFakeOps ops;
+    bool swapped = false;
+    ops.OnPump = [&](TFakeOps&) {
+        if (swapped || !Exists(out + "/g/a"))
+            return;
+        // After g's first file: g moves aside and a link to elsewhere takes its name.
+        std::filesystem::rename(out + "/g", out + "/g.old");
+        ASSERT_EQ(::symlink(outside.c_str(), (out + "/g").c_str()), 0);
+        swapped = true;
+    };
+    const auto archive =
+        BuildArchive(Group("", {Group("g", {Stored("a", "1"), Stored("b", "2"), Group("s", {})})}));
+    const auto error = RunArchive(dir, archive.Bytes, ops, out);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_TRUE(ListDir(outside).empty());
+    // The files went on into the folder the group had, wherever it now stands; its new
+    // sub-group, whose way now passes through the link, was passed over.
+    EXPECT_EQ(ListDir(out + "/g.old"), (Lines{"a", "b"}));
+    EXPECT_EQ(ops.Lines.back(), "SKIP: " + out + "/g/s");
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelLookupAndWalk, Confinement, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "KernelLookup" : "ComponentWalk";
+                         });
+
+} // namespace
