@@ -33,6 +33,22 @@ TEntry DeepTree(int depth) {
     return Group("", {std::move(inner)});
 }
 
+// The longest path of anything below `root`, in characters.
+std::size_t LongestPath(const std::string& root) {
+    std::size_t longest = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        longest = std::max(longest, e.path().string().size());
+    return longest;
+}
+
+// The longest path of "d/d/d..." folders below `out` that fits 259 characters.
+std::size_t MaxFolderPath(const std::string& out) {
+    std::size_t length = out.size();
+    while (length + 2 <= 259)
+        length += 2;
+    return length;
+}
+
 TEST(HostileArchives, EndCleanlyInsideTheDestination) {
     const std::vector<THostileCase> cases = {
         {"name with a slash into a missing folder",
@@ -102,7 +118,23 @@ TEST(HostileArchives, EndCleanlyInsideTheDestination) {
              }
          }},
         {"a thousand nested groups", [] { return BuildArchive(DeepTree(999)).Bytes; },
-         "Invalid filename"}, // the leaf's path is far over 259 characters
+         "Invalid filename", // the leaf's path is far over 259 characters
+         [](const std::string& out) { EXPECT_EQ(LongestPath(out), MaxFolderPath(out)); }},
+        {"a group that is its own child",
+         [] {
+             // The root's header is at 4: a group pointing there holds itself again.
+             return BuildArchive(Group("", {WithOffset(Group("d", {}), 4)})).Bytes;
+         },
+         "Range check error",
+         [](const std::string& out) { EXPECT_EQ(LongestPath(out), MaxFolderPath(out)); }},
+        {"passed-over items at the highest offset",
+         [] {
+             return BuildArchive(Group("", {WithOffset(Stored("../x", "1"), 0xFFFFFFFC),
+                                            WithOffset(OtherKind("odd", 7), 0xFFFFFFFC),
+                                            Stored("after", "2")}))
+                 .Bytes;
+         },
+         std::nullopt, [](const std::string& out) { EXPECT_EQ(ListDir(out), Lines{"after"}); }},
         {"one group too deep", [] { return BuildArchive(DeepTree(1000)).Bytes; },
          "Range check error"},
     };

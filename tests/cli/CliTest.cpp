@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,8 +35,9 @@ std::string Drain(int fd) {
 }
 
 // Runs dorvane-cli with `args`; standard output and error go to files so that neither pipe
-// can fill up and stall the child.
-TResult RunCli(const TTempDir& dir, std::vector<std::string> args) {
+// can fill up and stall the child. `during` acts on the running child (sends it signals).
+TResult RunCli(const TTempDir& dir, std::vector<std::string> args,
+               const std::function<void(pid_t)>& during = {}) {
     args.insert(args.begin(), DORVANE_CLI_PATH);
     std::vector<char*> argv;
     for (auto& a : args)
@@ -50,6 +53,8 @@ TResult RunCli(const TTempDir& dir, std::vector<std::string> args) {
     pid_t pid = 0;
     TResult r;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        if (during)
+            during(pid);
         int status = 0;
         ::waitpid(pid, &status, 0);
         r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -159,6 +164,108 @@ TEST(Cli, NamesCannotForgeLinesOrDriveTheTerminal) {
     EXPECT_EQ(r.Out, "GRP : " + (dir / "out") + "\nFILE: " + (dir / "out/?[31m") +
                          "\nFILE: " + (dir / "out/x?FILE: forged") + "\n");
     EXPECT_EQ(Slurp(dir / "out/\x1b[31m"), "1");
+}
+
+// Waits until `done` holds, for 30 s at the most.
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 30000; ++i) {
+        if (done())
+            return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+// True when the process `pid` has the file `path` open.
+bool HasOpen(pid_t pid, const std::string& path) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+        std::error_code readError;
+        if (std::filesystem::read_symlink(fd.path(), readError) == path)
+            return true;
+    }
+    return false;
+}
+
+TEST(Cli, SignalsEndTheRunWithTheLogCompleteAndNothingHalfWritten) {
+    TTempDir dir;
+    // The middle item is large (512 MiB of zeros, cheap to store), so that a signal sent once
+    // the first file is there arrives while it is being written.
+    TEntry big = Compressed("big", {});
+    big.ChunkList = std::vector<TBytes>(8192, Zl02(TBytes(65536, 0)));
+    big.Size = 8192u * 65536;
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Stored("a", "first"), big, Stored("z", "last")})).Bytes);
+    struct TCase {
+        const char* Name;
+        std::vector<int> Signals;
+        int Status;
+        std::vector<std::string> Written; // the log's files, and what the folder holds
+    };
+    const TCase cases[] = {
+        {"SIGTERM", {SIGTERM}, 143, {"a"}},
+        {"SIGHUP", {SIGHUP}, 129, {"a"}},
+        {"a second Ctrl-C", {SIGINT, SIGINT}, 130, {"a"}},
+        {"one Ctrl-C: the item under way is finished", {SIGINT}, 130, {"a", "big"}},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir / c.Name;
+        auto r = RunCli(dir, {"pkg", dir / "in.pkg", out}, [&](pid_t pid) {
+            ASSERT_TRUE(WaitFor([&] { return Exists(out + "/a"); })) << c.Name;
+            for (const int signal : c.Signals) {
+                ::kill(pid, signal);
+                ::usleep(100000); // one at a time: a pending signal is not counted twice
+            }
+        });
+        EXPECT_EQ(r.Status, c.Status) << c.Name;
+        std::string log = "GRP : " + out + "\n";
+        for (const auto& name : c.Written)
+            log += (name == "big" ? "ZL02: " : "FILE: ") + out + "/" + name + "\n";
+        EXPECT_EQ(r.Out, log) << c.Name;
+        EXPECT_EQ(r.Err, "") << c.Name;
+        EXPECT_EQ(ListDir(out), c.Written) << c.Name; // no partial or temporary file
+    }
+}
+
+TEST(Cli, SingleFileRunFinishedDespiteACtrlCExitsZero) {
+    TTempDir dir;
+    const TBytes content(96u << 20, 'z');
+    WriteFile(dir / "rus.dat", Zl02(content, 1));
+    auto r = RunCli(dir, {"zl", dir / "rus.dat", dir / "out"}, [&](pid_t pid) {
+        // Once the run has the file open, its handlers are in place.
+        WaitFor([&] { return HasOpen(pid, dir / "rus.dat"); });
+        ::kill(pid, SIGINT);
+    });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "ZL: : " + (dir / "out/rus.dat") + "\n");
+    EXPECT_EQ(ReadFile(dir / "out/rus.dat"), content);
+}
+
+TEST(Cli, ClosedLogPipeEndsTheRunWithAnError) {
+    TTempDir dir;
+    std::vector<TEntry> items;
+    for (int i = 0; i < 5000; ++i)
+        items.push_back(Stored("file-with-a-long-name-" + std::to_string(i), "x"));
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", items)).Bytes);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]); // nobody reads the log
+    const std::string cli = DORVANE_CLI_PATH, in = dir / "in.pkg", out = dir / "out";
+    const char* argv[] = {cli.c_str(), "pkg", in.c_str(), out.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // Not killed by SIGPIPE, and stopped early rather than unpacking everything unseen.
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_LT(ListDir(out).size(), items.size());
 }
 
 TEST(Cli, HelpAndVersion) {
