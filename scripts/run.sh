@@ -12,5 +12,5 @@ cd run
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x ../build/release/dorvane ]; then
   exec ../build/release/dorvane
 fi
-echo "run.sh: no display; unpacking the sample archive with dorvane-cli into /tmp/Kordal" >&2
-exec ../build/release/dorvane-cli pkg common.pkg /tmp/Kordal
+echo "run.sh: no display; unpacking the sample archive with dorvane-cli into $HOME/Kordal" >&2
+exec ../build/release/dorvane-cli pkg common.pkg "$HOME/Kordal"

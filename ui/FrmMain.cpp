@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
@@ -20,11 +21,10 @@ namespace dorvane {
 
 namespace {
 
-#ifdef _WIN32
-const char* const DefaultDest = "C:\\Temp\\Kordal";
-#else
-const char* const DefaultDest = "/tmp/Kordal";
-#endif
+// The destination a run goes to until the user picks another: a folder in their own home.
+QString DefaultDest() {
+    return QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("Kordal")));
+}
 
 template <class T> T* Make(QWidget* parent, const char* name) {
     auto* w = new T(parent); // owned by its parent, as every Qt child is
@@ -66,7 +66,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), Ops(*this), Unpacker(Ops)
     edtZL = Make<QLineEdit>(this, "edtZL");
     edtZL->setText(QStringLiteral("rus.dat"));
     edtDest = Make<QLineEdit>(this, "edtDest");
-    edtDest->setText(QString::fromLatin1(DefaultDest));
+    edtDest->setText(DefaultDest());
     btnPkg = Make<QPushButton>(this, "btnPkg");
     btnZL = Make<QPushButton>(this, "btnZL");
     btnDest = Make<QPushButton>(this, "btnDest");
@@ -80,6 +80,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), Ops(*this), Unpacker(Ops)
     btnUnPack->setText(QStringLiteral("Распаковать"));
     memDebug = Make<QPlainTextEdit>(this, "memDebug");
     memDebug->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memDebug->setTabChangesFocus(true); // a tab in the log is of no use; Tab moves on
     memDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memDebug->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont mono(QStringLiteral("Courier New"));
@@ -94,11 +95,12 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), Ops(*this), Unpacker(Ops)
     stsInfo = Make<QStatusBar>(this, "stsInfo");
     stsInfo->setSizeGripEnabled(true);
     stsText = Make<QLabel>(stsInfo, "stsText");
+    stsText->setTextFormat(Qt::PlainText); // it shows names from the archive, never markup
     stsInfo->addWidget(stsText, 1);
 
     dlgOpen = Make<QFileDialog>(this, "dlgOpen");
     dlgOpen->setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("PKG (*.pkg)")});
-    dlgOpen->setFileMode(QFileDialog::AnyFile); // the folder must exist, the file need not
+    dlgOpen->setFileMode(QFileDialog::ExistingFile); // a run on a missing file would only fail
     dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen->setOption(QFileDialog::DontUseNativeDialog);
     dlgOpen->setSizeGripEnabled(true);
@@ -180,6 +182,8 @@ void TFrmMain::SyncModeControls() {
 }
 
 bool TFrmMain::BrowseFile(QLineEdit* target) {
+    // Opened between items of a run, the dialog would otherwise sit over a stale log.
+    Ops.Flush();
     // One dialog for both buttons: it opens on the name last chosen through either of them.
     if (dlgOpen->exec() != QDialog::Accepted || dlgOpen->selectedFiles().isEmpty())
         return false;
@@ -198,6 +202,7 @@ void TFrmMain::btnZLClick() {
 }
 
 void TFrmMain::btnDestClick() {
+    Ops.Flush(); // as for the file dialog
     const QString folder = BrowseFolder(this, QStringLiteral("Распаковать в"));
     if (!folder.isEmpty()) // cancelling keeps the destination as it was
         edtDest->setText(folder);

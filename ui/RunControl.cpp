@@ -96,6 +96,7 @@ void TFrmMain::ShowError(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
                     this);
     box.setObjectName("dlgError");
+    box.setTextFormat(Qt::PlainText); // error texts may hold names
     box.exec();
 }
 

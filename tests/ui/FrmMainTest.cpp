@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,7 @@ struct TBoxSeen {
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     bool Stopped = false;
     bool ParentIsForm = false;
+    Qt::TextFormat Format = Qt::AutoText;
 };
 
 void AnswerBox(TFrmMain& form, TBoxSeen& seen, QMessageBox::StandardButton button) {
@@ -61,6 +63,7 @@ void AnswerBox(TFrmMain& form, TBoxSeen& seen, QMessageBox::StandardButton butto
         seen.ButtonCaption = form.btnUnPack->text();
         seen.Stopped = form.Stopped;
         seen.ParentIsForm = box->parentWidget() == &form;
+        seen.Format = box->textFormat();
         box->button(button)->click();
     });
 }
@@ -108,7 +111,7 @@ TEST(Window, StartState) {
     EXPECT_TRUE(form.rdbPkg->isChecked());
     EXPECT_EQ(form.edtPkg->text(), "common.pkg");
     EXPECT_EQ(form.edtZL->text(), "rus.dat");
-    EXPECT_EQ(form.edtDest->text(), "/tmp/Kordal");
+    EXPECT_EQ(form.edtDest->text(), QDir::homePath() + "/Kordal");
     EXPECT_EQ(form.btnUnPack->text(), QStringLiteral("Распаковать"));
     EXPECT_EQ(form.chkNoz->text(), QStringLiteral("Нерасжимать файлы"));
     EXPECT_EQ(form.chkShowAddr->text(), QStringLiteral("Показывать адреса"));
@@ -149,6 +152,83 @@ TEST(Window, TabOrderAndTheRadioTabStop) {
     form.rdbZL->click();
     EXPECT_TRUE(form.rdbZL->focusPolicy() & Qt::TabFocus);
     EXPECT_FALSE(form.rdbPkg->focusPolicy() & Qt::TabFocus);
+}
+
+// Sets HOME for one test and puts it back afterwards.
+class THomeGuard {
+public:
+    THomeGuard() : Was(qgetenv("HOME")), WasSet(qEnvironmentVariableIsSet("HOME")) {}
+    ~THomeGuard() {
+        if (WasSet)
+            qputenv("HOME", Was);
+        else
+            qunsetenv("HOME");
+    }
+    THomeGuard(const THomeGuard&) = delete;
+    THomeGuard& operator=(const THomeGuard&) = delete;
+
+private:
+    QByteArray Was;
+    bool WasSet;
+};
+
+TEST(Window, DefaultDestinationIsKordalInTheHomeFolder) {
+    THomeGuard guard;
+    const struct {
+        const char* Home;
+        const char* Dest;
+    } cases[] = {
+        {"/home/ирина", "/home/ирина/Kordal"},
+        {"/srv/users/x/", "/srv/users/x/Kordal"},
+        {"/", "/Kordal"},
+    };
+    for (const auto& c : cases) {
+        qputenv("HOME", c.Home);
+        TFrmMain form;
+        EXPECT_EQ(form.edtDest->text(), QString::fromUtf8(c.Dest)) << c.Home;
+    }
+}
+
+TEST(Window, TabInTheLogMovesTheFocusOnAndTypesNothing) {
+    const struct {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Next;
+    } cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, "btnPkg"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "edtDest"},
+        {Qt::Key_Tab, Qt::ShiftModifier, "edtDest"},
+    };
+    for (const auto& c : cases) {
+        TFrmMain form;
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.memDebug->setPlainText("GRP : /out");
+        form.memDebug->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), form.memDebug);
+        QTest::keyClick(form.memDebug, c.Key, c.Modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), form.findChild<QWidget*>(c.Next)) << c.Next;
+        EXPECT_EQ(form.memDebug->toPlainText(), "GRP : /out") << c.Next;
+    }
+}
+
+TEST(Window, StatusLineShowsMarkupAsTyped) {
+    TFrmMain form;
+    const QString raw = "<i>x</i>";
+    form.stsText->setText(raw);
+    EXPECT_EQ(form.stsText->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form.stsText->text(), raw);
+    // What it takes on screen tells the two apart: the markup rendered leaves only an "x".
+    QLabel plain, rendered;
+    plain.setTextFormat(Qt::PlainText);
+    rendered.setTextFormat(Qt::RichText);
+    for (QLabel* label : {&plain, &rendered}) {
+        label->setFont(form.stsText->font());
+        label->setText(raw);
+    }
+    ASSERT_GT(plain.sizeHint().width(), rendered.sizeHint().width());
+    EXPECT_EQ(form.stsText->sizeHint().width(), plain.sizeHint().width());
 }
 
 TEST(Window, ModeSwitchingEnablesTheChosenRow) {
@@ -211,6 +291,30 @@ TEST(Window, FileDialogIsSharedAndRemembersTheLastName) {
     EXPECT_EQ(form.dlgOpen->nameFilters(), (QStringList{"All Files (*)", "PKG (*.pkg)"}));
 }
 
+TEST(Window, FileDialogRefusesANameThatDoesNotExist) {
+    TTempDir dir;
+    TFrmMain form;
+    EXPECT_EQ(form.dlgOpen->fileMode(), QFileDialog::ExistingFile);
+    QString warning;
+    bool openAfterWarning = false;
+    WhenModal(&form, [&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_EQ(dialog, form.dlgOpen);
+        WhenModal(&form, [&](QWidget* box) {
+            if (auto* message = qobject_cast<QMessageBox*>(box))
+                warning = message->text();
+            qobject_cast<QDialog*>(box)->reject();
+        });
+        TypeIntoFileDialog(dialog, dir / "missing.pkg");
+        openAfterWarning = dialog->isVisible();
+        dialog->reject();
+    });
+    form.btnPkg->click();
+    EXPECT_TRUE(warning.contains("missing.pkg")) << warning.toStdString();
+    EXPECT_TRUE(openAfterWarning);
+    EXPECT_EQ(form.edtPkg->text(), "common.pkg");
+}
+
 TEST(Window, FolderPickerSetsTheDestinationAndCancelKeepsIt) {
     TTempDir dir;
     TFrmMain form;
@@ -219,9 +323,10 @@ TEST(Window, FolderPickerSetsTheDestinationAndCancelKeepsIt) {
         title = w->windowTitle();
         qobject_cast<QDialog*>(w)->reject();
     });
+    const QString before = form.edtDest->text();
     form.btnDest->click();
     EXPECT_EQ(title, QStringLiteral("Распаковать в"));
-    EXPECT_EQ(form.edtDest->text(), "/tmp/Kordal");
+    EXPECT_EQ(form.edtDest->text(), before);
 
     WhenModal(&form, [&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -408,6 +513,51 @@ TEST_F(WindowStop, CloseDuringARunLetsItFinishThenCloses) {
     EXPECT_EQ(boxes, 0); // the completion message is not waited for
 }
 
+// A dialog opened between items of a run finds the log and the status line up to date, though
+// they are otherwise refreshed only a few times a second.
+TEST(Window, DialogsOpenedDuringARunFindTheLogUpToDate) {
+    const struct {
+        const char* Button;
+        bool ZlMode;
+    } cases[] = {{"btnPkg", false}, {"btnZL", true}, {"btnDest", false}};
+    for (const auto& c : cases) {
+        TTempDir dir;
+        std::vector<TEntry> items;
+        for (int i = 0; i < 300; ++i)
+            items.push_back(Stored("<b>f" + std::to_string(i), "x"));
+        WriteFile(dir / "in.pkg", BuildArchive(Group("", {Group("sub", std::move(items))})).Bytes);
+        TFrmMain form;
+        PointAt(form, dir / "in.pkg", dir / "out");
+        QStringList lines;
+        QString status;
+        bool dialogShown = false;
+        TBoxSeen done;
+        QTimer::singleShot(0, &form, [&] {
+            if (c.ZlMode) // the user may switch modes during a run; the run goes on as started
+                form.rdbZL->click();
+            form.findChild<QPushButton*>(c.Button)->click();
+        });
+        WhenModal(&form, [&](QWidget* w) {
+            dialogShown = qobject_cast<QFileDialog*>(w) != nullptr;
+            lines = LogLines(form);
+            status = form.stsText->text();
+            AnswerBox(form, done, QMessageBox::Ok);
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        form.btnUnPack->click();
+        ASSERT_TRUE(dialogShown) << c.Button;
+        const QString sub = QString::fromStdString(dir / "out/sub");
+        ASSERT_GE(lines.size(), 3) << c.Button;
+        EXPECT_EQ(lines[1], "GRP : " + sub) << c.Button;
+        EXPECT_TRUE(status.startsWith(sub + "/<b>f")) << c.Button << " " << status.toStdString();
+        // The item the status names is the last one done, and its line is already there.
+        EXPECT_EQ(lines.back(), "FILE: " + status) << c.Button;
+        EXPECT_TRUE(done.Shown) << c.Button;
+        EXPECT_EQ(LogLines(form).size(), 302) << c.Button;
+        EXPECT_EQ(ListDir(dir / "out/sub").size(), 300u) << c.Button;
+    }
+}
+
 TEST(Window, ErrorBoxAfterTheRunWithAFullStop) {
     TTempDir dir;
     TFrmMain form;
@@ -421,6 +571,7 @@ TEST(Window, ErrorBoxAfterTheRunWithAFullStop) {
     EXPECT_EQ(error.Title, "Dorvane");
     EXPECT_EQ(error.Icon, QMessageBox::Critical);
     EXPECT_TRUE(error.ParentIsForm);
+    EXPECT_EQ(error.Format, Qt::PlainText);
     EXPECT_EQ(error.ButtonCaption, QStringLiteral("Распаковать")); // back at idle first
     EXPECT_TRUE(error.Stopped);
     EXPECT_EQ(form.memDebug->toPlainText(), "");
