@@ -6,6 +6,7 @@
 #include "platform/RunError.h"
 #include "platform/SystemError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -37,17 +38,22 @@ std::string HiddenName() {
     return name;
 }
 
+// Whether linking a file by its handle works here (it asks for a privilege); until it fails
+// once, it is tried first, as it costs less than a path through /proc.
+std::atomic<bool> LinkByHandle{true};
+
 // Gives the unnamed file `fd` the name `name` in `dir`; 0, or the errno of the failure.
 int LinkUnnamed(int fd, int dir, const std::string& name) {
+    if (LinkByHandle.load()) {
+        if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        LinkByHandle.store(false);
+    }
     char proc[48];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, proc, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    const int err = errno;
-    if (err != ENOENT || ::access("/proc/self/fd", X_OK) == 0)
-        return err;
-    // No /proc here: the direct form, which asks for a privilege.
-    return ::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    return ::linkat(AT_FDCWD, proc, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 bool IsSpecialName(const std::string& name) {
