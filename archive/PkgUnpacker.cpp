@@ -20,6 +20,8 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     Cat.Clear();
     Incomplete = 0;
     Dest = destDir;
+    Path = destDir;
+    Relative.clear();
     struct CloseOnExit {
         TPkgUnpacker& Self;
         ~CloseOnExit() {
@@ -31,105 +33,107 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     InFile = std::make_unique<TInputFile>(archivePath);
     InFile->Seek(0);
     std::uint32_t root = InFile->ReadWord();
-    WalkGroup(root, destDir, {});
+    // The destination is made as the user named it; the folders below it are made by the
+    // group items that lead to them, never through a link.
+    Ops.LogLine(LogTag::Group, CheckedAdd(root, 4), Path);
+    ForceDirectories(Path);
+    WalkGroup(root);
     if (Incomplete > 0)
         RaiseIncomplete(Incomplete);
 }
 
-void TPkgUnpacker::WalkGroup(std::uint32_t position, const std::string& dir,
-                             const std::string& relative) {
-    Ops.LogLine(LogTag::Group, CheckedAdd(position, 4), dir);
-    // The destination is made as the user named it; the folders below it are made by the
-    // group items that lead to them, never through a link.
-    if (relative.empty())
-        ForceDirectories(dir);
+// Walks the group whose header is at `position`, its folder made and its line logged: Path and
+// Relative name its folder.
+void TPkgUnpacker::WalkGroup(std::uint32_t position) {
     InFile->Seek(position);
     const std::uint32_t total = CheckedBelow2G(Cat.ReadGroupHeader(*InFile).ItemTotal);
     const std::uint32_t first = Cat.ItemCount() + 1;
     Cat.ReadItems(*InFile, total);
 
-    TGroupPlace group{dir, relative, std::nullopt};
+    const std::size_t dirLength = Path.size(), relativeLength = Relative.size();
+    std::optional<TFolder> folder; // the group's own, opened when its first file is written
     for (std::uint32_t i = first; i - first < total && !Ops.Stopped(); ++i) {
         // The table grows while sub-groups are read, so the record is copied, not referenced.
         const TItemRec item = Cat.Item(i);
-        const std::string path = JoinPath(dir, item.Name);
-        Ops.SetStatusText(ShownText(path));
-        ExtractItem(item, path, group);
+        Path.resize(dirLength);
+        Path += PathDelim;
+        Path += item.Name;
+        Ops.SetStatusText(ShownText(Path));
+        ExtractItem(item, folder);
+        Relative.resize(relativeLength);
         Ops.PumpEvents();
     }
+    Path.resize(dirLength);
     Ops.SetStatusText({});
 }
 
-void TPkgUnpacker::PassOver(const TItemRec& item, const std::string& path) {
+void TPkgUnpacker::PassOver(const TItemRec& item) {
     // The address only labels the line: it wraps rather than ending the run.
-    Ops.LogLine(LogTag::Skipped, item.Offset + 4u, path);
+    Ops.LogLine(LogTag::Skipped, item.Offset + 4u, Path);
 }
 
-const TFolder* TPkgUnpacker::RootFolder(const std::string& errorPath, bool raise) {
+const TFolder* TPkgUnpacker::RootFolder(bool raise) {
     if (!Root) {
         if (!raise) {
             try {
-                Root.emplace(TFolder::Open(Dest, errorPath));
+                Root.emplace(TFolder::Open(Dest, Path));
             } catch (const RunError&) {
                 return nullptr;
             }
         } else {
-            Root.emplace(TFolder::Open(Dest, errorPath));
+            Root.emplace(TFolder::Open(Dest, Path));
         }
     }
     return &*Root;
 }
 
-void TPkgUnpacker::ExtractItem(const TItemRec& item, const std::string& path, TGroupPlace& group) {
+void TPkgUnpacker::ExtractItem(const TItemRec& item, std::optional<TFolder>& groupFolder) {
     if (item.Kind < KindStored || item.Kind > KindGroup)
         return;
     if (HasDotDotComponent(item.Name)) {
         // Following it could write outside the destination folder.
-        PassOver(item, path);
+        PassOver(item);
         return;
     }
     if (item.Kind != KindGroup) {
-        ExtractFile(item, path, group);
+        ExtractFile(item, groupFolder);
         return;
     }
-    const std::string relative = CleanRelative(group.Relative + "/" + item.Name);
+    const std::uint32_t address = CheckedAdd(item.Offset, 4);
+    Relative = CleanRelative(Relative + "/" + item.Name);
     // A folder whose path is too long is not made (nor reported): its files fail when written.
-    if (PathChars(path) <= MaxPathChars) {
-        const TFolder* root = RootFolder(path, false);
-        if (root != nullptr && root->MakeBelow(relative) == TFolder::TMade::ThroughLink) {
-            PassOver(item, path);
+    if (PathChars(Path) <= MaxPathChars) {
+        const TFolder* root = RootFolder(false);
+        if (root != nullptr && root->MakeBelow(Relative) == TFolder::TMade::ThroughLink) {
+            PassOver(item);
             return;
         }
     }
-    WalkGroup(item.Offset, path, relative);
+    Ops.LogLine(LogTag::Group, address, Path);
+    WalkGroup(item.Offset);
 }
 
-void TPkgUnpacker::ExtractFile(const TItemRec& item, const std::string& path, TGroupPlace& group) {
+void TPkgUnpacker::ExtractFile(const TItemRec& item, std::optional<TFolder>& groupFolder) {
     // A name may hold separators of its own: its folder part lies below the group's folder.
     const std::size_t cut = item.Name.rfind('/');
     const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
     std::optional<TFolder> own;
     const TFolder* folder = nullptr;
     if (cut == std::string::npos) {
-        if (!group.Folder) {
-            group.Folder = RootFolder(path, true)->OpenBelow(group.Relative, path);
-            if (!group.Folder) {
-                PassOver(item, path);
-                return;
-            }
-        }
-        folder = &*group.Folder;
+        if (!groupFolder)
+            groupFolder = RootFolder(true)->OpenBelow(Relative, Path);
+        folder = groupFolder ? &*groupFolder : nullptr;
     } else {
-        own = RootFolder(path, true)
-                  ->OpenBelow(group.Relative + "/" + item.Name.substr(0, cut), path);
-        if (!own) {
-            PassOver(item, path);
-            return;
-        }
-        folder = &*own;
+        own = RootFolder(true)->OpenBelow(Relative + "/" + item.Name.substr(0, cut), Path);
+        folder = own ? &*own : nullptr;
+    }
+    if (folder == nullptr) { // a link stands in the way
+        PassOver(item);
+        return;
     }
 
-    const TOutputPlace place{*folder, leaf, path};
+    const TFileIdentity input = InFile->Identity();
+    const TOutputPlace place{*folder, leaf, Path, &input};
     bool complete = true;
     if (item.Kind == KindStored) {
         complete = ExtractStored(*InFile, Ops, item.Offset, item.Size, place);
@@ -140,7 +144,7 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, const std::string& path, TG
     }
     if (!complete) {
         ++Incomplete;
-        Ops.LogLine(LogTag::Incomplete, item.Offset + 4, path); // offset + 4 was checked
+        Ops.LogLine(LogTag::Incomplete, item.Offset + 4, Path); // offset + 4 was checked
     }
 }
 

@@ -28,22 +28,19 @@ public:
     const TCatalogue& Catalogue() const { return Cat; }
 
 private:
-    // A group's folder: its path as logged, its place below the destination, and its handle,
-    // opened when the first file is written in it.
-    struct TGroupPlace {
-        std::string Dir;
-        std::string Relative;
-        std::optional<TFolder> Folder;
-    };
-
-    void WalkGroup(std::uint32_t position, const std::string& dir, const std::string& relative);
-    void ExtractItem(const TItemRec& item, const std::string& path, TGroupPlace& group);
-    void ExtractFile(const TItemRec& item, const std::string& path, TGroupPlace& group);
-    const TFolder* RootFolder(const std::string& errorPath, bool raise);
-    void PassOver(const TItemRec& item, const std::string& path);
+    void WalkGroup(std::uint32_t position);
+    void ExtractItem(const TItemRec& item, std::optional<TFolder>& groupFolder);
+    void ExtractFile(const TItemRec& item, std::optional<TFolder>& groupFolder);
+    const TFolder* RootFolder(bool raise);
+    void PassOver(const TItemRec& item);
 
     TWindowOps& Ops;
     TCatalogue Cat;
+    // The path of the group or item at hand, as logged, and the folder of the group at hand
+    // below the destination: each grows by a name as the walk descends and shrinks back, so
+    // that a deep tree costs one path's memory, not one per level.
+    std::string Path;
+    std::string Relative;
     std::string Dest;
     std::optional<TFolder> Root; // the destination, opened at its first use
     std::unique_ptr<TInputFile> InFile;

@@ -113,4 +113,11 @@ bool TInputFile::ReadWordTolerant(std::uint32_t& word) {
     return true;
 }
 
+TFileIdentity TInputFile::Identity() const {
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 } // namespace dorvane

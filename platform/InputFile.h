@@ -11,6 +11,13 @@ namespace dorvane {
 // The input file of a run, opened read-only and read at explicit positions through one buffer,
 // so that records and small items cost no system call each. Strict reads raise "Read beyond
 // end of file" when the file ends early; tolerant reads return what there is.
+// Which file a handle reaches, whatever its name: device and file number.
+struct TFileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
 class TInputFile {
 public:
     static constexpr std::size_t BufferSize = 256 * 1024;
@@ -37,6 +44,8 @@ public:
     std::uint32_t ReadWord();
     // False, with `word` = 0, when the file ends inside the word.
     bool ReadWordTolerant(std::uint32_t& word);
+
+    TFileIdentity Identity() const;
 
     int Handle() const { return Fd; }
     void DropBuffer() { BufLen = 0; }

@@ -13,6 +13,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dorvane {
 
@@ -63,7 +64,7 @@ bool IsSpecialName(const std::string& name) {
 } // namespace
 
 TOutputFile::TOutputFile(const TOutputPlace& place)
-    : Dir(place.Folder.Handle()), Name(place.Name), Target(place.Path) {
+    : Dir(place.Folder.Handle()), Name(place.Name), Target(place.Path), Input(place.Input) {
     Open();
 }
 
@@ -107,11 +108,7 @@ void TOutputFile::Open() {
     if (Fd < 0 && ::fstat(Dir, &folder) == 0 && folder.st_nlink == 0)
         err = ENOENT; // the folder was removed meanwhile: not a matter of access
     if (Fd < 0 && (err == EACCES || err == EPERM) && TargetExisted && S_ISREG(st.st_mode)) {
-        // The folder takes no new file, but the file itself may be written: rewrite it there.
-        Fd = ::openat(Dir, Name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-        if (Fd < 0)
-            RaiseSystemError(errno, Target);
-        InPlace = true;
+        RewriteInPlace();
         return;
     }
     if (Fd < 0)
@@ -122,10 +119,38 @@ void TOutputFile::Open() {
         ::fchmod(Fd, st.st_mode & 0777);
 }
 
+void TOutputFile::RewriteInPlace() {
+    // The folder takes no new file, but the file itself may be written: rewrite it there. It is
+    // opened without waiting (something else may have taken its name meanwhile) and must still
+    // be a plain file with no other name, whose content would change with it.
+    Fd = ::openat(Dir, Name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+        RaiseSystemError(errno, Target);
+    auto fail = [this](int err) {
+        ::close(std::exchange(Fd, -1)); // no destructor runs for a file never made
+        RaiseSystemError(err, Target);
+    };
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0)
+        fail(errno);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || IsInput(st))
+        fail(EACCES);
+    if (::fcntl(Fd, F_SETFL, 0) != 0 || ::ftruncate(Fd, 0) != 0)
+        fail(errno);
+    InPlace = true;
+}
+
+bool TOutputFile::IsInput(const struct stat& st) const {
+    return Input != nullptr && TFileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                                             static_cast<std::uint64_t>(st.st_ino)} == *Input;
+}
+
 void TOutputFile::CheckReplaceable() const {
     struct stat st {};
     if (::fstatat(Dir, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return; // gone meanwhile: nothing to keep
+    if (IsInput(st))
+        throw RunError(ErrorText::ReplacesInput);
     if (S_ISDIR(st.st_mode))
         RaiseSystemError(EISDIR, Target);
     // A file nobody may write is never replaced, whoever runs the program.

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "platform/Folder.h"
+#include "platform/InputFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace dorvane {
-
-class TInputFile;
 
 // Where one output file goes: the name in its folder, and its full path for the length limit,
 // the log and the error texts.
@@ -17,6 +17,7 @@ struct TOutputPlace {
     const TFolder& Folder;
     std::string Name;
     std::string Path;
+    const TFileIdentity* Input = nullptr; // the run's input, never to be replaced
 };
 
 // One output file, never seen half-written under its name: it is written unnamed (or, where
@@ -49,6 +50,8 @@ public:
 private:
     void Open();
     void CheckReplaceable() const;
+    void RewriteInPlace();
+    bool IsInput(const struct stat& st) const;
     void ReplaceTarget(const std::string& from);
     void Discard() noexcept;
 
@@ -56,6 +59,7 @@ private:
     int Dir = -1;
     std::string Name;
     std::string Target;
+    const TFileIdentity* Input = nullptr;
     int Fd = -1;
     std::string TempName; // the hidden temporary name; empty when unnamed or in place
     bool InPlace = false;

@@ -307,4 +307,47 @@ TEST(Faults, MemoryStaysFlatWhateverTheChunksDeclare) {
     EXPECT_EQ(ReadFile(dir / "out/big"), TBytes(chunks * 65536, 'x'));
 }
 
+TEST(Faults, MemoryStaysFlatForTheDeepestTree) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own memory hides the run's; measured without them";
+#endif
+    // 999 nested groups with the longest names, each byte one that decodes to three: the
+    // paths grow to some 190,000 bytes, and no level may keep a copy of its own.
+    const std::string name(63, '\x98');
+    TEntry inner = Group(name, {Stored(name, "x")});
+    for (int i = 1; i < 998; ++i)
+        inner = Group(name, {std::move(inner)});
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {std::move(inner)})).Bytes);
+    // The lines are counted, not kept: the log is the front end's memory, not the run's.
+    struct TCountingOps : TFakeOps {
+        std::size_t Count = 0;
+        void Log(const std::string&) override { ++Count; }
+        void SetStatusText(const std::string&) override {}
+    };
+    const std::string result = InChild([&] {
+        TCountingOps ops;
+        const std::string error = Unpack(dir / "in.pkg", dir / "out", ops);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return error + "|" + std::to_string(ops.Count) + "|" +
+               std::to_string(usage.ru_maxrss / 1024) + " MiB";
+    });
+    // Every group is logged; the leaf's path is far over 259 characters.
+    ASSERT_EQ(result.rfind("Invalid filename|999|", 0), 0u) << result;
+    EXPECT_LT(std::stol(result.substr(result.rfind('|') + 1)), 64) << result;
+}
+
+TEST(Faults, TheArchiveIsNeverReplacedByAnItemOfItsOwn) {
+    TTempDir dir;
+    std::filesystem::create_directories(dir / "out");
+    const TBytes archive =
+        BuildArchive(Group("", {Stored("first", "1"), Stored("self.pkg", "item")})).Bytes;
+    WriteFile(dir / "out/self.pkg", archive);
+    TFakeOps ops;
+    EXPECT_EQ(Unpack(dir / "out/self.pkg", dir / "out", ops), "Cannot replace the input file");
+    EXPECT_EQ(ReadFile(dir / "out/self.pkg"), archive);
+    EXPECT_EQ(ListDir(dir / "out"), (Lines{"first", "self.pkg"}));
+}
+
 } // namespace

@@ -240,10 +240,15 @@ TEST(OutputFile, FolderThatTakesNoNewFileGetsItsFileRewrittenInPlace) {
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     WriteFile(folder + "/mine", ToBytes("old content, longer"));
     WriteFile(folder + "/theirs", ToBytes("keep"));
+    // A file with a second name elsewhere: rewriting it would change that one too.
+    WriteFile(dir / "elsewhere", ToBytes("linked"));
+    ASSERT_EQ(::link((dir / "elsewhere").c_str(), (folder + "/linked").c_str()), 0);
+    ::chmod((dir / "elsewhere").c_str(), 0666);
     ::chmod((folder + "/mine").c_str(), 0666);
     ::chmod((folder + "/theirs").c_str(), 0644);
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown((folder + "/mine").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown((folder + "/linked").c_str(), 65534, 65534), 0);
     } else {
         ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     }
@@ -259,15 +264,17 @@ TEST(OutputFile, FolderThatTakesNoNewFileGetsItsFileRewrittenInPlace) {
         });
         report += "|" + ErrorOf([&] { TOutputFile out(folder + "/theirs"); });
         report += "|" + ErrorOf([&] { TOutputFile out(folder + "/added"); });
+        report += "|" + ErrorOf([&] { TOutputFile out(folder + "/linked"); });
         return report;
     });
     if (::geteuid() != 0)
         ::chmod(folder.c_str(), 0755);
-    EXPECT_EQ(result, "|File access denied|File access denied");
+    EXPECT_EQ(result, "|File access denied|File access denied|File access denied");
+    EXPECT_EQ(dorvane::test::Slurp(dir / "elsewhere"), "linked");
     EXPECT_EQ(dorvane::test::Slurp(folder + "/mine"), "new");
     struct stat after {};
     ::stat((folder + "/mine").c_str(), &after);
     EXPECT_EQ(after.st_ino, before.st_ino); // the same file, rewritten
     EXPECT_EQ(dorvane::test::Slurp(folder + "/theirs"), "keep");
-    EXPECT_EQ(ListDir(folder), (std::vector<std::string>{"mine", "theirs"}));
+    EXPECT_EQ(ListDir(folder), (std::vector<std::string>{"linked", "mine", "theirs"}));
 }
