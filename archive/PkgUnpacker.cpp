@@ -31,6 +31,7 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     } closer{*this};
 
     InFile = std::make_unique<TInputFile>(archivePath);
+    Input = InFile->Identity();
     InFile->Seek(0);
     std::uint32_t root = InFile->ReadWord();
     // The destination is made as the user named it; the folders below it are made by the
@@ -132,8 +133,7 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, std::optional<TFolder>& gro
         return;
     }
 
-    const TFileIdentity input = InFile->Identity();
-    const TOutputPlace place{*folder, leaf, Path, &input};
+    const TOutputPlace place{*folder, leaf, Path, &Input};
     bool complete = true;
     if (item.Kind == KindStored) {
         complete = ExtractStored(*InFile, Ops, item.Offset, item.Size, place);

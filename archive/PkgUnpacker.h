@@ -2,6 +2,7 @@
 
 #include "archive/Catalogue.h"
 #include "platform/Folder.h"
+#include "platform/InputFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,7 @@ private:
     std::string Dest;
     std::optional<TFolder> Root; // the destination, opened at its first use
     std::unique_ptr<TInputFile> InFile;
+    TFileIdentity Input;                    // no item may replace it
     std::unique_ptr<TInflateHelper> Helper; // made at the first compressed item
     unsigned Incomplete = 0;
 };
