@@ -177,29 +177,11 @@ mode_t ModeOf(const std::string& path) {
 // Runs `body` in a child process as an ordinary user (when the tests run as root), so that
 // permissions apply; returns the child's report.
 std::string AsOrdinaryUser(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string result;
+    return dorvane::test::InChild([&body]() -> std::string {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            result = "cannot become an ordinary user";
-        else
-            result = body();
-        [[maybe_unused]] auto n = ::write(fds[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buf[256];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
-        result.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
-    return result;
+            return "cannot become an ordinary user";
+        return body();
+    });
 }
 
 } // namespace

@@ -22,6 +22,10 @@ inline std::string ErrorOf(const std::function<void()>& f) {
     return RunGuarded(f).value_or("");
 }
 
+// Runs `body` in a child process, so that limits, signals and identities stay there; returns
+// what it reported, "killed by signal N", or its report followed by "[exit status N]".
+std::string InChild(const std::function<std::string()>& body);
+
 // The file's bytes as text (for short content checks).
 std::string Slurp(const std::string& path);
 
