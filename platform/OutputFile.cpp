@@ -124,8 +124,8 @@ void TOutputFile::RewriteInPlace() {
     // opened without waiting (something else may have taken its name meanwhile) and must still
     // be a plain file with no other name, whose content would change with it.
     Fd = ::openat(Dir, Name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (Fd < 0)
-        RaiseSystemError(errno, Target);
+    if (Fd < 0) // a pipe with no reader answers "no such device": not a file to rewrite either
+        RaiseSystemError(errno == ENXIO ? EACCES : errno, Target);
     auto fail = [this](int err) {
         ::close(std::exchange(Fd, -1)); // no destructor runs for a file never made
         RaiseSystemError(err, Target);
