@@ -1,27 +1,9 @@
 #include "cli/ConsoleOps.h"
 
-#include "platform/AbortRequest.h"
+#include "platform/Interrupts.h"
 #include "platform/RunError.h"
 
-#include <unistd.h>
-
 namespace dorvane {
-
-namespace {
-
-volatile std::sig_atomic_t StopRequests = 0;
-
-extern "C" void OnInterrupt(int) {
-    if (StopRequests > 0)
-        RequestAbort(SIGINT); // the second request: end now, but unwinding
-    StopRequests = 1;
-}
-
-extern "C" void OnTerminate(int signal) {
-    RequestAbort(signal);
-}
-
-} // namespace
 
 TConsoleOps::TConsoleOps(bool showAddr, bool raw, std::FILE* log, std::FILE* status)
     : Addr(showAddr), Raw(raw), LogOut(log), StatusOut(status) {}
@@ -30,26 +12,8 @@ TConsoleOps::~TConsoleOps() {
     ClearStatus();
 }
 
-void TConsoleOps::InstallSignalHandlers() {
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sa.sa_handler = OnInterrupt;
-    sigaction(SIGINT, &sa, nullptr);
-    sa.sa_handler = OnTerminate;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-    sa.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &sa, nullptr);
-    sigaction(SIGXFSZ, &sa, nullptr);
-}
-
-bool TConsoleOps::Interrupted() {
-    return StopRequests != 0;
-}
-
 bool TConsoleOps::Stopped() {
-    return Interrupted() || AbortSignal() != 0;
+    return StopRequested() || AbortSignal() != 0;
 }
 
 void TConsoleOps::Log(const std::string& line) {

@@ -3,7 +3,6 @@
 #include "core/WindowOps.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -30,12 +29,6 @@ public:
 
     // Clears the status line, if one is shown.
     void ClearStatus();
-
-    // Installs the signal handlers: the first Ctrl-C asks for a stop; a second one, SIGTERM or
-    // SIGHUP end the run at the next block written. SIGPIPE and SIGXFSZ are ignored, so that a
-    // closed log pipe and a file size limit take the ordinary error path.
-    static void InstallSignalHandlers();
-    static bool Interrupted();
 
 private:
     void Redraw(bool force);

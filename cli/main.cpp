@@ -3,11 +3,11 @@
 #include "cli/ConsoleOps.h"
 #include "core/RunGuard.h"
 #include "decompress/ZlFile.h"
-#include "platform/AbortRequest.h"
+#include "platform/Console.h"
+#include "platform/Interrupts.h"
 #include "platform/RunError.h"
 
 #include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 #ifndef DORVANE_VERSION
@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
 
     static char logBuffer[1 << 16];
     std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
-    TConsoleOps::InstallSignalHandlers();
+    InstallInterruptHandlers();
     auto error = [&] {
-        TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, ::isatty(STDERR_FILENO) ? stderr : nullptr);
+        TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, IsTerminal(stderr) ? stderr : nullptr);
         return RunGuarded([&] {
             if (cmd.Action == TCommandLine::TAction::Pkg)
                 TPkgUnpacker(ops).UnpackPkg(cmd.Input, cmd.Dest);
@@ -57,6 +57,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A single-file run takes no stop request: one that finished has done its whole job.
-    const bool stopped = TConsoleOps::Interrupted() && cmd.Action == TCommandLine::TAction::Pkg;
+    const bool stopped = StopRequested() && cmd.Action == TCommandLine::TAction::Pkg;
     return stopped ? 130 : 0;
 }

@@ -14,21 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 namespace dorvane {
-
-namespace {
-
-// True when `path` names the file open as `in`: writing it would destroy the input.
-bool IsSameFile(TInputFile& in, const std::string& path) {
-    struct stat target {
-    }, source{};
-    return ::stat(path.c_str(), &target) == 0 && ::fstat(in.Handle(), &source) == 0 &&
-           target.st_dev == source.st_dev && target.st_ino == source.st_ino;
-}
-
-} // namespace
 
 void UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir) {
     if (zlPath.empty()) {
@@ -44,7 +31,8 @@ void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
                     const std::string& name) {
     ForceDirectories(dir);
     const std::string outPath = JoinPath(dir, name);
-    if (IsSameFile(in, outPath))
+    // Writing the input's own file would destroy it.
+    if (IdentityOf(outPath) == in.Identity())
         throw RunError(ErrorText::ReplacesInput);
 
     in.Seek(0);

@@ -113,11 +113,20 @@ bool TInputFile::ReadWordTolerant(std::uint32_t& word) {
     return true;
 }
 
+static TFileIdentity IdentityFrom(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 TFileIdentity TInputFile::Identity() const {
     struct stat st {};
-    if (::fstat(Fd, &st) != 0)
-        return {};
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return ::fstat(Fd, &st) == 0 ? IdentityFrom(st) : TFileIdentity{};
+}
+
+std::optional<TFileIdentity> IdentityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return IdentityFrom(st);
 }
 
 } // namespace dorvane

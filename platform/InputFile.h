@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,9 @@ struct TFileIdentity {
     std::uint64_t Inode = 0;
     bool operator==(const TFileIdentity&) const = default;
 };
+
+// The identity of the file at `path` (links followed), if there is one.
+std::optional<TFileIdentity> IdentityOf(const std::string& path);
 
 class TInputFile {
 public:

@@ -1,6 +1,6 @@
 #include "platform/OutputFile.h"
 
-#include "platform/AbortRequest.h"
+#include "platform/Interrupts.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
