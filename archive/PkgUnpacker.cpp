@@ -73,19 +73,22 @@ void TPkgUnpacker::PassOver(const TItemRec& item) {
     Ops.LogLine(LogTag::Skipped, item.Offset + 4u, Path);
 }
 
-const TFolder* TPkgUnpacker::RootFolder(bool raise) {
-    if (!Root) {
-        if (!raise) {
-            try {
-                Root.emplace(TFolder::Open(Dest, Path));
-            } catch (const RunError&) {
-                return nullptr;
-            }
-        } else {
-            Root.emplace(TFolder::Open(Dest, Path));
-        }
+const TFolder& TPkgUnpacker::RootFolder() {
+    if (!Root)
+        Root.emplace(TFolder::Open(Dest, Path));
+    return *Root;
+}
+
+bool TPkgUnpacker::MakeGroupFolder() {
+    // A folder that cannot be made (its path too long among other causes) is not reported
+    // here: its files fail when written.
+    if (PathChars(Path) > MaxPathChars)
+        return true;
+    try {
+        return RootFolder().MakeBelow(Relative) != TFolder::TMade::ThroughLink;
+    } catch (const RunError&) {
+        return true;
     }
-    return &*Root;
 }
 
 void TPkgUnpacker::ExtractItem(const TItemRec& item, std::optional<TFolder>& groupFolder) {
@@ -102,13 +105,9 @@ void TPkgUnpacker::ExtractItem(const TItemRec& item, std::optional<TFolder>& gro
     }
     const std::uint32_t address = CheckedAdd(item.Offset, 4);
     Relative = CleanRelative(Relative + "/" + item.Name);
-    // A folder whose path is too long is not made (nor reported): its files fail when written.
-    if (PathChars(Path) <= MaxPathChars) {
-        const TFolder* root = RootFolder(false);
-        if (root != nullptr && root->MakeBelow(Relative) == TFolder::TMade::ThroughLink) {
-            PassOver(item);
-            return;
-        }
+    if (!MakeGroupFolder()) {
+        PassOver(item);
+        return;
     }
     Ops.LogLine(LogTag::Group, address, Path);
     WalkGroup(item.Offset);
@@ -122,10 +121,10 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, std::optional<TFolder>& gro
     const TFolder* folder = nullptr;
     if (cut == std::string::npos) {
         if (!groupFolder)
-            groupFolder = RootFolder(true)->OpenBelow(Relative, Path);
+            groupFolder = RootFolder().OpenBelow(Relative, Path);
         folder = groupFolder ? &*groupFolder : nullptr;
     } else {
-        own = RootFolder(true)->OpenBelow(Relative + "/" + item.Name.substr(0, cut), Path);
+        own = RootFolder().OpenBelow(Relative + "/" + item.Name.substr(0, cut), Path);
         folder = own ? &*own : nullptr;
     }
     if (folder == nullptr) { // a link stands in the way

@@ -32,7 +32,9 @@ private:
     void WalkGroup(std::uint32_t position);
     void ExtractItem(const TItemRec& item, std::optional<TFolder>& groupFolder);
     void ExtractFile(const TItemRec& item, std::optional<TFolder>& groupFolder);
-    const TFolder* RootFolder(bool raise);
+    const TFolder& RootFolder();
+    // Makes the folder of the group at hand; false when a link stands in its way.
+    bool MakeGroupFolder();
     void PassOver(const TItemRec& item);
 
     TWindowOps& Ops;
