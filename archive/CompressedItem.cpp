@@ -1,7 +1,7 @@
 #include "archive/CompressedItem.h"
 
 #include "archive/InflateHelper.h"
-#include "core/WindowOps.h"
+#include "archive/WindowOps.h"
 #include "decompress/zemt.h"
 #include "platform/Checked.h"
 #include "platform/InputFile.h"

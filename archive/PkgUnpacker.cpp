@@ -3,7 +3,7 @@
 #include "archive/CompressedItem.h"
 #include "archive/InflateHelper.h"
 #include "archive/StoredItem.h"
-#include "core/WindowOps.h"
+#include "archive/WindowOps.h"
 #include "platform/Checked.h"
 #include "platform/Folders.h"
 #include "platform/InputFile.h"

@@ -1,6 +1,6 @@
 #include "archive/StoredItem.h"
 
-#include "core/WindowOps.h"
+#include "archive/WindowOps.h"
 #include "platform/Checked.h"
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"

@@ -1,11 +1,11 @@
 #include "archive/PkgUnpacker.h"
+#include "archive/ZlFile.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleOps.h"
-#include "core/RunGuard.h"
-#include "decompress/ZlFile.h"
 #include "platform/Console.h"
 #include "platform/Interrupts.h"
 #include "platform/RunError.h"
+#include "run/RunGuard.h"
 
 #include <cstdio>
 #include <vector>

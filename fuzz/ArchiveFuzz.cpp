@@ -1,8 +1,8 @@
 // A whole archive run on the fuzzer's bytes, into a destination three folders deep, checking
 // that nothing is ever created beside or above the destination.
 #include "archive/PkgUnpacker.h"
-#include "core/RunGuard.h"
 #include "fuzz/FuzzSupport.h"
+#include "run/RunGuard.h"
 
 using namespace dorvane;
 

@@ -24,8 +24,8 @@ TScratch::~TScratch() {
 }
 
 void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 void ExpectOnly(const std::string& folder, std::initializer_list<const char*> names) {

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
 
     for (const TBytes& zl : {Zl01(text), Zl02(text), Zl02(TextData(10, 4)), Zl02Declared(text, 5)})
         seed("zl", zl);
-    for (const TBytes& z : {Zl01(TextData(200, 5)), Zl02(TextData(200, 6)), Zl02(NoiseData(64, 7))}) {
+    for (const TBytes& z :
+         {Zl01(TextData(200, 5)), Zl02(TextData(200, 6)), Zl02(NoiseData(64, 7))}) {
         TBytes withRoom = {0x00, 0x20, 0x80}; // room 512, signature kept
         withRoom.insert(withRoom.end(), z.begin(), z.end());
         seed("zemt", withRoom);

@@ -18,11 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(source.data(), which == 0 ? "ZL01" : "ZL02", 4);
         constexpr std::size_t Guard = 256;
         std::vector<std::uint8_t> out(room + Guard, 0xA5);
-        const std::uint32_t n =
-            which == 0
-                ? ZEMT_ZLib_UnCompress(out.data(), room, source.data(), std::uint32_t(source.size()))
-                : ZEMT_ZLib_UnCompress2(out.data(), room, source.data(),
-                                        std::uint32_t(source.size()));
+        const std::uint32_t n = which == 0 ? ZEMT_ZLib_UnCompress(out.data(), room, source.data(),
+                                                                  std::uint32_t(source.size()))
+                                           : ZEMT_ZLib_UnCompress2(out.data(), room, source.data(),
+                                                                   std::uint32_t(source.size()));
         if (n > room)
             std::abort();
         for (std::size_t i = room; i < out.size(); ++i)

@@ -1,7 +1,7 @@
 // A single-file run on the fuzzer's bytes, checking that only the one output file can appear.
-#include "core/RunGuard.h"
-#include "decompress/ZlFile.h"
+#include "archive/ZlFile.h"
 #include "fuzz/FuzzSupport.h"
+#include "run/RunGuard.h"
 
 #include <cstdlib>
 #include <filesystem>

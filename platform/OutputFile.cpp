@@ -1,7 +1,7 @@
 #include "platform/OutputFile.h"
 
-#include "platform/Interrupts.h"
 #include "platform/InputFile.h"
+#include "platform/Interrupts.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
 #include "platform/SystemError.h"

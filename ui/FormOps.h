@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/WindowOps.h"
+#include "archive/WindowOps.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,7 +1,7 @@
 // The unpack button's run control: start a run, confirm a stop, report how the run ended.
-#include "core/RunGuard.h"
-#include "decompress/ZlFile.h"
+#include "archive/ZlFile.h"
 #include "platform/RunError.h"
+#include "run/RunGuard.h"
 #include "ui/FrmMain.h"
 
 #include <QApplication>

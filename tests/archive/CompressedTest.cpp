@@ -1,6 +1,6 @@
 #include "archive/CompressedItem.h"
 #include "archive/PkgUnpacker.h"
-#include "decompress/ZlFile.h"
+#include "archive/ZlFile.h"
 #include "tests/support/RunHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RunGuard.h"
+#include "run/RunGuard.h"
 #include "tests/fixtures/ArchiveBuilder.h"
 #include "tests/support/FakeOps.h"
 #include "tests/support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "core/RunGuard.h"
+#include "run/RunGuard.h"
 
 #include "platform/RunError.h"
 

@@ -1,4 +1,4 @@
-#include "core/WindowOps.h"
+#include "archive/WindowOps.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "decompress/ZlFile.h"
+#include "archive/ZlFile.h"
 
-#include "core/WindowOps.h"
+#include "archive/WindowOps.h"
 #include "decompress/zemt.h"
 #include "platform/BigBuffer.h"
 #include "platform/Checked.h"

@@ -1,4 +1,4 @@
-#include "decompress/ZlFile.h"
+#include "archive/ZlFile.h"
 #include "tests/support/RunHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,16 @@
+# Only the platform layer talks to the system: no source above it includes a system header.
+# Takes SOURCE_DIR.
+set(system_header "#[ \t]*include[ \t]*<(unistd\\.h|fcntl\\.h|sys/[^>]*|linux/[^>]*|signal\\.h|csignal|windows\\.h|io\\.h|dirent\\.h|pthread\\.h|dlfcn\\.h)>")
+set(failures "")
+foreach(folder decompress archive run cli ui)
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" lines REGEX "${system_header}")
+    foreach(line IN LISTS lines)
+      string(APPEND failures "${source}: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "system headers outside platform/:\n${failures}")
+endif()
