@@ -1,6 +1,7 @@
 #include "archive/CompressedItem.h"
 
 #include "archive/InflateHelper.h"
+#include "archive/RangeWriter.h"
 #include "archive/WindowOps.h"
 #include "decompress/zemt.h"
 #include "platform/Checked.h"
@@ -204,10 +205,7 @@ bool CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_
     }
     const std::uint64_t count = chunks == 0 ? 0 : std::uint64_t(end) - dataAt;
 
-    in.Seek(dataAt);
-    TOutputFile out(place);
-    const std::uint64_t copied = out.CopyFrom(in, count);
-    out.Commit(out.Written());
+    const std::uint64_t copied = WriteRange(in, dataAt, count, place, TShortRange::KeepWhatThereIs);
     ops.LogLine(LogTag::Compressed, streamAt, place.Path);
     return whole && copied == count;
 }

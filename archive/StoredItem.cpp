@@ -1,8 +1,8 @@
 #include "archive/StoredItem.h"
 
+#include "archive/RangeWriter.h"
 #include "archive/WindowOps.h"
 #include "platform/Checked.h"
-#include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 
 namespace dorvane {
@@ -11,10 +11,7 @@ bool ExtractStored(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::u
                    const TOutputPlace& place) {
     CheckedIoValue(size);
     const std::uint32_t dataAt = CheckedAdd(offset, 4);
-    in.Seek(dataAt);
-    TOutputFile out(place);
-    const std::uint64_t copied = out.CopyFrom(in, size);
-    out.Commit(size);
+    const std::uint64_t copied = WriteRange(in, dataAt, size, place, TShortRange::PadWithZeros);
     ops.LogLine(LogTag::File, dataAt, place.Path);
     return copied == size;
 }

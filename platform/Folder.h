@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +16,8 @@ class TFolder {
 public:
     // Opens `path` itself. Links on the way to it are followed: the user chose it. A failure
     // raises the system's error for `errorPath` (by default the path itself).
-    static TFolder Open(const std::string& path, const std::string& errorPath = {});
-
-    TFolder(TFolder&& other) noexcept;
-    TFolder& operator=(TFolder&& other) noexcept;
-    TFolder(const TFolder&) = delete;
-    TFolder& operator=(const TFolder&) = delete;
-    ~TFolder();
+    static TFolder Open(const std::string& path, const std::string& errorPath = {},
+                        TFileSystem& fs = RealFileSystem());
 
     // The folder `relative` ('/'-separated, no "..") below this one; none when a symbolic
     // link stands in its way. Other failures raise the system's error for `errorPath`.
@@ -32,21 +29,24 @@ public:
     // way is reported, and nothing is created through it.
     TMade MakeBelow(std::string_view relative) const;
 
-    int Handle() const { return Fd; }
+    TSysFile Handle() const { return File.Get(); }
+    TFileSystem& Fs() const { return *System; }
     const std::string& Path() const { return FolderPath; }
 
 private:
-    TFolder(int fd, std::string path) : Fd(fd), FolderPath(std::move(path)) {}
+    TFolder(TFileSystem& fs, TSysFile file, std::string path)
+        : System(&fs), File(fs, file), FolderPath(std::move(path)) {}
 
-    int Fd = -1;
+    // Opens one component below `dir` without following it: 0 and the folder, or the error,
+    // with `link` true when a symbolic link stands there.
+    int OpenComponent(TSysFile dir, const std::string& name, TOpenFile& folder, bool& link) const;
+
+    TFileSystem* System;
+    TOpenFile File;
     std::string FolderPath;
 };
 
 // `relative` without empty and "." components, so that it resolves below a folder.
 std::string CleanRelative(std::string_view relative);
-
-// Whether names are resolved by the kernel in one call where it can (the default); off, the
-// component-by-component walk that older kernels get is used, so that tests can try both.
-void SetKernelLookup(bool enabled);
 
 } // namespace dorvane

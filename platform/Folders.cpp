@@ -4,36 +4,30 @@
 #include "platform/RunError.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace dorvane {
 
-static void MakeFolder(const std::string& dir, int depth) {
+static void MakeFolder(const std::string& dir, int depth, TFileSystem& fs) {
     if (dir.empty() || depth > 4096)
         return;
-    if (::mkdir(dir.c_str(), 0777) == 0 || errno != ENOENT)
+    if (const int err = fs.MakeFolder(dir); err == 0 || err != ENOENT)
         return;
     std::string parent = ParentPart(dir);
     if (parent.empty() || parent == dir)
         return;
-    MakeFolder(parent, depth + 1);
-    ::mkdir(dir.c_str(), 0777);
+    MakeFolder(parent, depth + 1, fs);
+    fs.MakeFolder(dir);
 }
 
-void ForceDirectories(const std::string& dir) {
+void ForceDirectories(const std::string& dir, TFileSystem& fs) {
     if (dir.empty())
         throw RunError(ErrorText::CannotCreateDir);
     std::string path = dir;
     if (path.back() == PathDelim)
         path.pop_back();
-#ifdef _WIN32
-    if (path.size() < 3) // "C:" and the like: a drive root always exists
+    if (IsRootOnly(path))
         return;
-#else
-    if (path.empty()) // the root folder
-        return;
-#endif
-    MakeFolder(path, 0);
+    MakeFolder(path, 0, fs);
 }
 
 } // namespace dorvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <string>
 
 namespace dorvane {
@@ -7,6 +9,6 @@ namespace dorvane {
 // Creates `dir` with every missing parent. An empty path raises "Unable to create directory";
 // a folder that cannot be created is not reported here: the failure shows when the first file
 // in it is written.
-void ForceDirectories(const std::string& dir);
+void ForceDirectories(const std::string& dir, TFileSystem& fs = RealFileSystem());
 
 } // namespace dorvane

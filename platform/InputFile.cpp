@@ -5,30 +5,16 @@
 #include "platform/RunError.h"
 #include "platform/SystemError.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dorvane {
 
-TInputFile::TInputFile(const std::string& path) : Name(path) {
+TInputFile::TInputFile(const std::string& path, TFileSystem& fs) : Name(path), System(fs) {
     CheckPathLength(path);
-    Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0)
-        RaiseSystemError(errno, path);
-    struct stat st {};
-    if (::fstat(Fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(Fd);
-        Fd = -1;
-        RaiseSystemError(EISDIR, path);
-    }
-}
-
-TInputFile::~TInputFile() {
-    if (Fd >= 0)
-        ::close(Fd);
+    TSysFile file = NoFile;
+    if (const int err = fs.OpenFile(path, file); err != 0)
+        RaiseSystemError(err, path);
+    Handle = TOpenFile(fs, file);
 }
 
 void TInputFile::Seek(std::uint32_t position) {
@@ -36,24 +22,16 @@ void TInputFile::Seek(std::uint32_t position) {
 }
 
 std::uint64_t TInputFile::Length() const {
-    struct stat st {};
-    if (::fstat(Fd, &st) != 0)
-        RaiseSystemError(errno, Name);
-    return static_cast<std::uint64_t>(st.st_size);
+    TEntryInfo info;
+    if (const int err = System.Info(Handle.Get(), info); err != 0)
+        RaiseSystemError(err, Name);
+    return info.Size;
 }
 
 std::size_t TInputFile::Fill(std::uint64_t at, std::uint8_t* into, std::size_t count) {
     std::size_t got = 0;
-    while (got < count) {
-        ssize_t n = ::pread(Fd, into + got, count - got, static_cast<off_t>(at + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            RaiseSystemError(errno, Name);
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    if (const int err = System.ReadAt(Handle.Get(), into, count, at, got); err != 0)
+        RaiseSystemError(err, Name);
     return got;
 }
 
@@ -113,20 +91,16 @@ bool TInputFile::ReadWordTolerant(std::uint32_t& word) {
     return true;
 }
 
-static TFileIdentity IdentityFrom(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 TFileIdentity TInputFile::Identity() const {
-    struct stat st {};
-    return ::fstat(Fd, &st) == 0 ? IdentityFrom(st) : TFileIdentity{};
+    TEntryInfo info;
+    return System.Info(Handle.Get(), info) == 0 ? info.Identity : TFileIdentity{};
 }
 
-std::optional<TFileIdentity> IdentityOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+std::optional<TFileIdentity> IdentityOf(const std::string& path, TFileSystem& fs) {
+    TEntryInfo info;
+    if (fs.InfoOf(path, info) != 0)
         return std::nullopt;
-    return IdentityFrom(st);
+    return info.Identity;
 }
 
 } // namespace dorvane

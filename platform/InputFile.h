@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,27 +11,18 @@
 
 namespace dorvane {
 
+// The identity of the file at `path` (links followed), if there is one.
+std::optional<TFileIdentity> IdentityOf(const std::string& path,
+                                        TFileSystem& fs = RealFileSystem());
+
 // The input file of a run, opened read-only and read at explicit positions through one buffer,
 // so that records and small items cost no system call each. Strict reads raise "Read beyond
 // end of file" when the file ends early; tolerant reads return what there is.
-// Which file a handle reaches, whatever its name: device and file number.
-struct TFileIdentity {
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-    bool operator==(const TFileIdentity&) const = default;
-};
-
-// The identity of the file at `path` (links followed), if there is one.
-std::optional<TFileIdentity> IdentityOf(const std::string& path);
-
 class TInputFile {
 public:
     static constexpr std::size_t BufferSize = 256 * 1024;
 
-    explicit TInputFile(const std::string& path);
-    ~TInputFile();
-    TInputFile(const TInputFile&) = delete;
-    TInputFile& operator=(const TInputFile&) = delete;
+    explicit TInputFile(const std::string& path, TFileSystem& fs = RealFileSystem());
 
     // Positions of 2^31 or more lie outside what the formats can address: "I/O error 22".
     void Seek(std::uint32_t position);
@@ -51,14 +44,16 @@ public:
 
     TFileIdentity Identity() const;
 
-    int Handle() const { return Fd; }
-    void DropBuffer() { BufLen = 0; }
+    // The open file, for copies the system makes without passing the bytes through here.
+    TSysFile File() const { return Handle.Get(); }
+    TFileSystem& Fs() const { return System; }
 
 private:
     std::size_t Fill(std::uint64_t at, std::uint8_t* into, std::size_t count);
 
     std::string Name;
-    int Fd = -1;
+    TFileSystem& System;
+    TOpenFile Handle;
     std::uint64_t Pos = 0;
     std::unique_ptr<std::uint8_t[]> Buf;
     std::uint64_t BufStart = 0;

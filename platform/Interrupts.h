@@ -15,6 +15,11 @@ bool StopRequested() noexcept;
 // The signal that asked for the abort, 0 when none did.
 int AbortSignal() noexcept;
 
+// What the system's handlers record, safe to call from a signal handler: a Ctrl-C (a second
+// one asks for the abort), and an abort asked for by `signal`.
+void NoteInterrupt() noexcept;
+void NoteAbort(int signal) noexcept;
+
 // What unwinds an aborted run.
 class RunAborted : public RunError {
 public:

@@ -6,13 +6,10 @@
 #include "platform/RunError.h"
 #include "platform/SystemError.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace dorvane {
@@ -39,24 +36,6 @@ std::string HiddenName() {
     return name;
 }
 
-// Whether linking a file by its handle works here (it asks for a privilege); until it fails
-// once, it is tried first, as it costs less than a path through /proc.
-std::atomic<bool> LinkByHandle{true};
-
-// Gives the unnamed file `fd` the name `name` in `dir`; 0, or the errno of the failure.
-int LinkUnnamed(int fd, int dir, const std::string& name) {
-    if (LinkByHandle.load()) {
-        if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0)
-            return 0;
-        if (errno != ENOENT && errno != EPERM)
-            return errno;
-        LinkByHandle.store(false);
-    }
-    char proc[48];
-    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, proc, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-}
-
 bool IsSpecialName(const std::string& name) {
     return name.empty() || name == "." || name == "..";
 }
@@ -64,98 +43,102 @@ bool IsSpecialName(const std::string& name) {
 } // namespace
 
 TOutputFile::TOutputFile(const TOutputPlace& place)
-    : Dir(place.Folder.Handle()), Name(place.Name), Target(place.Path), Input(place.Input) {
+    : Fs(&place.Folder.Fs()), Dir(place.Folder.Handle()), Name(place.Name), Target(place.Path),
+      Input(place.Input) {
     Open();
 }
 
-TOutputFile::TOutputFile(const std::string& path) : Name(FileNamePart(path)), Target(path) {
+TOutputFile::TOutputFile(const std::string& path, TFileSystem& fs)
+    : Fs(&fs), Name(FileNamePart(path)), Target(path) {
     CheckPathLength(path);
     if (IsSpecialName(Name))
         RaiseSystemError(EISDIR, path);
-    OwnFolder.emplace(TFolder::Open(ContainingFolder(path), path));
+    OwnFolder.emplace(TFolder::Open(ContainingFolder(path), path, fs));
     Dir = OwnFolder->Handle();
     Open();
+}
+
+void TOutputFile::Raise(int err) const {
+    RaiseSystemError(err, Target);
 }
 
 void TOutputFile::Open() {
     CheckPathLength(Target);
     if (IsSpecialName(Name) || Name.find('/') != std::string::npos)
-        RaiseSystemError(EISDIR, Target);
+        Raise(EISDIR);
 
-    struct stat st {};
-    TargetExisted = ::fstatat(Dir, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!TargetExisted && errno != ENOENT)
-        RaiseSystemError(errno, Target);
+    TEntryInfo there;
+    const int lookup = Fs->InfoAt(Dir, Name, there);
+    TargetExisted = lookup == 0;
+    if (!TargetExisted && lookup != ENOENT)
+        Raise(lookup);
     if (TargetExisted)
         CheckReplaceable();
 
-    Fd = ::openat(Dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    int err = Fd < 0 ? errno : 0;
-    if (Fd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
+    TSysFile file = NoFile;
+    int err = Fs->CreateIn(Dir, Name, TCreate::Unnamed, file);
+    if (err == EOPNOTSUPP) {
         // The file system has no unnamed files: a hidden name beside the target instead.
-        for (int tries = 0; tries < 100 && Fd < 0; ++tries) {
+        for (int tries = 0; tries < 100; ++tries) {
             TempName = HiddenName();
-            Fd = ::openat(Dir, TempName.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            err = Fd < 0 ? errno : 0;
-            if (Fd < 0 && err != EEXIST)
+            err = Fs->CreateIn(Dir, TempName, TCreate::Exclusive, file);
+            if (err != EEXIST)
                 break;
         }
-        if (Fd < 0)
+        if (err != 0)
             TempName.clear();
     }
-    struct stat folder {};
-    if (Fd < 0 && ::fstat(Dir, &folder) == 0 && folder.st_nlink == 0)
+    TEntryInfo folder;
+    if (err != 0 && Fs->Info(Dir, folder) == 0 && folder.Links == 0)
         err = ENOENT; // the folder was removed meanwhile: not a matter of access
-    if (Fd < 0 && (err == EACCES || err == EPERM) && TargetExisted && S_ISREG(st.st_mode)) {
+    const bool plainFile = TargetExisted && there.Kind == TEntryInfo::TKind::File;
+    if ((err == EACCES || err == EPERM) && plainFile) {
         RewriteInPlace();
         return;
     }
-    if (Fd < 0)
-        RaiseSystemError(err, Target);
+    if (err != 0)
+        Raise(err);
+    File = TOpenFile(*Fs, file);
     // A replacement keeps the old file's permissions, but never set-user-ID, set-group-ID or
     // sticky: the content is the archive's, not the old file's.
-    if (TargetExisted && S_ISREG(st.st_mode))
-        ::fchmod(Fd, st.st_mode & 0777);
+    if (plainFile)
+        Fs->SetPermissions(File.Get(), there.Permissions);
 }
 
 void TOutputFile::RewriteInPlace() {
     // The folder takes no new file, but the file itself may be written: rewrite it there. It is
     // opened without waiting (something else may have taken its name meanwhile) and must still
     // be a plain file with no other name, whose content would change with it.
-    Fd = ::openat(Dir, Name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (Fd < 0) // a pipe with no reader answers "no such device": not a file to rewrite either
-        RaiseSystemError(errno == ENXIO ? EACCES : errno, Target);
-    auto fail = [this](int err) {
-        ::close(std::exchange(Fd, -1)); // no destructor runs for a file never made
-        RaiseSystemError(err, Target);
-    };
-    struct stat st {};
-    if (::fstat(Fd, &st) != 0)
-        fail(errno);
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || IsInput(st))
-        fail(EACCES);
-    if (::fcntl(Fd, F_SETFL, 0) != 0 || ::ftruncate(Fd, 0) != 0)
-        fail(errno);
+    TSysFile file = NoFile;
+    if (const int err = Fs->CreateIn(Dir, Name, TCreate::Rewrite, file); err != 0)
+        Raise(err == ENXIO ? EACCES : err); // a pipe with no reader: not a file to rewrite either
+    TOpenFile opened(*Fs, file);            // closed again if it is refused
+    TEntryInfo info;
+    if (const int err = Fs->Info(file, info); err != 0)
+        Raise(err);
+    if (info.Kind != TEntryInfo::TKind::File || info.Links != 1 || IsInput(info))
+        Raise(EACCES);
+    if (const int err = Fs->Resize(file, 0); err != 0)
+        Raise(err);
+    File = std::move(opened);
     InPlace = true;
 }
 
-bool TOutputFile::IsInput(const struct stat& st) const {
-    return Input != nullptr && TFileIdentity{static_cast<std::uint64_t>(st.st_dev),
-                                             static_cast<std::uint64_t>(st.st_ino)} == *Input;
+bool TOutputFile::IsInput(const TEntryInfo& info) const {
+    return Input != nullptr && info.Identity == *Input;
 }
 
 void TOutputFile::CheckReplaceable() const {
-    struct stat st {};
-    if (::fstatat(Dir, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    TEntryInfo info;
+    if (Fs->InfoAt(Dir, Name, info) != 0)
         return; // gone meanwhile: nothing to keep
-    if (IsInput(st))
+    if (IsInput(info))
         throw RunError(ErrorText::ReplacesInput);
-    if (S_ISDIR(st.st_mode))
-        RaiseSystemError(EISDIR, Target);
+    if (info.Kind == TEntryInfo::TKind::Folder)
+        Raise(EISDIR);
     // A file nobody may write is never replaced, whoever runs the program.
-    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
-        RaiseSystemError(EACCES, Target);
+    if (info.Kind == TEntryInfo::TKind::File && (info.Permissions & 0222) == 0)
+        Raise(EACCES);
 }
 
 TOutputFile::~TOutputFile() {
@@ -164,11 +147,9 @@ TOutputFile::~TOutputFile() {
 }
 
 void TOutputFile::Discard() noexcept {
-    if (Fd >= 0)
-        ::close(Fd);
-    Fd = -1;
+    File.Close();
     if (!TempName.empty())
-        ::unlinkat(Dir, TempName.c_str(), 0);
+        Fs->Remove(Dir, TempName);
     TempName.clear();
 }
 
@@ -177,60 +158,39 @@ void TOutputFile::Write(const void* data, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         CheckAbort();
-        const std::size_t want = std::min(count - done, WriteBlock);
-        ssize_t n = ::write(Fd, at + done, want);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            RaiseWriteError(n == 0 ? 0 : errno, Size + done, Target);
-        done += static_cast<std::size_t>(n);
+        std::size_t n = 0;
+        const int err = Fs->Write(File.Get(), at + done, std::min(count - done, WriteBlock), n);
+        if (err != 0 || n == 0)
+            RaiseWriteError(err, Size + done, Target);
+        done += n;
     }
     Size += count;
 }
 
-std::uint64_t TOutputFile::CopyFrom(TInputFile& in, std::uint64_t count) {
+std::uint64_t TOutputFile::AppendInSystem(const TInputFile& in, std::uint64_t at,
+                                          std::uint64_t count) {
     std::uint64_t copied = 0;
-    // Large runs go kernel to kernel; small ones (and file systems that refuse that) through
-    // the input's buffer, which usually already holds them.
-    bool kernelCopy = count >= TInputFile::BufferSize;
     while (copied < count) {
-        if (kernelCopy) {
-            CheckAbort();
-            off_t from = static_cast<off_t>(in.Position());
-            const std::uint64_t want = std::min<std::uint64_t>(count - copied, 8 * WriteBlock);
-            ssize_t n = ::copy_file_range(in.Handle(), &from, Fd, nullptr,
-                                          static_cast<std::size_t>(want), 0);
-            if (n < 0 && errno == EINTR)
-                continue;
-            // Some file systems refuse kernel copies; a refusal for lack of room is retried
-            // through plain writes too, which then fill what room there is and report it.
-            if (n < 0 &&
-                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                 errno == EBADF || errno == EFBIG || errno == ENOSPC || errno == EDQUOT)) {
-                kernelCopy = false;
-                continue;
-            }
-            if (n < 0)
-                RaiseWriteError(errno, Size, Target);
-            if (n == 0) {
-                // Either the input ended, or the output cannot grow: tell them apart.
-                if (in.Position() >= in.Length())
-                    break;
-                RaiseWriteError(ENOSPC, Size + 1, Target);
-            }
-            in.Skip(static_cast<std::uint64_t>(n));
-            in.DropBuffer();
-            copied += static_cast<std::uint64_t>(n);
-            Size += static_cast<std::uint64_t>(n);
-            continue;
-        }
-        std::uint64_t want = count - copied;
-        auto part = in.Take(want < TInputFile::BufferSize ? static_cast<std::size_t>(want)
-                                                          : TInputFile::BufferSize);
-        if (part.empty())
+        CheckAbort();
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, 8 * WriteBlock));
+        std::size_t n = 0;
+        const int err = Fs->CopyRange(in.File(), at + copied, File.Get(), want, n);
+        // Some file systems decline such copies; a refusal for lack of room is retried through
+        // plain writes too, which then fill what room there is and report it.
+        if (err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EFBIG ||
+            err == ENOSPC || err == EDQUOT)
             break;
-        Write(part.data(), part.size());
-        copied += part.size();
+        if (err != 0)
+            RaiseWriteError(err, Size, Target);
+        if (n == 0) {
+            // Either the input ended, or the output cannot grow: tell them apart.
+            if (at + copied >= in.Length())
+                break;
+            RaiseWriteError(ENOSPC, Size + 1, Target);
+        }
+        copied += n;
+        Size += n;
     }
     return copied;
 }
@@ -240,58 +200,55 @@ void TOutputFile::ReplaceTarget(const std::string& from) {
     try {
         CheckReplaceable();
     } catch (...) {
-        ::unlinkat(Dir, from.c_str(), 0);
+        Fs->Remove(Dir, from);
         throw;
     }
-    if (::renameat(Dir, from.c_str(), Dir, Name.c_str()) != 0) {
-        const int err = errno;
-        ::unlinkat(Dir, from.c_str(), 0);
-        RaiseSystemError(err, Target);
+    if (const int err = Fs->Rename(Dir, from, Name); err != 0) {
+        Fs->Remove(Dir, from);
+        Raise(err);
     }
 }
 
 void TOutputFile::Commit(std::uint64_t finalSize) {
     CheckAbort();
-    if (finalSize > Size && ::ftruncate(Fd, static_cast<off_t>(finalSize)) != 0)
-        RaiseWriteError(errno, 1, Target);
+    if (finalSize > Size)
+        if (const int err = Fs->Resize(File.Get(), finalSize); err != 0)
+            RaiseWriteError(err, 1, Target);
 
     if (!InPlace && TempName.empty()) {
-        int err = TargetExisted ? EEXIST : LinkUnnamed(Fd, Dir, Name);
+        int err = TargetExisted ? EEXIST : Fs->LinkUnnamed(File.Get(), Dir, Name);
         if (err == EEXIST) {
             // Something stands at the name: link under a hidden name, then rename over it.
             std::string hidden;
             do {
                 hidden = HiddenName();
-                err = LinkUnnamed(Fd, Dir, hidden);
+                err = Fs->LinkUnnamed(File.Get(), Dir, hidden);
             } while (err == EEXIST);
             if (err != 0)
-                RaiseSystemError(err, Target);
+                Raise(err);
             ReplaceTarget(hidden);
         } else if (err != 0) {
-            RaiseSystemError(err, Target);
+            Raise(err);
         }
     } else if (!InPlace) {
         const std::string temp = std::move(TempName);
         TempName.clear();
         // A new name is taken by a link, which never replaces a file made there meanwhile;
         // file systems without links get a rename.
-        const int err =
-            TargetExisted || ::linkat(Dir, temp.c_str(), Dir, Name.c_str(), 0) == 0 ? 0 : errno;
+        const int err = TargetExisted ? 0 : Fs->Link(Dir, temp, Name);
         if (!TargetExisted && err == 0) {
-            ::unlinkat(Dir, temp.c_str(), 0);
+            Fs->Remove(Dir, temp);
         } else if (TargetExisted || err == EEXIST || err == EPERM || err == EOPNOTSUPP ||
                    err == EMLINK || err == ENOSYS) {
             ReplaceTarget(temp);
         } else {
-            ::unlinkat(Dir, temp.c_str(), 0);
-            RaiseSystemError(err, Target);
+            Fs->Remove(Dir, temp);
+            Raise(err);
         }
     }
     Committed = true;
-    const int fd = Fd;
-    Fd = -1;
-    if (::close(fd) != 0)
-        RaiseSystemError(errno, Target);
+    if (const int err = File.Close(); err != 0)
+        Raise(err);
 }
 
 } // namespace dorvane

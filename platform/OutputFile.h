@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 namespace dorvane {
 
@@ -32,15 +31,16 @@ public:
     // anything is written.
     explicit TOutputFile(const TOutputPlace& place);
     // The file at `path`, in the folder it names (links on the way followed).
-    explicit TOutputFile(const std::string& path);
+    explicit TOutputFile(const std::string& path, TFileSystem& fs = RealFileSystem());
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
 
     void Write(const void* data, std::size_t count);
-    // Copies up to `count` bytes from the input's current position, advancing it; fewer only
-    // where the input ends. Returns the number copied.
-    std::uint64_t CopyFrom(TInputFile& in, std::uint64_t count);
+    // Appends up to `count` bytes of `in` from `at` by a copy inside the system. Returns how
+    // many were copied before the input ended or the system declined such a copy (0 when it
+    // declines at once): the rest can still be written through memory.
+    std::uint64_t AppendInSystem(const TInputFile& in, std::uint64_t at, std::uint64_t count);
     std::uint64_t Written() const { return Size; }
 
     // Makes the file `finalSize` bytes long (a missing tail reads as zeros and takes no disk
@@ -51,16 +51,18 @@ private:
     void Open();
     void CheckReplaceable() const;
     void RewriteInPlace();
-    bool IsInput(const struct stat& st) const;
+    bool IsInput(const TEntryInfo& info) const;
     void ReplaceTarget(const std::string& from);
+    [[noreturn]] void Raise(int err) const;
     void Discard() noexcept;
 
     std::optional<TFolder> OwnFolder; // when made from a path alone
-    int Dir = -1;
+    TFileSystem* Fs = nullptr;
+    TSysFile Dir = NoFile;
     std::string Name;
     std::string Target;
     const TFileIdentity* Input = nullptr;
-    int Fd = -1;
+    TOpenFile File;
     std::string TempName; // the hidden temporary name; empty when unnamed or in place
     bool InPlace = false;
     bool TargetExisted = false;

@@ -32,14 +32,6 @@ bool HasDotDotComponent(std::string_view name) {
     return false;
 }
 
-static std::size_t LastSeparator(std::string_view path) {
-#ifdef _WIN32
-    return path.find_last_of("\\:");
-#else
-    return path.rfind(PathDelim);
-#endif
-}
-
 std::string FileNamePart(std::string_view path) {
     std::size_t at = LastSeparator(path);
     return std::string(at == std::string_view::npos ? path : path.substr(at + 1));

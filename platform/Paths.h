@@ -6,11 +6,17 @@
 
 namespace dorvane {
 
-#ifdef _WIN32
-inline constexpr char PathDelim = '\\';
-#else
-inline constexpr char PathDelim = '/';
-#endif
+// What each system does its own way (PathsPosix.cpp and the like).
+
+// The separator the system puts between a folder and a name.
+extern const char PathDelim;
+
+// Where the last separator of a path stands (on Windows also the last ':'), npos for none.
+std::size_t LastSeparator(std::string_view path);
+
+// Whether a path, its trailing separator removed, names only the root of the file system (or
+// of a drive), which always exists.
+bool IsRootOnly(std::string_view path);
 
 // The longest path, in characters, that the file layer hands to the system.
 inline constexpr std::size_t MaxPathChars = 259;

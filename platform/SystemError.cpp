@@ -1,17 +1,18 @@
 #include "platform/SystemError.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace dorvane {
 
 static bool FolderExists(const std::string& path) {
     const std::string parent = ContainingFolder(path);
-    struct stat st {};
-    return !parent.empty() && ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    TEntryInfo info;
+    return !parent.empty() && RealFileSystem().InfoOf(parent, info) == 0 &&
+           info.Kind == TEntryInfo::TKind::Folder;
 }
 
 std::string SystemErrorText(int err, const std::string& path) {

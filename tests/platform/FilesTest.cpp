@@ -1,5 +1,6 @@
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
+#include "platform/RangeCopy.h"
 #include "platform/RunError.h"
 #include "tests/fixtures/ZlBuilder.h"
 #include "tests/support/RunHelpers.h"
@@ -146,7 +147,7 @@ TEST(OutputFile, PathLimitIs259Characters) {
     EXPECT_EQ(ErrorOf([&] { TInputFile in(folder + "/" + "Я"); }), "File not found");
 }
 
-TEST(OutputFile, CopyFromTakesWhatTheInputHolds) {
+TEST(OutputFile, CopyRangeTakesWhatTheInputHolds) {
     TTempDir dir;
     TBytes data = NoiseData(2 * TInputFile::BufferSize + 100);
     WriteFile(dir / "in", data);
@@ -155,7 +156,7 @@ TEST(OutputFile, CopyFromTakesWhatTheInputHolds) {
         TInputFile in(dir / "in");
         in.Seek(7);
         TOutputFile out(dir / "out");
-        std::uint64_t copied = out.CopyFrom(in, count);
+        std::uint64_t copied = CopyRange(in, count, out);
         out.Commit(copied);
         std::uint64_t expected = std::min<std::uint64_t>(count, data.size() - 7);
         EXPECT_EQ(copied, expected);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace dorvane {
+
+class TInputFile;
+struct TOutputPlace;
+
+// What a file written from a range of the archive is made to, where the archive ends early:
+// the range's full length (the missing tail zeros), or just what was there.
+enum class TShortRange { PadWithZeros, KeepWhatThereIs };
+
+// Writes `count` bytes of the archive from `at` to `place`, the file committed under its name.
+// Returns how many the archive held.
+std::uint64_t WriteRange(TInputFile& in, std::uint32_t at, std::uint64_t count,
+                         const TOutputPlace& place, TShortRange shortRange);
+
+} // namespace dorvane

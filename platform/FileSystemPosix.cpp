@@ -1,0 +1,257 @@
+#include "platform/FileSystem.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace dorvane {
+
+namespace {
+
+constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+int Fd(TSysFile file) {
+    return static_cast<int>(file);
+}
+
+// 0 and the new handle, or the call's errno.
+int Opened(int fd, TSysFile& file) {
+    if (fd < 0)
+        return errno;
+    file = fd;
+    return 0;
+}
+
+int Result(int status) {
+    return status == 0 ? 0 : errno;
+}
+
+TEntryInfo InfoFrom(const struct stat& st) {
+    TEntryInfo info;
+    if (S_ISREG(st.st_mode))
+        info.Kind = TEntryInfo::TKind::File;
+    else if (S_ISDIR(st.st_mode))
+        info.Kind = TEntryInfo::TKind::Folder;
+    else if (S_ISLNK(st.st_mode))
+        info.Kind = TEntryInfo::TKind::Link;
+    else if (S_ISFIFO(st.st_mode))
+        info.Kind = TEntryInfo::TKind::Pipe;
+    info.Permissions = static_cast<std::uint32_t>(st.st_mode & 0777);
+    info.Links = static_cast<std::uint64_t>(st.st_nlink);
+    info.Size = static_cast<std::uint64_t>(st.st_size);
+    info.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return info;
+}
+
+int Stated(int status, const struct stat& st, TEntryInfo& info) {
+    if (status != 0)
+        return errno;
+    info = InfoFrom(st);
+    return 0;
+}
+
+class TPosixFileSystem final : public TFileSystem {
+public:
+    int OpenFile(const std::string& path, TSysFile& file) override {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return EISDIR;
+        }
+        file = fd;
+        return 0;
+    }
+
+    int OpenFolder(const std::string& path, TSysFile& folder) override {
+        return Opened(::open(path.c_str(), FolderFlags), folder);
+    }
+
+    int InfoOf(const std::string& path, TEntryInfo& info) override {
+        struct stat st {};
+        return Stated(::stat(path.c_str(), &st), st, info);
+    }
+
+    int MakeFolder(const std::string& path) override { return Result(::mkdir(path.c_str(), 0777)); }
+
+    int OpenFolderIn(TSysFile dir, const std::string& name, TSysFile& folder) override {
+        return Opened(::openat(Fd(dir), name.c_str(), FolderFlags | O_NOFOLLOW), folder);
+    }
+
+    int OpenBeneath(TSysFile dir, const std::string& relative, TSysFile& folder) override {
+        if (!KernelBeneath.load())
+            return ENOSYS;
+        open_how how{};
+        how.flags = FolderFlags;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+        const long fd = ::syscall(SYS_openat2, Fd(dir), relative.c_str(), &how, sizeof how);
+        if (fd >= 0) {
+            folder = fd;
+            return 0;
+        }
+        // An older kernel, or a sandbox that forbids the call: not asked again.
+        if (errno == ENOSYS || errno == EPERM || errno == E2BIG) {
+            KernelBeneath.store(false);
+            return ENOSYS;
+        }
+        return errno;
+    }
+
+    int InfoAt(TSysFile dir, const std::string& name, TEntryInfo& info) override {
+        struct stat st {};
+        return Stated(::fstatat(Fd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW), st, info);
+    }
+
+    int MakeFolderIn(TSysFile dir, const std::string& name) override {
+        return Result(::mkdirat(Fd(dir), name.c_str(), 0777));
+    }
+
+    int CreateIn(TSysFile dir, const std::string& name, TCreate how, TSysFile& file) override {
+        switch (how) {
+        case TCreate::Unnamed: {
+            const int fd = ::openat(Fd(dir), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+                return EOPNOTSUPP;
+            return Opened(fd, file);
+        }
+        case TCreate::Exclusive:
+            return Opened(::openat(Fd(dir), name.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666),
+                          file);
+        case TCreate::Rewrite: {
+            // Without waiting: a pipe put at the name must not hold the run up.
+            const int fd =
+                ::openat(Fd(dir), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                return errno;
+            if (::fcntl(fd, F_SETFL, 0) != 0) {
+                const int err = errno;
+                ::close(fd);
+                return err;
+            }
+            file = fd;
+            return 0;
+        }
+        }
+        return EINVAL;
+    }
+
+    int Link(TSysFile dir, const std::string& from, const std::string& to) override {
+        return Result(::linkat(Fd(dir), from.c_str(), Fd(dir), to.c_str(), 0));
+    }
+
+    int LinkUnnamed(TSysFile file, TSysFile dir, const std::string& name) override {
+        // Linking by the handle itself asks for a privilege; until that fails once it is tried
+        // first, as it costs less than the path through /proc.
+        if (LinkByHandle.load()) {
+            if (::linkat(Fd(file), "", Fd(dir), name.c_str(), AT_EMPTY_PATH) == 0)
+                return 0;
+            if (errno != ENOENT && errno != EPERM)
+                return errno;
+            LinkByHandle.store(false);
+        }
+        char proc[48];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", Fd(file));
+        return Result(::linkat(AT_FDCWD, proc, Fd(dir), name.c_str(), AT_SYMLINK_FOLLOW));
+    }
+
+    int Rename(TSysFile dir, const std::string& from, const std::string& to) override {
+        return Result(::renameat(Fd(dir), from.c_str(), Fd(dir), to.c_str()));
+    }
+
+    int Remove(TSysFile dir, const std::string& name) override {
+        return Result(::unlinkat(Fd(dir), name.c_str(), 0));
+    }
+
+    int Info(TSysFile file, TEntryInfo& info) override {
+        struct stat st {};
+        return Stated(::fstat(Fd(file), &st), st, info);
+    }
+
+    int Duplicate(TSysFile file, TSysFile& copy) override {
+        return Opened(::fcntl(Fd(file), F_DUPFD_CLOEXEC, 0), copy);
+    }
+
+    int Close(TSysFile file) override { return Result(::close(Fd(file))); }
+
+    int ReadAt(TSysFile file, void* into, std::size_t count, std::uint64_t at,
+               std::size_t& got) override {
+        auto* out = static_cast<std::uint8_t*>(into);
+        got = 0;
+        while (got < count) {
+            const ssize_t n =
+                ::pread(Fd(file), out + got, count - got, static_cast<off_t>(at + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        return 0;
+    }
+
+    int Write(TSysFile file, const void* data, std::size_t count, std::size_t& done) override {
+        for (;;) {
+            const ssize_t n = ::write(Fd(file), data, count);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            done = static_cast<std::size_t>(n);
+            return 0;
+        }
+    }
+
+    int CopyRange(TSysFile from, std::uint64_t at, TSysFile to, std::size_t count,
+                  std::size_t& done) override {
+        for (;;) {
+            off_t offset = static_cast<off_t>(at);
+            const ssize_t n = ::copy_file_range(Fd(from), &offset, Fd(to), nullptr, count, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno == EBADF ? EOPNOTSUPP : errno; // EBADF: a file system that cannot
+            done = static_cast<std::size_t>(n);
+            return 0;
+        }
+    }
+
+    int Resize(TSysFile file, std::uint64_t size) override {
+        return Result(::ftruncate(Fd(file), static_cast<off_t>(size)));
+    }
+
+    int SetPermissions(TSysFile file, std::uint32_t bits) override {
+        return Result(::fchmod(Fd(file), static_cast<mode_t>(bits & 0777)));
+    }
+
+    std::atomic<bool> KernelBeneath{true};
+
+private:
+    std::atomic<bool> LinkByHandle{true};
+};
+
+TPosixFileSystem& Posix() {
+    static TPosixFileSystem fs;
+    return fs;
+}
+
+} // namespace
+
+TFileSystem& RealFileSystem() {
+    return Posix();
+}
+
+void SetKernelLookup(bool enabled) {
+    Posix().KernelBeneath.store(enabled);
+}
+
+} // namespace dorvane
