@@ -13,7 +13,7 @@
 
 namespace dorvane {
 
-TPkgUnpacker::TPkgUnpacker(TWindowOps& ops) : Ops(ops) {}
+TPkgUnpacker::TPkgUnpacker(TWindowOps& ops, TFileSystem& fs) : Ops(ops), Fs(fs) {}
 TPkgUnpacker::~TPkgUnpacker() = default;
 
 void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& destDir) {
@@ -30,14 +30,14 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
         }
     } closer{*this};
 
-    InFile = std::make_unique<TInputFile>(archivePath);
+    InFile = std::make_unique<TInputFile>(archivePath, Fs);
     Input = InFile->Identity();
     InFile->Seek(0);
     std::uint32_t root = InFile->ReadWord();
     // The destination is made as the user named it; the folders below it are made by the
     // group items that lead to them, never through a link.
     Ops.LogLine(LogTag::Group, CheckedAdd(root, 4), Path);
-    ForceDirectories(Path);
+    ForceDirectories(Path, Fs);
     WalkGroup(root);
     if (Incomplete > 0)
         RaiseIncomplete(Incomplete);
@@ -75,7 +75,7 @@ void TPkgUnpacker::PassOver(const TItemRec& item) {
 
 const TFolder& TPkgUnpacker::RootFolder() {
     if (!Root)
-        Root.emplace(TFolder::Open(Dest, Path));
+        Root.emplace(TFolder::Open(Dest, Path, Fs));
     return *Root;
 }
 

@@ -19,7 +19,8 @@ class TInputFile;
 // tree depth first and writes every item under the destination folder.
 class TPkgUnpacker {
 public:
-    explicit TPkgUnpacker(TWindowOps& ops);
+    // Every file of the run is reached through `fs`.
+    explicit TPkgUnpacker(TWindowOps& ops, TFileSystem& fs = RealFileSystem());
     ~TPkgUnpacker();
 
     // The whole run. Returns when the walk ends, finished or stopped; raises the run's error
@@ -38,6 +39,7 @@ private:
     void PassOver(const TItemRec& item);
 
     TWindowOps& Ops;
+    TFileSystem& Fs;
     TCatalogue Cat;
     // The path of the group or item at hand, as logged, and the folder of the group at hand
     // below the destination: each grows by a name as the walk descends and shrinks back, so

@@ -17,22 +17,23 @@
 
 namespace dorvane {
 
-void UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir) {
+void UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir,
+              TFileSystem& fs) {
     if (zlPath.empty()) {
         // No input named: the destination is still made, as for any run, before the error.
-        ForceDirectories(destDir);
+        ForceDirectories(destDir, fs);
         RaiseSystemError(ENOENT, zlPath);
     }
-    TInputFile in(zlPath);
+    TInputFile in(zlPath, fs);
     UnpackZLStream(ops, in, destDir, FileNamePart(zlPath));
 }
 
 void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
                     const std::string& name) {
-    ForceDirectories(dir);
+    ForceDirectories(dir, in.Fs());
     const std::string outPath = JoinPath(dir, name);
     // Writing the input's own file would destroy it.
-    if (IdentityOf(outPath) == in.Identity())
+    if (IdentityOf(outPath, in.Fs()) == in.Identity())
         throw RunError(ErrorText::ReplacesInput);
 
     in.Seek(0);
@@ -54,7 +55,7 @@ void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
         }
     }
     if (count > 0) {
-        TOutputFile out(outPath);
+        TOutputFile out(outPath, in.Fs());
         out.Write(output.Data(), count);
         out.Commit(count);
     }

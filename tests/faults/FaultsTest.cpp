@@ -2,6 +2,7 @@
 // turns read-only, an input that shrinks, a run killed mid-write. Each leaves the file it was
 // to replace intact and no half-written file behind.
 #include "archive/PkgUnpacker.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,87 +78,164 @@ TEST(Faults, FileSizeLimitReadsAsAFullDisk) {
     }
 }
 
-TEST(Faults, SmallFileSystemRunsOutOfSpace) {
-    TTempDir dir;
-    std::filesystem::create_directories(dir / "out");
-    if (::mount("dorvane-test", (dir / "out").c_str(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
-    struct TUnmount {
-        std::string Path;
-        ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
-    } unmount{dir / "out"};
-    for (const auto& c : FullDiskCases()) {
-        WriteFile(dir / "in.pkg", BuildArchive(Group("", {c.Item})).Bytes);
-        std::filesystem::remove(dir / "out/big");
+// The system's failures, made by a file system that fails chosen calls: each row arranges one,
+// runs the archive and checks the error, what stands in the destination afterwards, and that
+// no temporary file is left.
+TEST(Faults, SystemFailuresEndTheRunWithNothingLost) {
+    using TCall = TFaultyFileSystem::TCall;
+    const TBytes big = NoiseData(3 << 20, 5);
+    struct TCase {
+        const char* Name;
+        std::vector<TEntry> Items;
+        bool Replacing; // "big" stands in the destination with old content
+        std::function<void(TFaultyFileSystem&, const std::string& out)> Arrange;
+        std::string Error; // "" for a run that succeeds
+        Lines Left;        // what the destination holds afterwards
+    };
+    const TCase cases[] = {
+        {"disk fills during a new stored item",
+         {Stored("big", big)},
+         false,
+         [](auto& fs, auto&) { fs.FillAfter(1 << 20); },
+         "Disk full",
+         {}},
+        {"disk fills during a replaced stored item",
+         {Stored("big", big)},
+         true,
+         [](auto& fs, auto&) { fs.FillAfter(1 << 20); },
+         "Disk full",
+         {"big"}},
+        {"disk fills during a new compressed item",
+         {Compressed("big", big)},
+         false,
+         [](auto& fs, auto&) { fs.FillAfter(1 << 20); },
+         "Disk full",
+         {}},
+        {"disk fills during a replaced compressed item",
+         {Compressed("big", big)},
+         true,
+         [](auto& fs, auto&) { fs.FillAfter(1 << 20); },
+         "Disk full",
+         {"big"}},
+        {"file size limit reached mid-file",
+         {Stored("big", big)},
+         false,
+         [](auto& fs, auto&) { fs.FillAfter(1 << 20, EFBIG); },
+         "Disk full",
+         {}},
+        // A file that took nothing at all was refused, not cut short: the system's own error.
+        {"disk full before the first byte",
+         {Stored("big", big)},
+         false,
+         [](auto& fs, auto&) { fs.FillAfter(0); },
+         "I/O error 28",
+         {}},
+        {"disk fills with hidden temporary names",
+         {Stored("big", big)},
+         true,
+         [](auto& fs, auto&) {
+             fs.Fail(TCall::CreateUnnamed, EOPNOTSUPP);
+             fs.FillAfter(1 << 20);
+         },
+         "Disk full",
+         {"big"}},
+        {"no handle left for the output file",
+         {Stored("a", "x")},
+         false,
+         [](auto& fs, auto&) { fs.Fail(TCall::CreateUnnamed, EMFILE); },
+         "Too many open files",
+         {}},
+        {"no handle left for the group's folder",
+         {Stored("a", "x")},
+         false,
+         [](auto& fs, auto&) {
+             fs.Fail(TCall::OpenBeneath, EMFILE);
+             fs.Fail(TCall::Duplicate, EMFILE);
+         },
+         "Too many open files",
+         {}},
+        {"the destination is removed before the second file",
+         {Stored("a", "1"), Stored("b", "2")},
+         false,
+         [](auto& fs, const std::string& out) {
+             fs.Before(
+                 TCall::CreateUnnamed, [out] { std::filesystem::remove_all(out); }, 1);
+         },
+         "Invalid filename",
+         {}},
+        {"the destination turns read-only after the first file",
+         {Stored("a", "1"), Stored("b", "2")},
+         false,
+         [](auto& fs, auto&) { fs.Fail(TCall::CreateUnnamed, EROFS, 1); },
+         "File access denied",
+         {"a"}},
+        {"the finished file cannot be named",
+         {Stored("big", big)},
+         false,
+         [](auto& fs, auto&) { fs.Fail(TCall::LinkUnnamed, EIO); },
+         "I/O error 5",
+         {}},
+        {"the archive cannot be read",
+         {Stored("a", "x")},
+         false,
+         [](auto& fs, auto&) { fs.Fail(TCall::ReadAt, EIO); },
+         "I/O error 5",
+         {}},
+        {"the system declines copies from file to file",
+         {Stored("big", big)},
+         true,
+         [](auto& fs, auto&) { fs.Fail(TCall::CopyRange, EXDEV); },
+         "",
+         {"big"}},
+        {"no unnamed files on this file system",
+         {Stored("big", big), Compressed("c", big)},
+         true,
+         [](auto& fs, auto&) { fs.Fail(TCall::CreateUnnamed, EOPNOTSUPP); },
+         "",
+         {"big", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string out = dir / "out";
+        WriteFile(dir / "in.pkg", BuildArchive(Group("", c.Items)).Bytes);
+        std::filesystem::create_directories(out);
         if (c.Replacing)
             WriteFile(dir / "out/big", ToBytes("the old content"));
+        TFaultyFileSystem fs;
+        c.Arrange(fs, out);
         TFakeOps ops;
-        const std::string result = Unpack(dir / "in.pkg", dir / "out", ops);
-        EXPECT_TRUE(result == "Disk full" || result == "I/O error 28") << c.Name << ": " << result;
-        ExpectNothingLost(dir, c.Replacing, c.Name);
+        TPkgUnpacker unpacker(ops, fs);
+        EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", out); }).value_or(""),
+                  c.Error);
+        if (!Exists(out)) {
+            EXPECT_TRUE(c.Left.empty());
+            continue;
+        }
+        EXPECT_EQ(ListDir(out), c.Left);
+        if (c.Error.empty()) {
+            for (const auto& item : c.Items)
+                EXPECT_EQ(ReadFile(out + "/" + item.Name), item.Data) << item.Name;
+        } else if (c.Replacing) {
+            EXPECT_EQ(Slurp(dir / "out/big"), "the old content");
+        }
     }
 }
 
-TEST(Faults, NoFileHandleLeftForTheOutput) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizers' own checks open pipes, and fail in a process without a free handle.
-    GTEST_SKIP() << "runs in the build without sanitizers";
-#endif
+// The system copies and the unnamed files the rows above decline are the ones the run uses
+// where it can: otherwise those rows would not try the fallbacks they name.
+TEST(Faults, TheSystemsOwnCopiesAndUnnamedFilesAreTriedFirst) {
+    using TCall = TFaultyFileSystem::TCall;
     TTempDir dir;
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "x")})).Bytes);
-    const std::string result = InChild([&] {
-        const int probe = ::open("/dev/null", O_RDONLY); // the lowest free handle
-        ::close(probe);
-        rlimit limit{rlim_t(probe + 1), rlim_t(probe + 1)}; // the archive gets it, nothing else
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        TFakeOps ops;
-        return Unpack(dir / "in.pkg", dir / "out", ops);
-    });
-    EXPECT_EQ(result, "Too many open files");
-    EXPECT_TRUE(ListDir(dir / "out").empty());
-}
-
-TEST(Faults, DestinationVanishesDuringTheRun) {
-    TTempDir dir;
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1"), Stored("b", "2")})).Bytes);
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Stored("big", NoiseData(3 << 20, 6))})).Bytes);
+    TFaultyFileSystem fs;
     TFakeOps ops;
-    ops.OnPump = [&](TFakeOps&) { std::filesystem::remove_all(dir / "out"); };
-    EXPECT_EQ(Unpack(dir / "in.pkg", dir / "out", ops), "Invalid filename");
-    EXPECT_FALSE(Exists(dir / "out"));
-}
-
-TEST(Faults, DestinationTurnsReadOnlyDuringTheRun) {
-    TTempDir dir;
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1"), Stored("b", "2")})).Bytes);
-    std::filesystem::create_directories(dir / "out");
-    const std::string out = dir / "out";
-    // Permissions do not stop root: the folder is then a file system of its own, remounted
-    // read-only during the run (which also reaches a folder the run holds open).
-    const bool root = ::geteuid() == 0;
-    if (root && ::mount("dorvane-test", out.c_str(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
-    struct TUnmount {
-        std::string Path;
-        bool Mounted;
-        ~TUnmount() {
-            if (Mounted)
-                ::umount2(Path.c_str(), MNT_DETACH);
-        }
-    } unmount{out, root};
-    bool readOnly = false;
-    TFakeOps ops;
-    ops.OnPump = [&](TFakeOps&) {
-        if (readOnly)
-            return;
-        readOnly =
-            root ? ::mount(nullptr, out.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=1m") == 0
-                 : ::chmod(out.c_str(), 0555) == 0;
-    };
-    const std::string result = Unpack(dir / "in.pkg", out, ops);
-    if (!readOnly)
-        GTEST_SKIP() << "cannot make a folder read-only for this user here";
-    EXPECT_EQ(result, "File access denied");
-    EXPECT_EQ(ListDir(out), Lines{"a"});
+    TPkgUnpacker unpacker(ops, fs);
+    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }), std::nullopt);
+    EXPECT_GT(fs.Calls(TCall::CopyRange), 0u);
+    EXPECT_EQ(fs.Calls(TCall::CreateUnnamed), 1u);
+    EXPECT_EQ(fs.Calls(TCall::CreateExclusive), 0u);
 }
 
 TEST(Faults, InputShrinksDuringTheRun) {

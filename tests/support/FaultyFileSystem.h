@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace dorvane::test {
+
+// A file system that hands every call to the system's own, except the ones a test makes fail:
+// a disk that fills up, a process out of handles, a folder removed meanwhile, each in process
+// and on any machine, without a mount, a limit or a second process.
+class TFaultyFileSystem : public TFileSystem {
+public:
+    enum class TCall {
+        OpenFile,
+        OpenFolder,
+        InfoOf,
+        MakeFolder,
+        OpenFolderIn,
+        OpenBeneath,
+        InfoAt,
+        MakeFolderIn,
+        CreateUnnamed,
+        CreateExclusive,
+        CreateRewrite,
+        Link,
+        LinkUnnamed,
+        Rename,
+        Remove,
+        Info,
+        Duplicate,
+        Close,
+        ReadAt,
+        Write,
+        CopyRange,
+        Resize,
+        SetPermissions
+    };
+
+    // Makes every use of `call` after the first `passes` fail with `error`.
+    void Fail(TCall call, int error, unsigned passes = 0) { Faults[call] = {error, passes}; }
+    // Lets files take `bytes` in all, by writes and system copies; then the disk is full: the
+    // write that reaches the limit comes out short, and the next fails with `error`.
+    void FillAfter(std::uint64_t bytes, int error = ENOSPC) {
+        Room = bytes;
+        FullError = error;
+    }
+    // Runs `action` once, just before the use of `call` that follows the first `passes`.
+    void Before(TCall call, std::function<void()> action, unsigned passes = 0) {
+        Actions[call] = {std::move(action), passes};
+    }
+    // How often `call` was made.
+    unsigned Calls(TCall call) const {
+        const auto it = Counts.find(call);
+        return it == Counts.end() ? 0 : it->second;
+    }
+
+    int OpenFile(const std::string& path, TSysFile& file) override;
+    int OpenFolder(const std::string& path, TSysFile& folder) override;
+    int InfoOf(const std::string& path, TEntryInfo& info) override;
+    int MakeFolder(const std::string& path) override;
+    int OpenFolderIn(TSysFile dir, const std::string& name, TSysFile& folder) override;
+    int OpenBeneath(TSysFile dir, const std::string& relative, TSysFile& folder) override;
+    int InfoAt(TSysFile dir, const std::string& name, TEntryInfo& info) override;
+    int MakeFolderIn(TSysFile dir, const std::string& name) override;
+    int CreateIn(TSysFile dir, const std::string& name, TCreate how, TSysFile& file) override;
+    int Link(TSysFile dir, const std::string& from, const std::string& to) override;
+    int LinkUnnamed(TSysFile file, TSysFile dir, const std::string& name) override;
+    int Rename(TSysFile dir, const std::string& from, const std::string& to) override;
+    int Remove(TSysFile dir, const std::string& name) override;
+    int Info(TSysFile file, TEntryInfo& info) override;
+    int Duplicate(TSysFile file, TSysFile& copy) override;
+    int Close(TSysFile file) override;
+    int ReadAt(TSysFile file, void* into, std::size_t count, std::uint64_t at,
+               std::size_t& got) override;
+    int Write(TSysFile file, const void* data, std::size_t count, std::size_t& done) override;
+    int CopyRange(TSysFile from, std::uint64_t at, TSysFile to, std::size_t count,
+                  std::size_t& done) override;
+    int Resize(TSysFile file, std::uint64_t size) override;
+    int SetPermissions(TSysFile file, std::uint32_t bits) override;
+
+private:
+    struct TFault {
+        int Error = 0;
+        unsigned Passes = 0;
+    };
+    struct TAction {
+        std::function<void()> Run;
+        unsigned Passes = 0;
+    };
+
+    // Counts the call, runs its action when due; the error it is to fail with, or 0.
+    int Enter(TCall call);
+    // How much of `count` bytes still fits, or the full disk's error.
+    int Fit(std::size_t& count) const;
+
+    TFileSystem& Real = RealFileSystem();
+    std::map<TCall, TFault> Faults;
+    std::map<TCall, TAction> Actions;
+    std::map<TCall, unsigned> Counts;
+    std::uint64_t Room = UINT64_MAX;
+    int FullError = ENOSPC;
+};
+
+} // namespace dorvane::test
