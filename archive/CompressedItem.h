@@ -10,9 +10,6 @@ class TInputFile;
 class TWindowOps;
 struct TOutputPlace;
 
-// Most bytes a chunk stands for.
-inline constexpr std::uint32_t ChunkOutMax = 65536;
-
 // Writes one compressed item to `place` and logs its "ZL02" line: decompressed chunk by chunk,
 // or copied as stored when the front end asks for raw copies at this moment. Returns false
 // when the item came out short (a chunk yielded nothing, or the archive ended): the file is

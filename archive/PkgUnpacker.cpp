@@ -10,6 +10,7 @@
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
+#include "platform/ScopeExit.h"
 
 namespace dorvane {
 
@@ -22,13 +23,11 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     Dest = destDir;
     Path = destDir;
     Relative.clear();
-    struct CloseOnExit {
-        TPkgUnpacker& Self;
-        ~CloseOnExit() {
-            Self.InFile.reset();
-            Self.Root.reset();
-        }
-    } closer{*this};
+    // The archive and the destination are held for this run only.
+    const TScopeExit close([this] {
+        InFile.reset();
+        Root.reset();
+    });
 
     InFile = std::make_unique<TInputFile>(archivePath, Fs);
     Input = InFile->Identity();

@@ -24,9 +24,13 @@ void CheckedSlot(std::uint64_t v, std::uint64_t max) {
         throw RunError(ErrorText::RangeCheck);
 }
 
+void RaiseIoValueOutOfRange() {
+    RaiseIoError(EINVAL);
+}
+
 std::uint32_t CheckedIoValue(std::uint32_t v) {
     if (v >= Limit2G)
-        RaiseIoError(EINVAL);
+        RaiseIoValueOutOfRange();
     return v;
 }
 

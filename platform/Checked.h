@@ -18,6 +18,9 @@ std::uint32_t CheckedBelow2G(std::uint32_t v);
 // "Range check error" unless v <= max: a table slot or similar bounded index.
 void CheckedSlot(std::uint64_t v, std::uint64_t max);
 
+// "I/O error 22": a size, length or position the file layer refuses.
+[[noreturn]] void RaiseIoValueOutOfRange();
+
 // v itself, or "I/O error 22" when v is 2^31 or more: sizes, lengths and seek positions that the
 // file layer refuses rather than the arithmetic.
 std::uint32_t CheckedIoValue(std::uint32_t v);

@@ -1,0 +1,160 @@
+#include "archive/ChunkReadAhead.h"
+
+#include "archive/InflateHelper.h"
+#include "decompress/zemt.h"
+#include "platform/Checked.h"
+#include "platform/InputFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dorvane {
+
+namespace {
+
+// A chunk stands for at most 64 KiB, so its zlib stream is a little over that at the most (no
+// encoder pads one to anywhere near this); what a longer declared length holds past this is
+// never needed and is not read into memory.
+constexpr std::uint32_t ChunkReadMax = 1u << 20;
+
+// Chunks read ahead and inflated together, and the most chunk bytes held for one batch. With
+// two batches under way this bounds the memory of any item, whatever lengths it declares.
+constexpr std::size_t BatchChunks = 64;
+constexpr std::size_t BatchBytes = 4u << 20;
+
+} // namespace
+
+// One chunk of a batch: where its bytes lie in the batch's store and how many the archive held
+// (a length word cut short by the archive's end counts as 0), the room it was inflated with,
+// and what that yielded.
+struct TChunkReadAhead::TChunk {
+    std::size_t At = 0;
+    std::uint32_t Length = 0;
+    bool LengthOutOfRange = false; // raised only if the item gets this far
+    std::uint32_t Room = 0;        // 0 until inflated: no real room is 0
+    std::uint32_t Result = 0;
+};
+
+// Chunks read ahead together, their bytes end to end in one store, with room for what they
+// yield.
+struct TChunkReadAhead::TBatch {
+    std::vector<TChunk> Chunks;
+    std::size_t Count = 0;
+    std::uint64_t StartPos = 0; // the item's position before the batch, if all before were full
+    std::unique_ptr<std::uint8_t[]> Store;
+    std::size_t StoreSize = 0;
+    std::unique_ptr<std::uint8_t[]> Blocks;
+    std::size_t BlockCount = 0;
+
+    std::uint8_t* Block(std::size_t i) const { return Blocks.get() + i * ChunkOutMax; }
+
+    // Makes room for `count` bytes of chunks, keeping the `held` ones.
+    void Reserve(std::size_t count, std::size_t held) {
+        if (count <= StoreSize)
+            return;
+        const std::size_t size =
+            std::min(std::max(count, 2 * StoreSize), BatchBytes + std::size_t(ChunkReadMax));
+        auto store = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        if (held > 0)
+            std::memcpy(store.get(), Store.get(), held);
+        Store = std::move(store);
+        StoreSize = size;
+    }
+
+    void ReadChunk(TInputFile& in, TChunk& chunk, std::size_t& held) {
+        std::uint32_t length = 0;
+        in.ReadWordTolerant(length);
+        chunk.Room = 0;
+        chunk.At = held;
+        chunk.Length = 0;
+        chunk.LengthOutOfRange = length >= Limit2G;
+        if (chunk.LengthOutOfRange)
+            return;
+        const std::uint32_t wanted = std::min(length, ChunkReadMax);
+        Reserve(held + wanted, held);
+        chunk.Length = static_cast<std::uint32_t>(in.ReadTolerant(Store.get() + held, wanted));
+        held += chunk.Length;
+        in.Skip(length - wanted);
+    }
+
+    // Reads the chunks the item needs from `startPos` on, if every chunk comes out full.
+    void Read(TInputFile& in, std::uint64_t startPos, std::uint32_t size) {
+        Count = 0;
+        StartPos = startPos;
+        if (startPos >= size)
+            return;
+        const std::uint64_t needed = (size - startPos - 1) / ChunkOutMax + 1;
+        std::size_t held = 0;
+        while (Count < std::min<std::uint64_t>(needed, BatchChunks) && held < BatchBytes) {
+            if (Chunks.size() <= Count)
+                Chunks.emplace_back();
+            ReadChunk(in, Chunks[Count], held);
+            if (Chunks[Count++].LengthOutOfRange)
+                break;
+        }
+        if (BlockCount < Count) {
+            Blocks = std::make_unique_for_overwrite<std::uint8_t[]>(Count * ChunkOutMax);
+            BlockCount = Count;
+        }
+    }
+
+    std::uint32_t Inflate(std::size_t i, std::uint32_t room) {
+        TChunk& chunk = Chunks[i];
+        chunk.Room = room;
+        chunk.Result = ZEMT_ZLib_UnCompress2(Block(i), room, Store.get() + chunk.At, chunk.Length);
+        return chunk.Result;
+    }
+
+    // Inflates chunk i with the room it gets if every chunk before it comes out full.
+    void InflateAhead(std::size_t i, std::uint32_t size) {
+        const std::uint64_t before = StartPos + i * ChunkOutMax;
+        if (!Chunks[i].LengthOutOfRange && before < size)
+            Inflate(
+                i, static_cast<std::uint32_t>(std::min<std::uint64_t>(ChunkOutMax, size - before)));
+    }
+};
+
+TChunkReadAhead::TChunkReadAhead(TInputFile& in, TInflateHelper& helper, std::uint32_t size)
+    : In(in), Helper(helper), Size(size), Batches(std::make_unique<TBatch[]>(2)) {
+    // The first batch is needed at once; the second is under way while it is taken.
+    ReadAndInflate(Batches[0], 0);
+    Helper.Finish();
+    ReadAndInflate(Batches[1], Batches[0].StartPos + Batches[0].Count * std::uint64_t(ChunkOutMax));
+}
+
+TChunkReadAhead::~TChunkReadAhead() {
+    Helper.Finish();
+}
+
+void TChunkReadAhead::ReadAndInflate(TBatch& batch, std::uint64_t startPos) {
+    batch.Read(In, startPos, Size);
+    Helper.Start(batch.Count,
+                 [&batch, size = Size](std::size_t i) { batch.InflateAhead(i, size); });
+}
+
+std::span<const std::uint8_t> TChunkReadAhead::Next(std::uint32_t pos, std::uint32_t room) {
+    if (Taken == Batches[Current].Count) {
+        Helper.Finish();
+        TBatch& next = Batches[1 - Current];
+        if (next.Count == 0) {
+            // Chunks came out short of full, so more are needed than were read ahead.
+            ReadAndInflate(next, pos);
+            Helper.Finish();
+        }
+        Current = 1 - Current;
+        Taken = 0;
+        const TBatch& now = Batches[Current];
+        ReadAndInflate(Batches[1 - Current], now.StartPos + now.Count * std::uint64_t(ChunkOutMax));
+    }
+    TBatch& now = Batches[Current];
+    const std::size_t i = Taken++;
+    if (i >= now.Count)
+        return {}; // the archive holds no more chunks for the item
+    const TChunk& chunk = now.Chunks[i];
+    if (chunk.LengthOutOfRange)
+        RaiseIoValueOutOfRange(); // the length read for this chunk
+    const std::uint32_t result = chunk.Room == room ? chunk.Result : now.Inflate(i, room);
+    return {now.Block(i), result};
+}
+
+} // namespace dorvane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace dorvane {
+
+class TInflateHelper;
+class TInputFile;
+
+// Most bytes a chunk stands for.
+inline constexpr std::uint32_t ChunkOutMax = 65536;
+
+// The chunks of one compressed item, each inflated, in order. To use both cores the chunks the
+// item still needs are read ahead in batches and inflated, each with the room it gets if every
+// chunk before it comes out full, while the caller writes the batch before. A chunk asked for
+// with a different room is inflated again; chunks never asked for are dropped unused (a length
+// out of range there is never reported). The helper is done with the batches by the time this
+// is gone, on every path.
+class TChunkReadAhead {
+public:
+    // The item's chunks start at the input's current position; `size` is what it unpacks to.
+    TChunkReadAhead(TInputFile& in, TInflateHelper& helper, std::uint32_t size);
+    ~TChunkReadAhead();
+    TChunkReadAhead(const TChunkReadAhead&) = delete;
+    TChunkReadAhead& operator=(const TChunkReadAhead&) = delete;
+
+    // The next chunk inflated into `room` bytes, the item's first `pos` bytes done; what it
+    // yielded (nothing for a damaged chunk), valid until the next call. Raises "I/O error 22"
+    // for a chunk length of 2^31 or more.
+    std::span<const std::uint8_t> Next(std::uint32_t pos, std::uint32_t room);
+
+private:
+    struct TChunk;
+    struct TBatch;
+
+    void ReadAndInflate(TBatch& batch, std::uint64_t startPos);
+
+    TInputFile& In;
+    TInflateHelper& Helper;
+    std::uint32_t Size;
+    std::unique_ptr<TBatch[]> Batches; // the one being taken, and the one read ahead
+    int Current = 0;
+    std::size_t Taken = 0; // chunks of the current batch taken so far
+};
+
+} // namespace dorvane
