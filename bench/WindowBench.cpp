@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Dorvane"));
     dorvane::TFrmMain form;
     form.show();
-    form.edtPkg->setText(QString::fromLocal8Bit(argv[1]));
-    form.edtDest->setText(QString::fromLocal8Bit(argv[2]));
+    form.findChild<QLineEdit*>("edtPkg")->setText(QString::fromLocal8Bit(argv[1]));
+    form.findChild<QLineEdit*>("edtDest")->setText(QString::fromLocal8Bit(argv[2]));
 
     QElapsedTimer clock;
     double seconds = -1;
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
     });
     poll.start();
     clock.start();
-    form.btnUnPack->click();
+    form.findChild<QPushButton*>("btnUnPack")->click();
     QApplication::processEvents();
-    const int lines = form.memDebug->document()->blockCount();
+    const int lines = form.findChild<QPlainTextEdit*>("memDebug")->document()->blockCount();
     std::printf("%.3f s, %d log lines, %s\n", seconds, lines, message.toUtf8().constData());
     return message == QStringLiteral("Распаковка завершена") ? 0 : 1;
 }

@@ -1,11 +1,9 @@
-#include "archive/PkgUnpacker.h"
-#include "archive/ZlFile.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleOps.h"
 #include "platform/Console.h"
 #include "platform/Interrupts.h"
 #include "platform/RunError.h"
-#include "run/RunGuard.h"
+#include "run/Runner.h"
 
 #include <cstdio>
 #include <vector>
@@ -36,27 +34,30 @@ int main(int argc, char** argv) {
     static char logBuffer[1 << 16];
     std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
     InstallInterruptHandlers();
-    auto error = [&] {
+    const TRunInput input{cmd.Action == TCommandLine::TAction::Pkg ? TRunInput::TMode::Archive
+                                                                   : TRunInput::TMode::SingleFile,
+                          cmd.Input, cmd.Dest};
+    bool logLost = false;
+    TRunEnd end;
+    {
         TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, IsTerminal(stderr) ? stderr : nullptr);
-        return RunGuarded([&] {
-            if (cmd.Action == TCommandLine::TAction::Pkg)
-                TPkgUnpacker(ops).UnpackPkg(cmd.Input, cmd.Dest);
-            else
-                UnpackZL(ops, cmd.Input, cmd.Dest);
-        });
-    }();
+        TRunner runner(ops);
+        // Whatever ended the run, the log of what was written is complete before its end is
+        // taken.
+        const auto completeLog = [&](const std::optional<std::string>&) {
+            ops.ClearStatus();
+            logLost = std::fflush(stdout) != 0 || std::ferror(stdout);
+        };
+        end = *runner.Run(input, completeLog); // a fresh runner is idle and never refuses
+    }
 
-    // Whatever ended the run, the log of what was written is complete.
-    const bool logLost = std::fflush(stdout) != 0 || std::ferror(stdout);
     if (const int signal = AbortSignal(); signal != 0)
         return 128 + signal;
-    if (!error && logLost)
-        error = LogWriteError;
-    if (error) {
-        std::fprintf(stderr, "dorvane-cli: %s\n", DisplayText(*error).c_str());
+    if (!end.Error && logLost)
+        end.Error = LogWriteError;
+    if (end.Error) {
+        std::fprintf(stderr, "dorvane-cli: %s\n", DisplayText(*end.Error).c_str());
         return 1;
     }
-    // A single-file run takes no stop request: one that finished has done its whole job.
-    const bool stopped = StopRequested() && cmd.Action == TCommandLine::TAction::Pkg;
-    return stopped ? 130 : 0;
+    return end.Stopped ? 130 : 0;
 }

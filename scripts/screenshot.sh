@@ -9,14 +9,14 @@ if [ "${1:-}" = "--run" ]; then run=yes; shift; fi
 out=$(realpath -m "${1:-build/screenshot.png}")
 scripts/setup.sh --screenshot
 scripts/build.sh release
-mkdir -p run
-build/release/dorvane-make-samples run
+mkdir -p build/run
+build/release/dorvane-make-samples build/run
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
 xvfb=$!
 trap 'kill $prog $xvfb 2>/dev/null || true' EXIT
 sleep 1
-(cd run && DISPLAY=$display ../build/release/dorvane) &
+(cd build/run && DISPLAY=$display ../release/dorvane) &
 prog=$!
 sleep "${SCREENSHOT_DELAY:-2}"
 if [ "$run" = yes ]; then

@@ -1,6 +1,6 @@
 #include "ui/FormOps.h"
 
-#include "ui/FrmMain.h"
+#include "run/Runner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +23,7 @@ void TFormOps::Log(const std::string& line) {
 }
 
 bool TFormOps::ShowAddr() {
-    return Form.chkShowAddr->isChecked();
+    return Controls.ShowAddr->isChecked();
 }
 
 void TFormOps::SetStatusText(const std::string& text) {
@@ -42,7 +42,7 @@ void TFormOps::SetProgressPos(std::uint32_t pos) {
 }
 
 bool TFormOps::RawCopy() {
-    return Form.chkNoz->isChecked() && Form.chkNoz->isEnabled();
+    return Controls.RawCopy->isChecked() && Controls.RawCopy->isEnabled();
 }
 
 void TFormOps::PumpEvents() {
@@ -54,7 +54,7 @@ void TFormOps::PumpEvents() {
 }
 
 bool TFormOps::Stopped() {
-    return Form.Stopped;
+    return Runner.Stopped();
 }
 
 void TFormOps::FlushSoon() {
@@ -65,20 +65,20 @@ void TFormOps::FlushSoon() {
 void TFormOps::Flush() {
     SinceFlush.start();
     if (!PendingLines.isEmpty()) {
-        Form.memDebug->appendPlainText(PendingLines.join(QLatin1Char('\n')));
+        Controls.Log->appendPlainText(PendingLines.join(QLatin1Char('\n')));
         PendingLines.clear();
     }
     if (PendingStatus) {
-        Form.stsText->setText(*PendingStatus);
+        Controls.Status->setText(*PendingStatus);
         PendingStatus.reset();
     }
     if (PendingMax) {
         // A bar whose maximum is 0 shows Qt's busy animation; an empty item is an empty bar.
-        Form.prgFile->setMaximum(std::max<int>(1, static_cast<int>(*PendingMax)));
+        Controls.Progress->setMaximum(std::max<int>(1, static_cast<int>(*PendingMax)));
         PendingMax.reset();
     }
     if (PendingPos) {
-        Form.prgFile->setValue(static_cast<int>(*PendingPos));
+        Controls.Progress->setValue(static_cast<int>(*PendingPos));
         PendingPos.reset();
     }
 }

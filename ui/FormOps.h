@@ -7,18 +7,34 @@
 #include <QStringList>
 #include <optional>
 
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+
 namespace dorvane {
 
-class TFrmMain;
+class TRunner;
 
-// The window operations on TFrmMain's controls. Log lines, status text and progress are kept
+// The window operations on the window's controls. Log lines, status text and progress are kept
 // here and handed to the controls a few times a second, and always when a run ends or a dialog
 // opens: redrawing the window after each of 100,000 small items would cost more than the items.
 // For the same reason window events are let through between items every few milliseconds
 // rather than after every item.
 class TFormOps : public TWindowOps {
 public:
-    explicit TFormOps(TFrmMain& form) : Form(form) {}
+    // The controls a run reads and shows its progress on.
+    struct TControls {
+        QCheckBox* ShowAddr;
+        QCheckBox* RawCopy;
+        QPlainTextEdit* Log;
+        QLabel* Status;
+        QProgressBar* Progress;
+    };
+
+    // `runner` is the window's: its stop request is the one the logic reads.
+    TFormOps(const TControls& controls, const TRunner& runner)
+        : Controls(controls), Runner(runner) {}
 
     void Log(const std::string& line) override;
     bool ShowAddr() override;
@@ -35,7 +51,8 @@ public:
 private:
     void FlushSoon();
 
-    TFrmMain& Form;
+    TControls Controls;
+    const TRunner& Runner;
     QStringList PendingLines;
     std::optional<QString> PendingStatus;
     std::optional<std::uint32_t> PendingMax;

@@ -1,5 +1,6 @@
 #include "ui/FrmMain.h"
 
+#include "platform/RunError.h"
 #include "ui/FolderPicker.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +22,9 @@
 namespace dorvane {
 
 namespace {
+
+const QString UnpackCaption = QStringLiteral("Распаковать");
+const QString StopCaption = QStringLiteral("Прервать");
 
 // The destination a run goes to until the user picks another: a folder in their own home.
 QString DefaultDest() {
@@ -42,7 +47,24 @@ struct TPlace {
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), Ops(*this), Unpacker(Ops) {
+TFrmMain::TFrmMain(QWidget* parent)
+    : QWidget(parent), rdbPkg(Make<QRadioButton>(this, "rdbPkg")),
+      rdbZL(Make<QRadioButton>(this, "rdbZL")), lblDest(Make<QLabel>(this, "lblDest")),
+      edtPkg(Make<QLineEdit>(this, "edtPkg")), edtZL(Make<QLineEdit>(this, "edtZL")),
+      edtDest(Make<QLineEdit>(this, "edtDest")), btnPkg(Make<QPushButton>(this, "btnPkg")),
+      btnZL(Make<QPushButton>(this, "btnZL")), btnDest(Make<QPushButton>(this, "btnDest")),
+      chkNoz(Make<QCheckBox>(this, "chkNoz")), chkShowAddr(Make<QCheckBox>(this, "chkShowAddr")),
+      btnUnPack(Make<QPushButton>(this, "btnUnPack")),
+      memDebug(Make<QPlainTextEdit>(this, "memDebug")),
+      prgFile(Make<QProgressBar>(this, "prgFile")), stsInfo(Make<QStatusBar>(this, "stsInfo")),
+      stsText(Make<QLabel>(stsInfo, "stsText")), dlgOpen(Make<QFileDialog>(this, "dlgOpen")),
+      Ops({.ShowAddr = chkShowAddr,
+           .RawCopy = chkNoz,
+           .Log = memDebug,
+           .Status = stsText,
+           .Progress = prgFile},
+          Runs),
+      Runs(Ops) {
     setObjectName("FrmMain");
     setWindowTitle(QStringLiteral("Распаковщик файлов PKG v2.3 для игры \"Кордалия\""));
     setAutoFillBackground(true);
@@ -54,31 +76,18 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), Ops(*this), Unpacker(Ops)
         font.setStretch(QFont::SemiCondensed);
     setFont(font);
 
-    rdbPkg = Make<QRadioButton>(this, "rdbPkg");
     rdbPkg->setText(QStringLiteral("Файл PKG:"));
     rdbPkg->setChecked(true);
-    rdbZL = Make<QRadioButton>(this, "rdbZL");
     rdbZL->setText(QStringLiteral("Файл ZL:"));
-    lblDest = Make<QLabel>(this, "lblDest");
     lblDest->setText(QStringLiteral("Распаковать в:"));
-    edtPkg = Make<QLineEdit>(this, "edtPkg");
     edtPkg->setText(QStringLiteral("common.pkg"));
-    edtZL = Make<QLineEdit>(this, "edtZL");
     edtZL->setText(QStringLiteral("rus.dat"));
-    edtDest = Make<QLineEdit>(this, "edtDest");
     edtDest->setText(DefaultDest());
-    btnPkg = Make<QPushButton>(this, "btnPkg");
-    btnZL = Make<QPushButton>(this, "btnZL");
-    btnDest = Make<QPushButton>(this, "btnDest");
     for (auto* b : {btnPkg, btnZL, btnDest})
         b->setText(QStringLiteral("..."));
-    chkNoz = Make<QCheckBox>(this, "chkNoz");
     chkNoz->setText(QStringLiteral("Нерасжимать файлы"));
-    chkShowAddr = Make<QCheckBox>(this, "chkShowAddr");
     chkShowAddr->setText(QStringLiteral("Показывать адреса"));
-    btnUnPack = Make<QPushButton>(this, "btnUnPack");
-    btnUnPack->setText(QStringLiteral("Распаковать"));
-    memDebug = Make<QPlainTextEdit>(this, "memDebug");
+    btnUnPack->setText(UnpackCaption);
     memDebug->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memDebug->setTabChangesFocus(true); // a tab in the log is of no use; Tab moves on
     memDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -87,18 +96,14 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), Ops(*this), Unpacker(Ops)
     mono.setPixelSize(13);
     mono.setStyleHint(QFont::Monospace);
     memDebug->setFont(mono);
-    prgFile = Make<QProgressBar>(this, "prgFile");
     prgFile->setRange(0, 100);
     prgFile->setValue(0);
     prgFile->setTextVisible(false);
     prgFile->setFocusPolicy(Qt::NoFocus);
-    stsInfo = Make<QStatusBar>(this, "stsInfo");
     stsInfo->setSizeGripEnabled(true);
-    stsText = Make<QLabel>(stsInfo, "stsText");
     stsText->setTextFormat(Qt::PlainText); // it shows names from the archive, never markup
     stsInfo->addWidget(stsText, 1);
 
-    dlgOpen = Make<QFileDialog>(this, "dlgOpen");
     dlgOpen->setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("PKG (*.pkg)")});
     dlgOpen->setFileMode(QFileDialog::ExistingFile); // a run on a missing file would only fail
     dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
@@ -124,14 +129,9 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), Ops(*this), Unpacker(Ops)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     edtPkg->setFocus();
-    FormCreate();
 }
 
 TFrmMain::~TFrmMain() = default;
-
-void TFrmMain::FormCreate() {
-    Stopped = true;
-}
 
 void TFrmMain::LayOut() {
     const int dx = width() - DesignWidth;
@@ -209,13 +209,95 @@ void TFrmMain::btnDestClick() {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-    if (InRun) {
+    if (!Runs.RequestClose()) {
         // The run goes on to its end; the window closes once it has returned.
-        CloseRequested = true;
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
+}
+
+// The unpack button's run control: start a run, confirm a stop, report how the run ended.
+
+void TFrmMain::btnUnPackClick() {
+    switch (Runs.State()) {
+    case TRunState::Idle:
+        RunOnce();
+        break;
+    case TRunState::Running:
+        AskStop();
+        break;
+    case TRunState::Stopping: // the run is still unwinding: never a run in a run
+        break;
+    }
+}
+
+void TFrmMain::RunOnce() {
+    // The texts are taken once, now; edits during the run do not change it.
+    const bool archive = rdbPkg->isChecked();
+    const TRunInput input{archive ? TRunInput::TMode::Archive : TRunInput::TMode::SingleFile,
+                          (archive ? edtPkg : edtZL)->text().toStdString(),
+                          edtDest->text().toStdString()};
+    btnUnPack->setText(StopCaption);
+    memDebug->clear();
+
+    const auto end = Runs.Run(input, [this](const std::optional<std::string>& error) {
+        Ops.Flush();
+        // A single-file run lets no event through; a close request made meanwhile is seen now.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Still a run while the box is up: a close request made then is kept for its end.
+        if (!error && !Runs.CloseRequested())
+            ShowCompletion();
+        btnUnPack->setText(UnpackCaption);
+    });
+    if (!end) // only an idle window starts a run
+        return;
+
+    // The error is shown once this handler has been left, the window already back at idle.
+    const bool closeAfter = end->CloseRequested;
+    if (end->Error) {
+        const QString text = QString::fromStdString(DisplayText(*end->Error));
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, closeAfter] {
+                ShowError(text);
+                if (closeAfter)
+                    close();
+            },
+            Qt::QueuedConnection);
+    } else if (closeAfter) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void TFrmMain::AskStop() {
+    Ops.Flush();
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Стоп"),
+                    QStringLiteral("Вы уверены, что хотите прервать?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName("dlgStop");
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (box.exec() == QMessageBox::Yes)
+        Runs.Stop();
+}
+
+void TFrmMain::ShowCompletion() {
+    // No owner: the box is centred on the screen.
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+                    QStringLiteral("Распаковка завершена"), QMessageBox::Ok);
+    box.setObjectName("dlgDone");
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void TFrmMain::ShowError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
+                    this);
+    box.setObjectName("dlgError");
+    box.setTextFormat(Qt::PlainText); // error texts may hold names
+    box.exec();
 }
 
 } // namespace dorvane

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "archive/PkgUnpacker.h"
+#include "run/Runner.h"
 #include "ui/FormOps.h"
 
 #include <QWidget>
-#include <optional>
 
 class QCheckBox;
 class QFileDialog;
@@ -32,10 +31,30 @@ public:
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;
 
-    // The stop flag the unpacking logic reads: true when no run is going or a stop was confirmed.
-    bool Stopped = true;
-    bool Running() const { return InRun; }
+    // The window's runs: whether one is going, stopping, and what it was asked.
+    const TRunner& Runner() const { return Runs; }
 
+public slots:
+    void SyncModeControls();
+    void btnPkgClick();
+    void btnZLClick();
+    void btnDestClick();
+    void btnUnPackClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void LayOut();
+    bool BrowseFile(QLineEdit* target);
+    void RunOnce();
+    void AskStop();
+    void ShowCompletion();
+    void ShowError(const QString& text);
+
+    // Made first, in this order (the order of the window's children), so that the window
+    // operations below are handed them.
     QRadioButton* rdbPkg;
     QRadioButton* rdbZL;
     QLabel* lblDest;
@@ -54,30 +73,8 @@ public:
     QLabel* stsText; // the status bar's one panel
     QFileDialog* dlgOpen;
 
-public slots:
-    void SyncModeControls();
-    void btnPkgClick();
-    void btnZLClick();
-    void btnDestClick();
-    void btnUnPackClick();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void FormCreate();
-    void LayOut();
-    bool BrowseFile(QLineEdit* target);
-    void RunOnce();
-    void AskStop();
-    void ShowCompletion();
-    void ShowError(const QString& text);
-
     TFormOps Ops;
-    TPkgUnpacker Unpacker;
-    bool InRun = false;
-    bool CloseRequested = false;
+    TRunner Runs;
 };
 
 } // namespace dorvane

@@ -1,5 +1,6 @@
 #include "ui/FrmMain.h"
 #include "tests/support/RunHelpers.h"
+#include "tests/ui/WindowControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,8 +61,8 @@ void AnswerBox(TFrmMain& form, TBoxSeen& seen, QMessageBox::StandardButton butto
         seen.Title = box->windowTitle();
         seen.Text = box->text();
         seen.Icon = box->icon();
-        seen.ButtonCaption = form.btnUnPack->text();
-        seen.Stopped = form.Stopped;
+        seen.ButtonCaption = TWindowControls(form).btnUnPack->text();
+        seen.Stopped = form.Runner().Stopped();
         seen.ParentIsForm = box->parentWidget() == &form;
         seen.Format = box->textFormat();
         box->button(button)->click();
@@ -86,12 +87,13 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
 
 // Types the archive and the destination into the window.
 void PointAt(TFrmMain& form, const std::string& archive, const std::string& dest) {
-    form.edtPkg->setText(QString::fromStdString(archive));
-    form.edtDest->setText(QString::fromStdString(dest));
+    const TWindowControls ui(form);
+    ui.edtPkg->setText(QString::fromStdString(archive));
+    ui.edtDest->setText(QString::fromStdString(dest));
 }
 
 QStringList LogLines(TFrmMain& form) {
-    return form.memDebug->toPlainText().split('\n', Qt::SkipEmptyParts);
+    return TWindowControls(form).memDebug->toPlainText().split('\n', Qt::SkipEmptyParts);
 }
 
 TEntry ManyItems(int count) {
@@ -103,55 +105,57 @@ TEntry ManyItems(int count) {
 
 TEST(Window, StartState) {
     TFrmMain form;
+    const TWindowControls ui(form);
     EXPECT_EQ(form.windowTitle(),
               QStringLiteral("Распаковщик файлов PKG v2.3 для игры \"Кордалия\""));
     EXPECT_EQ(form.size(), QSize(648, 471));
     EXPECT_EQ(form.minimumSize(), QSize(527, 243));
-    EXPECT_TRUE(form.Stopped);
-    EXPECT_TRUE(form.rdbPkg->isChecked());
-    EXPECT_EQ(form.edtPkg->text(), "common.pkg");
-    EXPECT_EQ(form.edtZL->text(), "rus.dat");
-    EXPECT_EQ(form.edtDest->text(), QDir::homePath() + "/Kordal");
-    EXPECT_EQ(form.btnUnPack->text(), QStringLiteral("Распаковать"));
-    EXPECT_EQ(form.chkNoz->text(), QStringLiteral("Нерасжимать файлы"));
-    EXPECT_EQ(form.chkShowAddr->text(), QStringLiteral("Показывать адреса"));
-    EXPECT_EQ(form.lblDest->text(), QStringLiteral("Распаковать в:"));
-    EXPECT_TRUE(form.edtPkg->isEnabled());
-    EXPECT_TRUE(form.btnPkg->isEnabled());
-    EXPECT_FALSE(form.edtZL->isEnabled());
-    EXPECT_FALSE(form.btnZL->isEnabled());
-    EXPECT_TRUE(form.chkNoz->isEnabled());
-    EXPECT_FALSE(form.chkNoz->isChecked());
-    EXPECT_FALSE(form.chkShowAddr->isChecked());
-    EXPECT_EQ(form.prgFile->minimum(), 0);
-    EXPECT_EQ(form.prgFile->maximum(), 100);
-    EXPECT_EQ(form.stsText->text(), "");
-    EXPECT_EQ(form.memDebug->toPlainText(), "");
-    EXPECT_EQ(form.focusWidget(), form.edtPkg);
+    EXPECT_TRUE(form.Runner().Stopped());
+    EXPECT_TRUE(ui.rdbPkg->isChecked());
+    EXPECT_EQ(ui.edtPkg->text(), "common.pkg");
+    EXPECT_EQ(ui.edtZL->text(), "rus.dat");
+    EXPECT_EQ(ui.edtDest->text(), QDir::homePath() + "/Kordal");
+    EXPECT_EQ(ui.btnUnPack->text(), QStringLiteral("Распаковать"));
+    EXPECT_EQ(ui.chkNoz->text(), QStringLiteral("Нерасжимать файлы"));
+    EXPECT_EQ(ui.chkShowAddr->text(), QStringLiteral("Показывать адреса"));
+    EXPECT_EQ(ui.lblDest->text(), QStringLiteral("Распаковать в:"));
+    EXPECT_TRUE(ui.edtPkg->isEnabled());
+    EXPECT_TRUE(ui.btnPkg->isEnabled());
+    EXPECT_FALSE(ui.edtZL->isEnabled());
+    EXPECT_FALSE(ui.btnZL->isEnabled());
+    EXPECT_TRUE(ui.chkNoz->isEnabled());
+    EXPECT_FALSE(ui.chkNoz->isChecked());
+    EXPECT_FALSE(ui.chkShowAddr->isChecked());
+    EXPECT_EQ(ui.prgFile->minimum(), 0);
+    EXPECT_EQ(ui.prgFile->maximum(), 100);
+    EXPECT_EQ(ui.stsText->text(), "");
+    EXPECT_EQ(ui.memDebug->toPlainText(), "");
+    EXPECT_EQ(form.focusWidget(), ui.edtPkg);
     for (const char* name :
          {"rdbPkg", "rdbZL", "lblDest", "edtPkg", "edtZL", "edtDest", "btnPkg", "btnZL", "btnDest",
           "chkNoz", "chkShowAddr", "btnUnPack", "memDebug", "prgFile", "stsInfo", "dlgOpen"})
         EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
-    EXPECT_EQ(form.btnUnPack->geometry(), QRect(511, 65, 131, 21));
-    EXPECT_EQ(form.memDebug->geometry(), QRect(5, 95, 637, 336));
+    EXPECT_EQ(ui.btnUnPack->geometry(), QRect(511, 65, 131, 21));
+    EXPECT_EQ(ui.memDebug->geometry(), QRect(5, 95, 637, 336));
 }
 
 TEST(Window, TabOrderAndTheRadioTabStop) {
     TFrmMain form;
-    QWidget* expected[] = {form.edtPkg,  form.btnUnPack,   form.edtDest, form.memDebug, form.btnPkg,
-                           form.btnDest, form.chkShowAddr, form.chkNoz,  form.rdbPkg};
-    QWidget* w = form.edtPkg;
+    const TWindowControls ui(form);
+    QWidget* expected[] = {ui.edtPkg,  ui.btnUnPack,   ui.edtDest, ui.memDebug, ui.btnPkg,
+                           ui.btnDest, ui.chkShowAddr, ui.chkNoz,  ui.rdbPkg};
+    QWidget* w = ui.edtPkg;
     for (std::size_t i = 1; i < std::size(expected); ++i) {
         do
             w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled());
         EXPECT_EQ(w, expected[i]) << i;
     }
-    EXPECT_EQ(form.prgFile->focusPolicy(), Qt::NoFocus);
-    EXPECT_FALSE(form.rdbZL->focusPolicy() & Qt::TabFocus);
-    form.rdbZL->click();
-    EXPECT_TRUE(form.rdbZL->focusPolicy() & Qt::TabFocus);
-    EXPECT_FALSE(form.rdbPkg->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(ui.prgFile->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(ui.rdbZL->focusPolicy() & Qt::TabFocus);
+    ui.rdbZL->click();
+    EXPECT_TRUE(ui.rdbZL->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(ui.rdbPkg->focusPolicy() & Qt::TabFocus);
 }
 
 // Sets HOME for one test and puts it back afterwards.
@@ -185,7 +189,8 @@ TEST(Window, DefaultDestinationIsKordalInTheHomeFolder) {
     for (const auto& c : cases) {
         qputenv("HOME", c.Home);
         TFrmMain form;
-        EXPECT_EQ(form.edtDest->text(), QString::fromUtf8(c.Dest)) << c.Home;
+        const TWindowControls ui(form);
+        EXPECT_EQ(ui.edtDest->text(), QString::fromUtf8(c.Dest)) << c.Home;
     }
 }
 
@@ -201,66 +206,70 @@ TEST(Window, TabInTheLogMovesTheFocusOnAndTypesNothing) {
     };
     for (const auto& c : cases) {
         TFrmMain form;
+        const TWindowControls ui(form);
         form.show();
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        form.memDebug->setPlainText("GRP : /out");
-        form.memDebug->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), form.memDebug);
-        QTest::keyClick(form.memDebug, c.Key, c.Modifiers);
+        ui.memDebug->setPlainText("GRP : /out");
+        ui.memDebug->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), ui.memDebug);
+        QTest::keyClick(ui.memDebug, c.Key, c.Modifiers);
         EXPECT_EQ(QApplication::focusWidget(), form.findChild<QWidget*>(c.Next)) << c.Next;
-        EXPECT_EQ(form.memDebug->toPlainText(), "GRP : /out") << c.Next;
+        EXPECT_EQ(ui.memDebug->toPlainText(), "GRP : /out") << c.Next;
     }
 }
 
 TEST(Window, StatusLineShowsMarkupAsTyped) {
     TFrmMain form;
+    const TWindowControls ui(form);
     const QString raw = "<i>x</i>";
-    form.stsText->setText(raw);
-    EXPECT_EQ(form.stsText->textFormat(), Qt::PlainText);
-    EXPECT_EQ(form.stsText->text(), raw);
+    ui.stsText->setText(raw);
+    EXPECT_EQ(ui.stsText->textFormat(), Qt::PlainText);
+    EXPECT_EQ(ui.stsText->text(), raw);
     // What it takes on screen tells the two apart: the markup rendered leaves only an "x".
     QLabel plain, rendered;
     plain.setTextFormat(Qt::PlainText);
     rendered.setTextFormat(Qt::RichText);
     for (QLabel* label : {&plain, &rendered}) {
-        label->setFont(form.stsText->font());
+        label->setFont(ui.stsText->font());
         label->setText(raw);
     }
     ASSERT_GT(plain.sizeHint().width(), rendered.sizeHint().width());
-    EXPECT_EQ(form.stsText->sizeHint().width(), plain.sizeHint().width());
+    EXPECT_EQ(ui.stsText->sizeHint().width(), plain.sizeHint().width());
 }
 
 TEST(Window, ModeSwitchingEnablesTheChosenRow) {
     TFrmMain form;
-    form.chkNoz->setChecked(true);
-    form.rdbZL->click();
-    EXPECT_TRUE(form.edtZL->isEnabled());
-    EXPECT_TRUE(form.btnZL->isEnabled());
-    EXPECT_FALSE(form.edtPkg->isEnabled());
-    EXPECT_FALSE(form.btnPkg->isEnabled());
-    EXPECT_FALSE(form.chkNoz->isEnabled());
-    EXPECT_TRUE(form.chkNoz->isChecked()); // the tick stays while disabled
-    for (QWidget* w : std::initializer_list<QWidget*>{form.chkShowAddr, form.edtDest, form.btnDest,
-                                                      form.btnUnPack})
+    const TWindowControls ui(form);
+    ui.chkNoz->setChecked(true);
+    ui.rdbZL->click();
+    EXPECT_TRUE(ui.edtZL->isEnabled());
+    EXPECT_TRUE(ui.btnZL->isEnabled());
+    EXPECT_FALSE(ui.edtPkg->isEnabled());
+    EXPECT_FALSE(ui.btnPkg->isEnabled());
+    EXPECT_FALSE(ui.chkNoz->isEnabled());
+    EXPECT_TRUE(ui.chkNoz->isChecked()); // the tick stays while disabled
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.chkShowAddr, ui.edtDest, ui.btnDest, ui.btnUnPack})
         EXPECT_TRUE(w->isEnabled());
-    form.rdbPkg->click();
-    EXPECT_TRUE(form.edtPkg->isEnabled());
-    EXPECT_TRUE(form.chkNoz->isEnabled());
-    EXPECT_FALSE(form.edtZL->isEnabled());
+    ui.rdbPkg->click();
+    EXPECT_TRUE(ui.edtPkg->isEnabled());
+    EXPECT_TRUE(ui.chkNoz->isEnabled());
+    EXPECT_FALSE(ui.edtZL->isEnabled());
 }
 
 TEST(Window, ResizingFollowsTheAnchorsAndStopsAtTheSmallestSize) {
     TFrmMain form;
+    const TWindowControls ui(form);
     form.show();
     form.resize(648 + 200, 471 + 100);
-    EXPECT_EQ(form.edtPkg->geometry(), QRect(90, 5, 593, 21));
-    EXPECT_EQ(form.btnPkg->geometry(), QRect(686, 5, 20, 21));
-    EXPECT_EQ(form.btnUnPack->geometry(), QRect(711, 65, 131, 21));
-    EXPECT_EQ(form.rdbZL->geometry(), QRect(5, 40, 76, 17));
-    EXPECT_EQ(form.memDebug->geometry(), QRect(5, 95, 837, 436));
-    EXPECT_EQ(form.stsInfo->geometry(), QRect(0, 552, 848, 19));
-    EXPECT_EQ(form.prgFile->geometry(), QRect(0, 536, 848, 16));
+    EXPECT_EQ(ui.edtPkg->geometry(), QRect(90, 5, 593, 21));
+    EXPECT_EQ(ui.btnPkg->geometry(), QRect(686, 5, 20, 21));
+    EXPECT_EQ(ui.btnUnPack->geometry(), QRect(711, 65, 131, 21));
+    EXPECT_EQ(ui.rdbZL->geometry(), QRect(5, 40, 76, 17));
+    EXPECT_EQ(ui.memDebug->geometry(), QRect(5, 95, 837, 436));
+    EXPECT_EQ(ui.stsInfo->geometry(), QRect(0, 552, 848, 19));
+    EXPECT_EQ(ui.prgFile->geometry(), QRect(0, 536, 848, 16));
     form.resize(100, 100);
     EXPECT_EQ(form.size(), QSize(527, 243));
 }
@@ -269,37 +278,39 @@ TEST(Window, FileDialogIsSharedAndRemembersTheLastName) {
     TTempDir dir;
     WriteFile(dir / "chosen.pkg", ToBytes("x"));
     TFrmMain form;
+    const TWindowControls ui(form);
     WhenModal(&form, [&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_EQ(dialog, form.dlgOpen);
+        ASSERT_EQ(dialog, ui.dlgOpen);
         TypeIntoFileDialog(dialog, dir / "chosen.pkg");
     });
-    form.btnPkg->click();
-    EXPECT_EQ(form.edtPkg->text().toStdString(), dir / "chosen.pkg");
+    ui.btnPkg->click();
+    EXPECT_EQ(ui.edtPkg->text().toStdString(), dir / "chosen.pkg");
 
-    form.rdbZL->click();
+    ui.rdbZL->click();
     QStringList seen;
     WhenModal(&form, [&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_EQ(dialog, form.dlgOpen);
+        ASSERT_EQ(dialog, ui.dlgOpen);
         seen = dialog->selectedFiles();
         dialog->reject();
     });
-    form.btnZL->click();
+    ui.btnZL->click();
     EXPECT_EQ(seen.value(0).toStdString(), dir / "chosen.pkg");
-    EXPECT_EQ(form.edtZL->text(), "rus.dat"); // cancel keeps the text
-    EXPECT_EQ(form.dlgOpen->nameFilters(), (QStringList{"All Files (*)", "PKG (*.pkg)"}));
+    EXPECT_EQ(ui.edtZL->text(), "rus.dat"); // cancel keeps the text
+    EXPECT_EQ(ui.dlgOpen->nameFilters(), (QStringList{"All Files (*)", "PKG (*.pkg)"}));
 }
 
 TEST(Window, FileDialogRefusesANameThatDoesNotExist) {
     TTempDir dir;
     TFrmMain form;
-    EXPECT_EQ(form.dlgOpen->fileMode(), QFileDialog::ExistingFile);
+    const TWindowControls ui(form);
+    EXPECT_EQ(ui.dlgOpen->fileMode(), QFileDialog::ExistingFile);
     QString warning;
     bool openAfterWarning = false;
     WhenModal(&form, [&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_EQ(dialog, form.dlgOpen);
+        ASSERT_EQ(dialog, ui.dlgOpen);
         WhenModal(&form, [&](QWidget* box) {
             if (auto* message = qobject_cast<QMessageBox*>(box))
                 warning = message->text();
@@ -309,32 +320,33 @@ TEST(Window, FileDialogRefusesANameThatDoesNotExist) {
         openAfterWarning = dialog->isVisible();
         dialog->reject();
     });
-    form.btnPkg->click();
+    ui.btnPkg->click();
     EXPECT_TRUE(warning.contains("missing.pkg")) << warning.toStdString();
     EXPECT_TRUE(openAfterWarning);
-    EXPECT_EQ(form.edtPkg->text(), "common.pkg");
+    EXPECT_EQ(ui.edtPkg->text(), "common.pkg");
 }
 
 TEST(Window, FolderPickerSetsTheDestinationAndCancelKeepsIt) {
     TTempDir dir;
     TFrmMain form;
+    const TWindowControls ui(form);
     QString title;
     WhenModal(&form, [&](QWidget* w) {
         title = w->windowTitle();
         qobject_cast<QDialog*>(w)->reject();
     });
-    const QString before = form.edtDest->text();
-    form.btnDest->click();
+    const QString before = ui.edtDest->text();
+    ui.btnDest->click();
     EXPECT_EQ(title, QStringLiteral("Распаковать в"));
-    EXPECT_EQ(form.edtDest->text(), before);
+    EXPECT_EQ(ui.edtDest->text(), before);
 
     WhenModal(&form, [&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         TypeIntoFileDialog(dialog, dir.Path());
     });
-    form.btnDest->click();
-    EXPECT_EQ(form.edtDest->text().toStdString(), dir.Path());
+    ui.btnDest->click();
+    EXPECT_EQ(ui.edtDest->text().toStdString(), dir.Path());
 }
 
 TEST(Window, ArchiveRunLogsEverythingAndShowsCompletion) {
@@ -344,11 +356,12 @@ TEST(Window, ArchiveRunLogsEverythingAndShowsCompletion) {
                                                       Group("sub", {Compressed("b.bin", big)})}))
                                   .Bytes);
     TFrmMain form;
-    form.memDebug->setPlainText("left from before");
+    const TWindowControls ui(form);
+    ui.memDebug->setPlainText("left from before");
     PointAt(form, dir / "in.pkg", dir / "out");
     TBoxSeen done;
     AnswerBox(form, done, QMessageBox::Ok);
-    form.btnUnPack->click();
+    ui.btnUnPack->click();
 
     ASSERT_TRUE(done.Shown);
     EXPECT_EQ(done.Text, QStringLiteral("Распаковка завершена"));
@@ -360,11 +373,11 @@ TEST(Window, ArchiveRunLogsEverythingAndShowsCompletion) {
     EXPECT_EQ(LogLines(form),
               (QStringList{"GRP : " + out, "FILE: " + out + "/a.txt", "GRP : " + out + "/sub",
                            "ZL02: " + out + "/sub/b.bin"}));
-    EXPECT_EQ(form.btnUnPack->text(), QStringLiteral("Распаковать"));
-    EXPECT_TRUE(form.Stopped);
-    EXPECT_EQ(form.stsText->text(), "");
-    EXPECT_EQ(form.prgFile->maximum(), 150000);
-    EXPECT_EQ(form.prgFile->value(), 0);
+    EXPECT_EQ(ui.btnUnPack->text(), QStringLiteral("Распаковать"));
+    EXPECT_TRUE(form.Runner().Stopped());
+    EXPECT_EQ(ui.stsText->text(), "");
+    EXPECT_EQ(ui.prgFile->maximum(), 150000);
+    EXPECT_EQ(ui.prgFile->value(), 0);
     EXPECT_EQ(ReadFile(dir / "out/sub/b.bin"), big);
 }
 
@@ -372,13 +385,14 @@ TEST(Window, SingleFileRun) {
     TTempDir dir;
     WriteFile(dir / "rus.dat", Zl02(TextData(1000)));
     TFrmMain form;
-    form.rdbZL->click();
-    form.chkShowAddr->setChecked(true);
-    form.edtZL->setText(QString::fromStdString(dir / "rus.dat"));
-    form.edtDest->setText(QString::fromStdString(dir / "out"));
+    const TWindowControls ui(form);
+    ui.rdbZL->click();
+    ui.chkShowAddr->setChecked(true);
+    ui.edtZL->setText(QString::fromStdString(dir / "rus.dat"));
+    ui.edtDest->setText(QString::fromStdString(dir / "out"));
     TBoxSeen done;
     AnswerBox(form, done, QMessageBox::Ok);
-    form.btnUnPack->click();
+    ui.btnUnPack->click();
     EXPECT_TRUE(done.Shown);
     EXPECT_EQ(LogLines(form),
               QStringList{"ZL:  [00000004]: " + QString::fromStdString(dir / "out/rus.dat")});
@@ -390,16 +404,17 @@ TEST(Window, CompletionBoxAnswersEnterAndEscape) {
     WriteFile(dir / "in.pkg", BuildArchive(Group("", {})).Bytes);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         TFrmMain form;
+        const TWindowControls ui(form);
         PointAt(form, dir / "in.pkg", dir / "out");
         bool answered = false;
         WhenModal(&form, [&](QWidget* w) {
             QTest::keyClick(w, key);
             answered = true;
         });
-        form.btnUnPack->click();
+        ui.btnUnPack->click();
         EXPECT_TRUE(answered);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        EXPECT_TRUE(form.Stopped);
+        EXPECT_TRUE(form.Runner().Stopped());
     }
 }
 
@@ -407,13 +422,14 @@ class WindowStop : public ::testing::Test {
 protected:
     TTempDir Dir;
     TFrmMain Form;
+    const TWindowControls Ui{Form};
     void SetUp() override {
         WriteFile(Dir / "in.pkg", BuildArchive(ManyItems(300)).Bytes);
         PointAt(Form, Dir / "in.pkg", Dir / "out");
     }
     // Clicks the unpack button again at the first event pump of the run.
     void ClickDuringRun() {
-        QTimer::singleShot(0, &Form, [this] { Form.btnUnPack->click(); });
+        QTimer::singleShot(0, &Form, [this] { Ui.btnUnPack->click(); });
     }
     // Answers the stop question with `answer`, then the completion box with OK.
     void AnswerStopThenCompletion(QMessageBox::StandardButton answer, TBoxSeen& question,
@@ -425,7 +441,7 @@ protected:
             question.Title = box->windowTitle();
             question.Text = box->text();
             question.Icon = box->icon();
-            question.Stopped = Form.Stopped;
+            question.Stopped = Form.Runner().Stopped();
             AnswerBox(Form, done, QMessageBox::Ok);
             box->button(answer)->click();
         });
@@ -436,7 +452,7 @@ TEST_F(WindowStop, ConfirmedStopEndsTheRunWithoutError) {
     TBoxSeen question, done;
     ClickDuringRun();
     AnswerStopThenCompletion(QMessageBox::Yes, question, done);
-    Form.btnUnPack->click();
+    Ui.btnUnPack->click();
     ASSERT_TRUE(question.Shown);
     EXPECT_EQ(question.Title, QStringLiteral("Стоп"));
     EXPECT_EQ(question.Text, QStringLiteral("Вы уверены, что хотите прервать?"));
@@ -446,15 +462,15 @@ TEST_F(WindowStop, ConfirmedStopEndsTheRunWithoutError) {
     EXPECT_EQ(done.Text, QStringLiteral("Распаковка завершена"));
     EXPECT_FALSE(Exists(Dir / "out/last"));
     EXPECT_LT(ListDir(Dir / "out/sub").size(), 300u);
-    EXPECT_EQ(Form.btnUnPack->text(), QStringLiteral("Распаковать"));
-    EXPECT_TRUE(Form.Stopped);
+    EXPECT_EQ(Ui.btnUnPack->text(), QStringLiteral("Распаковать"));
+    EXPECT_TRUE(Form.Runner().Stopped());
 }
 
 TEST_F(WindowStop, StopAnsweredNoChangesNothing) {
     TBoxSeen question, done;
     ClickDuringRun();
     AnswerStopThenCompletion(QMessageBox::No, question, done);
-    Form.btnUnPack->click();
+    Ui.btnUnPack->click();
     EXPECT_TRUE(question.Shown);
     EXPECT_TRUE(done.Shown);
     EXPECT_EQ(ListDir(Dir / "out/sub").size(), 300u);
@@ -469,29 +485,29 @@ TEST_F(WindowStop, ClickWhileStoppingStartsNoSecondRun) {
         qobject_cast<QMessageBox*>(question)->button(QMessageBox::Yes)->click();
         // Click again while the walk unwinds, then count the completion boxes.
         QTimer::singleShot(0, &Form, [&] {
-            clickedWhileStopping = Form.Stopped && Form.Running();
-            Form.btnUnPack->click();
+            clickedWhileStopping = Form.Runner().State() == TRunState::Stopping;
+            Ui.btnUnPack->click();
         });
         WhenModal(&Form, [&](QWidget* w) {
             ++completions;
             qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
         });
     });
-    Form.btnUnPack->click();
+    Ui.btnUnPack->click();
     QTest::qWait(50);
     EXPECT_TRUE(clickedWhileStopping);
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(LogLines(Form).isEmpty()); // the log was not cleared by another run
     EXPECT_FALSE(Exists(Dir / "out/last"));
-    EXPECT_TRUE(Form.Stopped);
-    EXPECT_FALSE(Form.Running());
+    EXPECT_TRUE(Form.Runner().Stopped());
+    EXPECT_FALSE(Form.Runner().Running());
 }
 
 TEST_F(WindowStop, AddressBoxTickedHalfwayAffectsLaterLinesOnly) {
     TBoxSeen done;
-    QTimer::singleShot(0, &Form, [this] { Form.chkShowAddr->setChecked(true); });
+    QTimer::singleShot(0, &Form, [this] { Ui.chkShowAddr->setChecked(true); });
     AnswerBox(Form, done, QMessageBox::Ok);
-    Form.btnUnPack->click();
+    Ui.btnUnPack->click();
     const QStringList lines = LogLines(Form);
     ASSERT_GT(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("GRP : "));
@@ -507,7 +523,7 @@ TEST_F(WindowStop, CloseDuringARunLetsItFinishThenCloses) {
         ++boxes;
         qobject_cast<QDialog*>(w)->reject();
     });
-    Form.btnUnPack->click();
+    Ui.btnUnPack->click();
     EXPECT_TRUE(Exists(Dir / "out/last")); // the run went on to its end
     EXPECT_TRUE(WaitUntil([&] { return !Form.isVisible(); }));
     EXPECT_EQ(boxes, 0); // the completion message is not waited for
@@ -527,6 +543,7 @@ TEST(Window, DialogsOpenedDuringARunFindTheLogUpToDate) {
             items.push_back(Stored("<b>f" + std::to_string(i), "x"));
         WriteFile(dir / "in.pkg", BuildArchive(Group("", {Group("sub", std::move(items))})).Bytes);
         TFrmMain form;
+        const TWindowControls ui(form);
         PointAt(form, dir / "in.pkg", dir / "out");
         QStringList lines;
         QString status;
@@ -534,17 +551,17 @@ TEST(Window, DialogsOpenedDuringARunFindTheLogUpToDate) {
         TBoxSeen done;
         QTimer::singleShot(0, &form, [&] {
             if (c.ZlMode) // the user may switch modes during a run; the run goes on as started
-                form.rdbZL->click();
+                ui.rdbZL->click();
             form.findChild<QPushButton*>(c.Button)->click();
         });
         WhenModal(&form, [&](QWidget* w) {
             dialogShown = qobject_cast<QFileDialog*>(w) != nullptr;
             lines = LogLines(form);
-            status = form.stsText->text();
+            status = ui.stsText->text();
             AnswerBox(form, done, QMessageBox::Ok);
             qobject_cast<QDialog*>(w)->reject();
         });
-        form.btnUnPack->click();
+        ui.btnUnPack->click();
         ASSERT_TRUE(dialogShown) << c.Button;
         const QString sub = QString::fromStdString(dir / "out/sub");
         ASSERT_GE(lines.size(), 3) << c.Button;
@@ -561,11 +578,12 @@ TEST(Window, DialogsOpenedDuringARunFindTheLogUpToDate) {
 TEST(Window, ErrorBoxAfterTheRunWithAFullStop) {
     TTempDir dir;
     TFrmMain form;
-    form.memDebug->setPlainText("old log");
+    const TWindowControls ui(form);
+    ui.memDebug->setPlainText("old log");
     PointAt(form, dir / "missing.pkg", dir / "out");
     TBoxSeen error;
     AnswerBox(form, error, QMessageBox::Ok);
-    form.btnUnPack->click();
+    ui.btnUnPack->click();
     ASSERT_TRUE(WaitUntil([&] { return error.Shown; }));
     EXPECT_EQ(error.Text, "File not found.");
     EXPECT_EQ(error.Title, "Dorvane");
@@ -574,7 +592,7 @@ TEST(Window, ErrorBoxAfterTheRunWithAFullStop) {
     EXPECT_EQ(error.Format, Qt::PlainText);
     EXPECT_EQ(error.ButtonCaption, QStringLiteral("Распаковать")); // back at idle first
     EXPECT_TRUE(error.Stopped);
-    EXPECT_EQ(form.memDebug->toPlainText(), "");
+    EXPECT_EQ(ui.memDebug->toPlainText(), "");
 }
 
 TEST(Window, IncompleteFilesAreReportedAsAnError) {
@@ -583,10 +601,11 @@ TEST(Window, IncompleteFilesAreReportedAsAnError) {
     cut.resize(cut.size() - 2);
     WriteFile(dir / "in.pkg", cut);
     TFrmMain form;
+    const TWindowControls ui(form);
     PointAt(form, dir / "in.pkg", dir / "out");
     TBoxSeen error;
     AnswerBox(form, error, QMessageBox::Ok);
-    form.btnUnPack->click();
+    ui.btnUnPack->click();
     ASSERT_TRUE(WaitUntil([&] { return error.Shown; }));
     EXPECT_EQ(error.Text, "Incomplete files: 1.");
     EXPECT_EQ(LogLines(form).back(), "BAD : " + QString::fromStdString(dir / "out/a"));

@@ -1,0 +1,49 @@
+#include "run/Runner.h"
+
+#include "archive/WindowOps.h"
+#include "archive/ZlFile.h"
+#include "run/RunGuard.h"
+
+namespace dorvane {
+
+TRunner::TRunner(TWindowOps& ops) : Ops(ops), Unpacker(ops) {}
+
+std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finish) {
+    if (Current != TRunState::Idle)
+        return std::nullopt;
+    Current = TRunState::Running;
+    CloseAsked = false;
+    // Idle again however the run leaves, a front end's finishing step throwing included.
+    struct TBackToIdle {
+        TRunState& State;
+        ~TBackToIdle() { State = TRunState::Idle; }
+    } backToIdle{Current};
+
+    const bool archive = input.Mode == TRunInput::TMode::Archive;
+    TRunEnd end;
+    end.Error = RunGuarded([&] {
+        if (archive)
+            Unpacker.UnpackPkg(input.Input, input.Dest);
+        else
+            UnpackZL(Ops, input.Input, input.Dest);
+    });
+    if (finish)
+        finish(end.Error);
+    end.Stopped = archive && Ops.Stopped();
+    end.CloseRequested = CloseAsked;
+    return end;
+}
+
+void TRunner::Stop() {
+    if (Current == TRunState::Running)
+        Current = TRunState::Stopping;
+}
+
+bool TRunner::RequestClose() {
+    if (Current == TRunState::Idle)
+        return true;
+    CloseAsked = true;
+    return false;
+}
+
+} // namespace dorvane

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "archive/PkgUnpacker.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace dorvane {
+
+class TWindowOps;
+
+// What one run unpacks: an archive or a single ZL file, and where to.
+struct TRunInput {
+    enum class TMode { Archive, SingleFile };
+    TMode Mode = TMode::Archive;
+    std::string Input;
+    std::string Dest;
+};
+
+// How a run ended.
+struct TRunEnd {
+    std::optional<std::string> Error; // the text of the error that ended it
+    // The run took a stop request. A single-file run takes none: one that finished has done its
+    // whole job.
+    bool Stopped = false;
+    bool CloseRequested = false; // the front end was asked to close during the run
+};
+
+enum class TRunState {
+    Idle,
+    Running,
+    Stopping, // a stop was confirmed and the run is still unwinding
+};
+
+// One front end's runs, one at a time: which unpacking a run is, the stop request and the
+// close request made during it, and how it ended. The logic reports through `ops`; a front end
+// whose stop request is this runner's answers TWindowOps::Stopped with Stopped().
+class TRunner {
+public:
+    // What a front end does once the run's work is over and before its end is taken, the run
+    // still going: a stop or close request made meanwhile counts for this run.
+    using TFinish = std::function<void(const std::optional<std::string>& error)>;
+
+    explicit TRunner(TWindowOps& ops);
+    TRunner(const TRunner&) = delete;
+    TRunner& operator=(const TRunner&) = delete;
+
+    // Runs `input` to its end. Never a run in a run: while one is going (stopping included) it
+    // returns nothing and changes nothing.
+    std::optional<TRunEnd> Run(const TRunInput& input, const TFinish& finish = {});
+
+    TRunState State() const { return Current; }
+    bool Running() const { return Current != TRunState::Idle; }
+    // The stop flag the logic reads: true when no run is going or a stop was confirmed.
+    bool Stopped() const { return Current != TRunState::Running; }
+
+    // A confirmed stop request: the run ends before its next item. Only a running run takes it.
+    void Stop();
+
+    // Asks to close the front end. True when nothing runs and it may close now; during a run
+    // the request is kept and reported at the run's end instead.
+    bool RequestClose();
+    bool CloseRequested() const { return CloseAsked; }
+
+private:
+    TWindowOps& Ops;
+    TPkgUnpacker Unpacker;
+    TRunState Current = TRunState::Idle;
+    bool CloseAsked = false;
+};
+
+} // namespace dorvane

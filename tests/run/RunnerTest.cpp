@@ -1,0 +1,294 @@
+#include "run/Runner.h"
+#include "tests/support/RunHelpers.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace dorvane;
+using namespace dorvane::test;
+
+namespace {
+
+using TMode = TRunInput::TMode;
+
+// Window operations whose stop request is the runner's, as the window's are.
+class TRunnerOps : public TFakeOps {
+public:
+    const TRunner* Runner = nullptr;
+    bool Stopped() override { return Runner->Stopped(); }
+};
+
+// What a runner looked like at one moment.
+struct TSeen {
+    TRunState State = TRunState::Idle;
+    bool Stopped = false;
+    bool Running = false;
+};
+
+TSeen Look(const TRunner& runner) {
+    return {runner.State(), runner.Stopped(), runner.Running()};
+}
+
+// An archive of `count` one-byte files in "sub", then "last": a run that went to its end wrote
+// "last", one stopped after its first item did not.
+TEntry ManyItems(int count) {
+    std::vector<TEntry> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back(Stored("f" + std::to_string(i), "x"));
+    return Group("", {Group("sub", std::move(items)), Stored("last", "end")});
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TRunnerOps Ops;
+    TRunner Runner{Ops};
+
+    void SetUp() override { Ops.Runner = &Runner; }
+
+    TRunInput ArchiveRun(const TEntry& root, const std::string& dest = "out") {
+        WriteFile(Dir / "in.pkg", BuildArchive(root).Bytes);
+        return {TMode::Archive, Dir / "in.pkg", Dir / dest};
+    }
+};
+
+TEST_F(RunnerTest, IdleRunningAndIdleAgain) {
+    const TRunInput input = ArchiveRun(ManyItems(2));
+    std::vector<TSeen> during, finishing;
+    Ops.OnPump = [&](TFakeOps&) { during.push_back(Look(Runner)); };
+    int finishes = 0;
+    const TSeen before = Look(Runner);
+
+    const auto end = Runner.Run(input, [&](const std::optional<std::string>& error) {
+        ++finishes;
+        EXPECT_EQ(error, std::nullopt);
+        finishing.push_back(Look(Runner));
+    });
+
+    EXPECT_EQ(before.State, TRunState::Idle);
+    EXPECT_TRUE(before.Stopped);
+    EXPECT_FALSE(before.Running);
+    ASSERT_FALSE(during.empty());
+    for (const TSeen& seen : during) {
+        EXPECT_EQ(seen.State, TRunState::Running);
+        EXPECT_FALSE(seen.Stopped);
+        EXPECT_TRUE(seen.Running);
+    }
+    // The finishing step belongs to the run.
+    EXPECT_EQ(finishes, 1);
+    ASSERT_EQ(finishing.size(), 1u);
+    EXPECT_EQ(finishing[0].State, TRunState::Running);
+    EXPECT_EQ(Runner.State(), TRunState::Idle);
+    EXPECT_TRUE(Runner.Stopped());
+    EXPECT_FALSE(Runner.Running());
+
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->Error, std::nullopt);
+    EXPECT_FALSE(end->Stopped);
+    EXPECT_FALSE(end->CloseRequested);
+    EXPECT_TRUE(Exists(Dir / "out/last"));
+}
+
+// What is asked at the run's first event pump, after its first item, and how the run takes it.
+// Whatever was asked, a second run is refused then and changes nothing.
+TEST_F(RunnerTest, RequestsDuringARun) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TRunner&)> Ask;
+        TRunState StateAfter;
+        bool EndStopped;
+        bool EndCloseRequested;
+        bool WentToTheEnd;
+    };
+    const auto stop = [](TRunner& r) { r.Stop(); };
+    const auto close = [](TRunner& r) { EXPECT_FALSE(r.RequestClose()); };
+    const TCase cases[] = {
+        {"nothing", [](TRunner&) {}, TRunState::Running, false, false, true},
+        {"a stop", stop, TRunState::Stopping, true, false, false},
+        {"two stops",
+         [&](TRunner& r) {
+             stop(r);
+             stop(r);
+         },
+         TRunState::Stopping, true, false, false},
+        {"a close", close, TRunState::Running, false, true, true},
+        {"a stop and a close",
+         [&](TRunner& r) {
+             stop(r);
+             close(r);
+         },
+         TRunState::Stopping, true, true, false},
+    };
+    const TRunInput input = ArchiveRun(ManyItems(3));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRunInput run = input;
+        run.Dest = Dir / c.Name;
+        bool asked = false;
+        std::optional<TSeen> after;
+        std::optional<TRunEnd> refused;
+        bool secondRunTried = false;
+        Ops.OnPump = [&](TFakeOps&) {
+            if (asked)
+                return;
+            asked = true;
+            c.Ask(Runner);
+            after = Look(Runner);
+            refused = Runner.Run({TMode::Archive, input.Input, Dir / "second"});
+            secondRunTried = true;
+            EXPECT_EQ(Runner.State(), after->State); // the refusal changed nothing
+        };
+
+        const auto end = Runner.Run(run);
+
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(after->State, c.StateAfter);
+        EXPECT_EQ(after->Stopped, c.StateAfter == TRunState::Stopping);
+        EXPECT_TRUE(after->Running);
+        EXPECT_TRUE(secondRunTried);
+        EXPECT_FALSE(refused.has_value());
+        EXPECT_FALSE(Exists(Dir / "second"));
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->Error, std::nullopt);
+        EXPECT_EQ(end->Stopped, c.EndStopped);
+        EXPECT_EQ(end->CloseRequested, c.EndCloseRequested);
+        EXPECT_EQ(Exists(run.Dest + "/last"), c.WentToTheEnd);
+        EXPECT_EQ(ListDir(run.Dest + "/sub").size(), c.WentToTheEnd ? 3u : 1u);
+        EXPECT_EQ(Runner.State(), TRunState::Idle);
+    }
+}
+
+TEST_F(RunnerTest, RequestsWhileIdleDoNotReachTheNextRun) {
+    const TRunInput input = ArchiveRun(ManyItems(2));
+    Runner.Stop();
+    EXPECT_EQ(Runner.State(), TRunState::Idle);
+    EXPECT_TRUE(Runner.RequestClose()); // nothing runs: close now
+    auto end = Runner.Run(input);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_FALSE(end->Stopped);
+    EXPECT_FALSE(end->CloseRequested);
+    EXPECT_TRUE(Exists(Dir / "out/last"));
+
+    // A close request belongs to the run it was made in.
+    Ops.OnPump = [&](TFakeOps&) { Runner.RequestClose(); };
+    end = Runner.Run(input);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->CloseRequested);
+    Ops.OnPump = nullptr;
+    end = Runner.Run(input);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_FALSE(end->CloseRequested);
+}
+
+// Requests made while the front end finishes the run (a window letting its pending events
+// through) count for the run; a new run is refused then too.
+TEST_F(RunnerTest, RequestsWhileFinishingCountForTheRun) {
+    const TRunInput input = ArchiveRun(ManyItems(1));
+    bool closeNow = true;
+    std::optional<TRunEnd> refused;
+    const auto end = Runner.Run(input, [&](const std::optional<std::string>&) {
+        closeNow = Runner.RequestClose();
+        refused = Runner.Run(input);
+    });
+    EXPECT_FALSE(closeNow);
+    EXPECT_FALSE(refused.has_value());
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->CloseRequested);
+    EXPECT_EQ(Runner.State(), TRunState::Idle);
+}
+
+TEST_F(RunnerTest, AFinishingStepThatThrowsStillLeavesTheRunnerIdle) {
+    const TRunInput input = ArchiveRun(ManyItems(1));
+    EXPECT_THROW(Runner.Run(input, [](const auto&) { throw std::runtime_error("box failed"); }),
+                 std::runtime_error);
+    EXPECT_EQ(Runner.State(), TRunState::Idle);
+    EXPECT_TRUE(Runner.Run(input).has_value());
+}
+
+// The mode alone chooses the unpacking, whatever the input's name says.
+TEST_F(RunnerTest, TheModeChoosesArchiveOrSingleFile) {
+    WriteFile(Dir / "in.pkg", BuildArchive(Group("", {Stored("a.txt", "alpha")})).Bytes);
+    WriteFile(Dir / "rus.dat", Zl02(TextData(1000)));
+    struct TCase {
+        TMode Mode;
+        const char* Input;
+        std::optional<std::string> Error;
+        std::vector<std::string> Lines; // "OUT" stands for the destination
+        std::vector<std::string> Written;
+    };
+    const TCase cases[] = {
+        {TMode::Archive, "in.pkg", std::nullopt, {"GRP : OUT", "FILE: OUT/a.txt"}, {"a.txt"}},
+        {TMode::SingleFile, "rus.dat", std::nullopt, {"ZL: : OUT/rus.dat"}, {"rus.dat"}},
+        {TMode::SingleFile, "in.pkg", "Not a ZL file", {"ZL: : OUT/in.pkg"}, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string dest = Dir / ("out" + std::to_string(n++));
+        SCOPED_TRACE(dest);
+        TFakeOps ops;
+        TRunner runner(ops);
+        const auto end = runner.Run({c.Mode, Dir / c.Input, dest});
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->Error, c.Error);
+        std::vector<std::string> lines;
+        for (std::string line : c.Lines)
+            lines.push_back(line.replace(line.find("OUT"), 3, dest));
+        EXPECT_EQ(ops.Lines, lines);
+        EXPECT_EQ(ListDir(dest), c.Written);
+    }
+    EXPECT_EQ(ReadFile(Dir / "out1/rus.dat"), TextData(1000));
+}
+
+// A stop request the front end's operations report (Ctrl-C on a terminal) ends an archive run
+// early and is reported; a single-file run takes none: it finishes and is not reported stopped.
+TEST_F(RunnerTest, OnlyAnArchiveRunIsReportedStopped) {
+    WriteFile(Dir / "in.pkg", BuildArchive(ManyItems(2)).Bytes);
+    WriteFile(Dir / "rus.dat", Zl02(TextData(100)));
+    struct TCase {
+        TMode Mode;
+        const char* Input;
+        bool StopRequest;
+        bool EndStopped;
+        const char* Written; // what the destination holds at the end
+    };
+    const TCase cases[] = {
+        {TMode::Archive, "in.pkg", false, false, "last"},
+        {TMode::Archive, "in.pkg", true, true, nullptr},
+        {TMode::SingleFile, "rus.dat", false, false, "rus.dat"},
+        {TMode::SingleFile, "rus.dat", true, false, "rus.dat"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string dest = Dir / ("out" + std::to_string(n++));
+        SCOPED_TRACE(dest);
+        TFakeOps ops;
+        ops.StopFlag = c.StopRequest;
+        TRunner runner(ops);
+        const auto end = runner.Run({c.Mode, Dir / c.Input, dest});
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->Error, std::nullopt);
+        EXPECT_EQ(end->Stopped, c.EndStopped);
+        if (c.Written != nullptr)
+            EXPECT_TRUE(Exists(dest + "/" + c.Written));
+        else
+            EXPECT_TRUE(ListDir(dest).empty()); // stopped before the first item
+    }
+}
+
+TEST_F(RunnerTest, AnErrorEndsTheRunWithItsText) {
+    std::optional<std::string> seenByFinish = "not called";
+    const auto end = Runner.Run({TMode::Archive, Dir / "missing.pkg", Dir / "out"},
+                                [&](const std::optional<std::string>& error) {
+                                    seenByFinish = error;
+                                    EXPECT_EQ(Runner.State(), TRunState::Running);
+                                });
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->Error, "File not found");
+    EXPECT_EQ(seenByFinish, end->Error);
+    EXPECT_FALSE(end->Stopped);
+    EXPECT_EQ(Runner.State(), TRunState::Idle);
+    EXPECT_TRUE(Runner.Run({TMode::Archive, Dir / "missing.pkg", Dir / "out"}).has_value());
+}
+
+} // namespace
