@@ -2,11 +2,12 @@
 
 #include "archive/WindowOps.h"
 #include "archive/ZlFile.h"
+#include "platform/ScopeExit.h"
 #include "run/RunGuard.h"
 
 namespace dorvane {
 
-TRunner::TRunner(TWindowOps& ops) : Ops(ops), Unpacker(ops) {}
+TRunner::TRunner(TWindowOps& ops, TFileSystem& fs) : Ops(ops), Fs(fs), Unpacker(ops, fs) {}
 
 std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finish) {
     if (Current != TRunState::Idle)
@@ -14,10 +15,7 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
     Current = TRunState::Running;
     CloseAsked = false;
     // Idle again however the run leaves, a front end's finishing step throwing included.
-    struct TBackToIdle {
-        TRunState& State;
-        ~TBackToIdle() { State = TRunState::Idle; }
-    } backToIdle{Current};
+    const TScopeExit backToIdle([this] { Current = TRunState::Idle; });
 
     const bool archive = input.Mode == TRunInput::TMode::Archive;
     TRunEnd end;
@@ -25,7 +23,7 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
         if (archive)
             Unpacker.UnpackPkg(input.Input, input.Dest);
         else
-            UnpackZL(Ops, input.Input, input.Dest);
+            UnpackZL(Ops, input.Input, input.Dest, Fs);
     });
     if (finish)
         finish(end.Error);

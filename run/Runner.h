@@ -42,7 +42,8 @@ public:
     // still going: a stop or close request made meanwhile counts for this run.
     using TFinish = std::function<void(const std::optional<std::string>& error)>;
 
-    explicit TRunner(TWindowOps& ops);
+    // Every file of a run is reached through `fs`.
+    explicit TRunner(TWindowOps& ops, TFileSystem& fs = RealFileSystem());
     TRunner(const TRunner&) = delete;
     TRunner& operator=(const TRunner&) = delete;
 
@@ -65,6 +66,7 @@ public:
 
 private:
     TWindowOps& Ops;
+    TFileSystem& Fs;
     TPkgUnpacker Unpacker;
     TRunState Current = TRunState::Idle;
     bool CloseAsked = false;
