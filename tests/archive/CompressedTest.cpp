@@ -13,7 +13,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(CompressedItems, RoundTripsAndProgressFollowsEachChunk) {
-    const std::size_t sizes[] = {1, 100, 65535, 65536, 65537, 3 * 65536, 200000};
+    const std::size_t sizes[] = {
+        1, 100, ChunkBytes - 1, ChunkBytes, ChunkBytes + 1, 3 * ChunkBytes, 200000};
     for (std::size_t size : sizes) {
         for (bool noise : {false, true}) {
             TTempDir dir;
@@ -26,7 +27,7 @@ TEST(CompressedItems, RoundTripsAndProgressFollowsEachChunk) {
             EXPECT_EQ(ops.ProgressMax, std::vector<std::uint32_t>{std::uint32_t(size)});
             // 0 at the start, the running total after each chunk, 0 at the end.
             std::vector<std::uint32_t> expected{0};
-            for (std::size_t done = 65536; done < size; done += 65536)
+            for (std::size_t done = ChunkBytes; done < size; done += ChunkBytes)
                 expected.push_back(std::uint32_t(done));
             expected.push_back(std::uint32_t(size));
             expected.push_back(0);
@@ -37,12 +38,12 @@ TEST(CompressedItems, RoundTripsAndProgressFollowsEachChunk) {
 
 TEST(CompressedItems, UnevenChunksComeOutAsOneAfterAnother) {
     // Chunks need not be full: each one's room depends on what those before it yielded.
-    const TBytes data = TextData(40 * 65536, 8);
+    const TBytes data = TextData(40 * ChunkBytes, 8);
     std::vector<TBytes> chunks;
     std::vector<std::uint32_t> positions{0};
     std::size_t at = 0;
     for (std::size_t i = 0; at < data.size(); ++i) {
-        std::size_t n = std::min<std::size_t>(i % 3 == 0 ? 30000 : 65536, data.size() - at);
+        std::size_t n = std::min<std::size_t>(i % 3 == 0 ? 30000 : ChunkBytes, data.size() - at);
         chunks.push_back(Zl02(TBytes(data.begin() + long(at), data.begin() + long(at + n))));
         at += n;
         positions.push_back(std::uint32_t(at));
@@ -60,7 +61,7 @@ TEST(CompressedItems, UnevenChunksComeOutAsOneAfterAnother) {
 TEST(CompressedItems, LengthOutOfRangeAfterTheLoopEndsIsNeverReported) {
     // Whether chunks are read one by one or ahead, a bad length past what the item needs, or
     // after a chunk that ends the loop, must not be reported; one the loop reaches must be.
-    const TBytes data = TextData(5 * 65536, 5);
+    const TBytes data = TextData(5 * ChunkBytes, 5);
     auto chunks = Chunks(data);
     auto damaged = chunks;
     damaged[0][20] ^= 0xFF;
@@ -95,7 +96,8 @@ TEST(CompressedItems, LengthOutOfRangeAfterTheLoopEndsIsNeverReported) {
         EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops), error) << name;
         if (error == "I/O error 22") {
             // The chunks before it were taken, in order, before the error.
-            EXPECT_EQ(ops.ProgressPos, (std::vector<std::uint32_t>{0, 65536, 131072})) << name;
+            EXPECT_EQ(ops.ProgressPos, (std::vector<std::uint32_t>{0, ChunkBytes, 2 * ChunkBytes}))
+                << name;
         }
     }
 }
@@ -114,7 +116,7 @@ TEST(CompressedItems, SizeZeroReadsNoChunk) {
 TEST(CompressedItems, BytesAfterTheLastNeededChunkAreNotRead) {
     TTempDir dir;
     TFakeOps ops;
-    TBytes data = TextData(65536);
+    TBytes data = TextData(ChunkBytes);
     TEntry item = Compressed("item", data);
     auto stream = ChunkStream(Chunks(data));
     AppendWord(stream, 0xFFFFFFFF); // would fail as a length if it were read
@@ -143,7 +145,7 @@ TEST(CompressedItems, ShortItemsArePaddedReportedAndTheWalkGoesOn) {
              e.ChunkList = c;
              return e;
          },
-         65536},
+         ChunkBytes},
         {"empty chunk",
          [&] {
              auto c = chunks();
@@ -152,18 +154,18 @@ TEST(CompressedItems, ShortItemsArePaddedReportedAndTheWalkGoesOn) {
              e.ChunkList = c;
              return e;
          },
-         2 * 65536},
+         2 * ChunkBytes},
         {"chunk that would pass the size",
          [&] {
              TEntry e = Compressed("item", data);
-             e.Size = 65536 + 1000; // the second chunk holds 64 KiB, the room is 1000
+             e.Size = ChunkBytes + 1000; // the second chunk holds 64 KiB, the room is 1000
              return e;
          },
-         65536},
+         ChunkBytes},
         {"wrong declared length",
          [&] {
              auto c = chunks();
-             PutWord(c[0], 4, 65535);
+             PutWord(c[0], 4, ChunkBytes - 1);
              TEntry e = Compressed("item", data);
              e.ChunkList = c;
              return e;
@@ -211,7 +213,7 @@ TEST(CompressedItems, ArchiveCutInsideTheChunkStream) {
         EXPECT_EQ(RunArchive(dir, cut, ops), "Incomplete files: 1") << keep;
         TBytes got = ReadFile(dir / "out/item");
         ASSERT_EQ(got.size(), data.size());
-        const std::size_t good = keep > streamAt + 4 + chunk1 ? 65536 : 0;
+        const std::size_t good = keep > streamAt + 4 + chunk1 ? ChunkBytes : 0;
         EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(good), data.begin()));
         EXPECT_TRUE(std::all_of(got.begin() + static_cast<long>(good), got.end(),
                                 [](std::uint8_t b) { return b == 0; }));
@@ -265,7 +267,7 @@ TEST(CompressedItems, RawCopyTakesTheChunksTheItemNeeds) {
     TFakeOps ops;
     ops.Raw = true;
     const TBytes one = TextData(5000, 1);
-    const TBytes many = TextData(3 * 65536 + 5, 2);
+    const TBytes many = TextData(3 * ChunkBytes + 5, 2);
     TEntry manyItem = Compressed("many", many);
     auto stream = ChunkStream(Chunks(many));
     const std::size_t needed = stream.size();
@@ -293,7 +295,7 @@ TEST(CompressedItems, RawCopyCutByTheArchiveEndKeepsWhatExists) {
     TTempDir dir;
     TFakeOps ops;
     ops.Raw = true;
-    const TBytes data = TextData(2 * 65536, 2);
+    const TBytes data = TextData(2 * ChunkBytes, 2);
     auto archive = BuildArchive(Group("", {Compressed("item", data)}));
     const std::size_t dataAt = archive.Places["item"].DataAt + 8;
     archive.Bytes.resize(archive.Bytes.size() - 10);
