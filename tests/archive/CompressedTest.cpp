@@ -1,11 +1,9 @@
-#include "archive/CompressedItem.h"
-#include "archive/PkgUnpacker.h"
-#include "archive/ZlFile.h"
 #include "tests/support/RunHelpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace dorvane;
+using namespace dorvane::fixtures;
 using namespace dorvane::test;
 
 namespace {
@@ -21,7 +19,7 @@ TEST(CompressedItems, RoundTripsAndProgressFollowsEachChunk) {
             TFakeOps ops;
             TBytes data = noise ? NoiseData(size, 3) : TextData(size, 3);
             auto archive = BuildArchive(Group("", {Compressed("item.bin", data)}));
-            ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt) << size;
+            ASSERT_EQ(RunArchive(dir, archive.Bytes, ops).Error, std::nullopt) << size;
             EXPECT_EQ(ReadFile(dir / "out/item.bin"), data) << size;
             EXPECT_EQ(ops.Lines.back(), "ZL02: " + (dir / "out/item.bin"));
             EXPECT_EQ(ops.ProgressMax, std::vector<std::uint32_t>{std::uint32_t(size)});
@@ -53,7 +51,7 @@ TEST(CompressedItems, UnevenChunksComeOutAsOneAfterAnother) {
     TFakeOps ops;
     TEntry item = Compressed("item", data);
     item.ChunkList = chunks;
-    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops).Error, std::nullopt);
     EXPECT_EQ(ReadFile(dir / "out/item"), data);
     EXPECT_EQ(ops.ProgressPos, positions);
 }
@@ -93,7 +91,7 @@ TEST(CompressedItems, LengthOutOfRangeAfterTheLoopEndsIsNeverReported) {
         TFakeOps ops;
         TEntry item = Compressed("item", data);
         item.Block = stream;
-        EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops), error) << name;
+        EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops).Error, error) << name;
         if (error == "I/O error 22") {
             // The chunks before it were taken, in order, before the error.
             EXPECT_EQ(ops.ProgressPos, (std::vector<std::uint32_t>{0, ChunkBytes, 2 * ChunkBytes}))
@@ -107,7 +105,7 @@ TEST(CompressedItems, SizeZeroReadsNoChunk) {
     TFakeOps ops;
     TEntry empty = Compressed("empty", {});
     empty.Block = TBytes{0xFF, 0xFF, 0xFF, 0xFF}; // a chunk length no reader may look at
-    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {empty})).Bytes, ops), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {empty})).Bytes, ops).Error, std::nullopt);
     EXPECT_EQ(Slurp(dir / "out/empty"), "");
     EXPECT_EQ(ops.ProgressPos, (std::vector<std::uint32_t>{0, 0}));
     EXPECT_EQ(ops.Lines.back(), "ZL02: " + (dir / "out/empty"));
@@ -121,7 +119,7 @@ TEST(CompressedItems, BytesAfterTheLastNeededChunkAreNotRead) {
     auto stream = ChunkStream(Chunks(data));
     AppendWord(stream, 0xFFFFFFFF); // would fail as a length if it were read
     item.Block = stream;
-    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops).Error, std::nullopt);
     EXPECT_EQ(ReadFile(dir / "out/item"), data);
 }
 
@@ -187,7 +185,7 @@ TEST(CompressedItems, ShortItemsArePaddedReportedAndTheWalkGoesOn) {
         TEntry item = c.Make();
         const std::size_t size = item.Size.value_or(std::uint32_t(data.size()));
         auto archive = BuildArchive(Group("", {item, Stored("after", "still here")}));
-        EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Incomplete files: 1") << c.Name;
+        EXPECT_EQ(RunArchive(dir, archive.Bytes, ops).Error, "Incomplete files: 1") << c.Name;
         TBytes expected(data.begin(), data.begin() + static_cast<long>(c.GoodBytes));
         expected.resize(size, 0);
         EXPECT_EQ(ReadFile(dir / "out/item"), expected) << c.Name;
@@ -210,7 +208,7 @@ TEST(CompressedItems, ArchiveCutInsideTheChunkStream) {
         TTempDir dir;
         TFakeOps ops;
         TBytes cut(full.Bytes.begin(), full.Bytes.begin() + static_cast<long>(keep));
-        EXPECT_EQ(RunArchive(dir, cut, ops), "Incomplete files: 1") << keep;
+        EXPECT_EQ(RunArchive(dir, cut, ops).Error, "Incomplete files: 1") << keep;
         TBytes got = ReadFile(dir / "out/item");
         ASSERT_EQ(got.size(), data.size());
         const std::size_t good = keep > streamAt + 4 + chunk1 ? ChunkBytes : 0;
@@ -257,7 +255,8 @@ TEST(CompressedItems, OutOfModelValuesEndTheRun) {
         ops.Raw = c.Raw;
         TEntry item = Compressed("item", TextData(1000));
         c.Set(item);
-        EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops), c.Error) << c.Name;
+        EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops).Error, c.Error)
+            << c.Name;
         EXPECT_FALSE(Exists(dir / "out/item")) << c.Name;
     }
 }
@@ -275,7 +274,7 @@ TEST(CompressedItems, RawCopyTakesTheChunksTheItemNeeds) {
     stream.insert(stream.end(), 12, 0xAB);
     manyItem.Block = stream;
     auto archive = BuildArchive(Group("", {Compressed("one.dat", one), manyItem}));
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops).Error, std::nullopt);
 
     EXPECT_EQ(ReadFile(dir / "out/one.dat"), Zl02(one)); // a one-chunk raw file is a ZL file
     EXPECT_EQ(ReadFile(dir / "out/many"),
@@ -286,8 +285,7 @@ TEST(CompressedItems, RawCopyTakesTheChunksTheItemNeeds) {
 
     // And unpacks again as a single file.
     TFakeOps zlOps;
-    ASSERT_EQ(RunGuarded([&] { UnpackZL(zlOps, dir / "out/one.dat", dir / "again"); }),
-              std::nullopt);
+    ASSERT_EQ(RunZlFile(zlOps, dir / "out/one.dat", dir / "again"), std::nullopt);
     EXPECT_EQ(ReadFile(dir / "again/one.dat"), one);
 }
 
@@ -299,7 +297,7 @@ TEST(CompressedItems, RawCopyCutByTheArchiveEndKeepsWhatExists) {
     auto archive = BuildArchive(Group("", {Compressed("item", data)}));
     const std::size_t dataAt = archive.Places["item"].DataAt + 8;
     archive.Bytes.resize(archive.Bytes.size() - 10);
-    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Incomplete files: 1");
+    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops).Error, "Incomplete files: 1");
     EXPECT_EQ(ReadFile(dir / "out/item"),
               TBytes(archive.Bytes.begin() + long(dataAt), archive.Bytes.end()));
 }
@@ -313,7 +311,7 @@ TEST(CompressedItems, RawChoiceIsMadeAfreshForEveryItem) {
     const TBytes data = TextData(3000);
     auto archive = BuildArchive(
         Group("", {Compressed("1", data), Compressed("2", data), Compressed("3", data)}));
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops).Error, std::nullopt);
     EXPECT_EQ(ReadFile(dir / "out/1"), Zl02(data));
     EXPECT_EQ(ReadFile(dir / "out/2"), Zl02(data));
     EXPECT_EQ(ReadFile(dir / "out/3"), data);
@@ -328,7 +326,7 @@ TEST(CompressedItems, FailureKeepsTheFileItWasToReplace) {
     AppendWord(b, 0x80000000);
     TEntry item = Compressed("item", TextData(1000));
     item.Block = b;
-    EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops), "I/O error 22");
+    EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {item})).Bytes, ops).Error, "I/O error 22");
     EXPECT_EQ(Slurp(dir / "out/item"), "precious");
     EXPECT_EQ(ListDir(dir / "out"), Lines{"item"});
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 using namespace dorvane;
+using namespace dorvane::fixtures;
 using namespace dorvane::test;
 
 namespace {
@@ -105,7 +106,8 @@ TEST_P(Confinement, LinksInTheDestinationLeadNowhereElse) {
         c.Prepare(out, outside);
         const auto before = ListDir(outside);
         TFakeOps ops;
-        EXPECT_EQ(RunArchive(dir, BuildArchive(c.Root).Bytes, ops, out), std::nullopt) << c.Name;
+        EXPECT_EQ(RunArchive(dir, BuildArchive(c.Root).Bytes, ops, out).Error, std::nullopt)
+            << c.Name;
         EXPECT_EQ(ops.Lines, Expand(c.Log, out)) << c.Name;
         EXPECT_EQ(Slurp(outside + "/victim"), "secret") << c.Name;
         EXPECT_EQ(ListDir(outside), before) << c.Name;
@@ -129,7 +131,7 @@ TEST_P(Confinement, AFolderSwappedForALinkDuringTheRunIsNotFollowed) {
     };
     const auto archive =
         BuildArchive(Group("", {Group("g", {Stored("a", "1"), Stored("b", "2"), Group("s", {})})}));
-    const auto error = RunArchive(dir, archive.Bytes, ops, out);
+    const auto error = RunArchive(dir, archive.Bytes, ops, out).Error;
     ASSERT_TRUE(swapped);
     EXPECT_EQ(error, std::nullopt);
     EXPECT_TRUE(ListDir(outside).empty());

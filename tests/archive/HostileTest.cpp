@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 using namespace dorvane;
+using namespace dorvane::fixtures;
 using namespace dorvane::test;
 using namespace std::string_literals;
 
@@ -142,7 +143,7 @@ TEST(HostileArchives, EndCleanlyInsideTheDestination) {
         TTempDir dir;
         TFakeOps ops;
         const std::string dest = dir / "a/b/out";
-        EXPECT_EQ(RunArchive(dir, c.Make(), ops, dest), c.Error) << c.Name;
+        EXPECT_EQ(RunArchive(dir, c.Make(), ops, dest).Error, c.Error) << c.Name;
         EXPECT_EQ(ListDir(dir.Path()), (Lines{"a", "in.pkg"})) << c.Name;
         EXPECT_EQ(ListDir(dir / "a"), Lines{"b"}) << c.Name;
         EXPECT_EQ(ListDir(dir / "a/b"), Lines{"out"}) << c.Name;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 using namespace dorvane;
+using namespace dorvane::fixtures;
 using namespace dorvane::test;
 
 namespace {
@@ -37,7 +38,7 @@ TEST(ArchiveWalk, RecreatesTheTreeAndLogsDepthFirst) {
     TTempDir dir;
     TFakeOps ops;
     auto archive = BuildArchive(SampleTree());
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops).Error, std::nullopt);
     const std::string out = dir / "out";
     EXPECT_EQ(ops.Lines, (Lines{"GRP : " + out, "FILE: " + out + "/a.txt", "GRP : " + out + "/sub",
                                 "FILE: " + out + "/sub/b.txt", "GRP : " + out + "/sub/deeper",
@@ -58,7 +59,7 @@ TEST(ArchiveWalk, AddressesAreThePositionPlusFour) {
     TFakeOps ops;
     ops.Addr = true;
     auto archive = BuildArchive(SampleTree());
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops).Error, std::nullopt);
     const std::string out = dir / "out";
     EXPECT_EQ(ops.Lines[0], "GRP  [00000008]: " + out);
     EXPECT_EQ(ops.Lines[1], "FILE [" + Hex(At(archive, "a.txt") + 4) + "]: " + out + "/a.txt");
@@ -70,7 +71,7 @@ TEST(ArchiveWalk, AddressSuffixFollowsTheBoxDuringARun) {
     TFakeOps ops;
     ops.OnPump = [](TFakeOps& o) { o.Addr = true; }; // ticked after the first item
     auto archive = BuildArchive(Group("", {Stored("1", "x"), Stored("2", "y")}));
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops).Error, std::nullopt);
     EXPECT_EQ(ops.Lines[1].substr(0, 6), "FILE: ");
     EXPECT_EQ(ops.Lines[2].substr(0, 6), "FILE [");
 }
@@ -79,7 +80,7 @@ TEST(ArchiveWalk, EmptyRootMakesTheFolderAndOneLine) {
     TTempDir dir;
     TFakeOps ops;
     const std::string dest = dir / "new/deep/dest";
-    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {})).Bytes, ops, dest), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {})).Bytes, ops, dest).Error, std::nullopt);
     EXPECT_EQ(ops.Lines, Lines{"GRP : " + dest});
     EXPECT_TRUE(IsDir(dest));
     EXPECT_TRUE(ListDir(dest).empty());
@@ -90,7 +91,7 @@ TEST(ArchiveWalk, OtherKindsArePassedOverWithTheirStatusShown) {
     TFakeOps ops;
     auto archive = BuildArchive(Group("", {OtherKind("k0", 0), OtherKind("k4", 4),
                                            OtherKind("big", 0xFFFFFFFF), Stored("e", "")}));
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops).Error, std::nullopt);
     const std::string out = dir / "out";
     EXPECT_EQ(ops.Lines, (Lines{"GRP : " + out, "FILE: " + out + "/e"}));
     EXPECT_EQ(ListDir(out), Lines{"e"}); // a size 0 item gives an empty file
@@ -104,7 +105,7 @@ TEST(ArchiveWalk, StoredItemCutByTheArchiveEndIsPaddedAndReported) {
     TFakeOps ops;
     auto archive = BuildArchive(Group("", {Stored("ok", "fine"), Stored("cut", "0123456789")}));
     archive.Bytes.resize(archive.Bytes.size() - 4); // the last item loses "6789"
-    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Incomplete files: 1");
+    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops).Error, "Incomplete files: 1");
     const std::string out = dir / "out";
     EXPECT_EQ(Slurp(out + "/cut"), std::string("012345") + std::string(4, '\0'));
     EXPECT_EQ(Slurp(out + "/ok"), "fine");
@@ -118,7 +119,7 @@ TEST(ArchiveWalk, IncompleteItemsDoNotStopTheWalk) {
     TEntry far = Stored("far", "abc");
     far.Offset = 0x10000; // past the archive's end: nothing can be read
     auto archive = BuildArchive(Group("", {far, Stored("next", "n"), far}));
-    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Incomplete files: 2");
+    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops).Error, "Incomplete files: 2");
     EXPECT_EQ(Slurp(dir / "out/far"), std::string(3, '\0'));
     EXPECT_EQ(Slurp(dir / "out/next"), "n");
 }
@@ -166,7 +167,7 @@ TEST(ArchiveWalk, DamagedArchivesEndWithTheirErrors) {
         TFakeOps ops;
         auto archive = BuildArchive(SampleTree());
         c.Damage(archive);
-        EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), c.Error) << c.Name;
+        EXPECT_EQ(RunArchive(dir, archive.Bytes, ops).Error, c.Error) << c.Name;
     }
 }
 
@@ -181,7 +182,7 @@ TEST(ArchiveWalk, CyclicGroupsEndWhenATableIsFull) {
         auto archive = BuildArchive(Group("", items));
         PutWord(archive.Bytes, archive.Places["s"].RecordAt + RecOffset,
                 static_cast<std::uint32_t>(archive.Places[""].DataAt));
-        EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Range check error");
+        EXPECT_EQ(RunArchive(dir, archive.Bytes, ops).Error, "Range check error");
         // Each group logs its line before its header is read: the 1001st one too.
         EXPECT_EQ(ops.Lines.size(), 1001u);
     }
@@ -192,7 +193,7 @@ TEST(ArchiveWalk, SizeOf2GIsRefusedBeforeTheFileIsMade) {
     TFakeOps ops;
     TEntry huge = Stored("huge", "x");
     huge.Size = 0x80000000;
-    EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {huge})).Bytes, ops), "I/O error 22");
+    EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {huge})).Bytes, ops).Error, "I/O error 22");
     EXPECT_FALSE(Exists(dir / "out/huge"));
 }
 
@@ -201,7 +202,8 @@ TEST(ArchiveWalk, HugeDeclaredSizeWithTinyDataFillsNoDisk) {
     TFakeOps ops;
     TEntry big = Stored("big", "tiny");
     big.Size = 0x7FFFFFFF;
-    EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {big})).Bytes, ops), "Incomplete files: 1");
+    EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {big})).Bytes, ops).Error,
+              "Incomplete files: 1");
     struct stat st {};
     ASSERT_EQ(::stat((dir / "out/big").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 0x7FFFFFFF);
@@ -231,14 +233,11 @@ TEST(ArchiveWalk, CatalogueHoldsExactly1000GroupsAnd100000Items) {
     };
     for (const auto& [groups, items, error] : cases) {
         TTempDir dir;
-        TFakeOps ops;
-        TPkgUnpacker unpacker(ops);
-        WriteFile(dir / "in.pkg", BuildArchive(CapacityTree(groups, items)).Bytes);
-        EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }), error)
-            << groups << " groups, " << items << " items";
+        const auto run = RunArchive(dir, BuildArchive(CapacityTree(groups, items)).Bytes);
+        EXPECT_EQ(run.Error, error) << groups << " groups, " << items << " items";
         if (!error) {
-            EXPECT_EQ(unpacker.Catalogue().GroupCount(), 1000u);
-            EXPECT_EQ(unpacker.Catalogue().ItemCount(), 100000u);
+            EXPECT_EQ(run.Groups.size(), 1000u);
+            EXPECT_EQ(run.Items.size(), 100000u);
         }
     }
 }
@@ -248,17 +247,16 @@ TEST(ArchiveWalk, TooLargeItemTotalReadsNoRecords) {
     TFakeOps ops;
     TEntry sub = Group("sub", {Stored("x", "1")});
     sub.ItemTotal = 0x80000000;
-    TPkgUnpacker unpacker(ops);
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1"), sub})).Bytes);
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }),
-              "Range check error");
-    EXPECT_EQ(unpacker.Catalogue().GroupCount(), 2u);
-    EXPECT_EQ(unpacker.Catalogue().ItemCount(), 2u);
+    const auto run = RunArchive(dir, BuildArchive(Group("", {Stored("a", "1"), sub})).Bytes, ops);
+    EXPECT_EQ(run.Error, "Range check error");
+    EXPECT_EQ(run.Groups.size(), 2u);
+    EXPECT_EQ(run.Items.size(), 2u);
 }
 
 TEST(ArchiveWalk, SecondRunStartsFromAnEmptyCatalogue) {
     TTempDir dir;
     TFakeOps ops;
+    // One unpacker for both runs, not the run helper: what it keeps between runs is the point.
     TPkgUnpacker unpacker(ops);
     WriteFile(dir / "one.pkg", BuildArchive(SampleTree()).Bytes);
     WriteFile(dir / "two.pkg", BuildArchive(Group("", {Stored("only", "1")})).Bytes);
@@ -281,16 +279,14 @@ TEST(ArchiveWalk, NameFieldsAreCutAtTheFirstNulAndDecoded) {
     TEntry empty = Stored("", "");
     empty.NameField = TBytes(63, 0);
     TEntry cyr = Stored("\xCA\xEE\xF0\xE4\xE0\xEB\xE8\xFF.txt", "ru");
-    TPkgUnpacker unpacker(ops);
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", {full, inner, cyr, empty})).Bytes);
+    const auto run = RunArchive(dir, BuildArchive(Group("", {full, inner, cyr, empty})).Bytes, ops);
     // The empty name makes the folder itself the target, which cannot be written.
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }),
-              "File access denied");
-    const auto& cat = unpacker.Catalogue();
-    EXPECT_EQ(cat.Item(1).Name, std::string(63, 'n'));
-    EXPECT_EQ(cat.Item(2).Name, "ab");
-    EXPECT_EQ(cat.Item(3).Name, "Кордалия.txt");
-    EXPECT_EQ(cat.Item(4).Name, "");
+    EXPECT_EQ(run.Error, "File access denied");
+    ASSERT_EQ(run.Items.size(), 4u);
+    EXPECT_EQ(run.Items[0].Name, std::string(63, 'n'));
+    EXPECT_EQ(run.Items[1].Name, "ab");
+    EXPECT_EQ(run.Items[2].Name, "Кордалия.txt");
+    EXPECT_EQ(run.Items[3].Name, "");
     EXPECT_EQ(Slurp(dir / "out" + "/" + std::string(63, 'n')), "63");
     EXPECT_EQ(Slurp(dir / "out/ab"), "nul");
     EXPECT_EQ(Slurp(dir / "out/Кордалия.txt"), "ru");
@@ -308,7 +304,7 @@ TEST(ArchiveWalk, DotDotNamesAreSkippedAndNothingLeavesTheDestination) {
                                               Stored("fine.txt", "kept"),
                                           }));
     const std::string dest = dir / "d1/out";
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops, dest), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops, dest).Error, std::nullopt);
     EXPECT_EQ(ListDir(dest), Lines{"fine.txt"});
     EXPECT_EQ(ListDir(dir / "d1"), Lines{"out"});
     EXPECT_EQ(ListDir(dir.Path()), (Lines{"d1", "in.pkg"}));
@@ -323,7 +319,7 @@ TEST(ArchiveWalk, FolderThatCannotBeMadeFailsAtItsFirstFile) {
     TFakeOps ops;
     WriteFile(dir / "blocker", ToBytes("file"));
     auto archive = BuildArchive(Group("", {Group("blocker", {Stored("x", "1")})}));
-    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops, dir.Path()), "Invalid filename");
+    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops, dir.Path()).Error, "Invalid filename");
     EXPECT_EQ(ops.Lines.back(), "GRP : " + dir.Path() + "/blocker");
 }
 
@@ -335,7 +331,7 @@ TEST(ArchiveWalk, ExistingFilesAreReplacedReadOnlyOnesAreNot) {
     WriteFile(dir / "out/ro", ToBytes("old ro"));
     ::chmod((dir / "out/ro").c_str(), 0444);
     TFakeOps ops;
-    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "File access denied");
+    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops).Error, "File access denied");
     EXPECT_EQ(Slurp(dir / "out/a"), "new a");
     EXPECT_EQ(Slurp(dir / "out/ro"), "old ro");
     EXPECT_EQ(ListDir(dir / "out"), (Lines{"a", "ro"})); // no temporary file left
@@ -347,23 +343,20 @@ TEST(ArchiveWalk, PathsOver259CharactersFail) {
     const std::size_t room = 259 - dest.size() - 1;
     auto fits = BuildArchive(Group("", {Stored(std::string(room, 'f'), "ok")}));
     TFakeOps ops;
-    EXPECT_EQ(RunArchive(dir, fits.Bytes, ops, dest), std::nullopt);
+    EXPECT_EQ(RunArchive(dir, fits.Bytes, ops, dest).Error, std::nullopt);
     auto over = BuildArchive(Group("", {Stored(std::string(room + 1, 'f'), "no")}));
-    EXPECT_EQ(RunArchive(dir, over.Bytes, ops, dest), "Invalid filename");
+    EXPECT_EQ(RunArchive(dir, over.Bytes, ops, dest).Error, "Invalid filename");
 }
 
 TEST(ArchiveWalk, StartErrors) {
     TTempDir dir;
     TFakeOps ops;
-    TPkgUnpacker unpacker(ops);
     WriteFile(dir / "in.pkg", BuildArchive(SampleTree()).Bytes);
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "missing.pkg", dir / "out"); }),
-              "File not found");
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg("", dir / "out"); }), "Invalid filename");
+    EXPECT_EQ(RunArchiveFile(ops, dir / "missing.pkg", dir / "out").Error, "File not found");
+    EXPECT_EQ(RunArchiveFile(ops, "", dir / "out").Error, "Invalid filename");
     EXPECT_TRUE(ops.Lines.empty());
     EXPECT_FALSE(Exists(dir / "out"));
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", ""); }),
-              "Unable to create directory");
+    EXPECT_EQ(RunArchiveFile(ops, dir / "in.pkg", "").Error, "Unable to create directory");
     EXPECT_EQ(ops.Lines, Lines{"GRP : "});
 }
 
@@ -375,7 +368,7 @@ TEST(ArchiveWalk, StopBetweenItemsEndsEveryLevel) {
         if (o.Lines.back() == "FILE: " + out + "/sub/b.txt")
             o.StopFlag = true;
     };
-    ASSERT_EQ(RunArchive(dir, BuildArchive(SampleTree()).Bytes, ops), std::nullopt);
+    ASSERT_EQ(RunArchive(dir, BuildArchive(SampleTree()).Bytes, ops).Error, std::nullopt);
     EXPECT_EQ(ops.Lines.back(), "FILE: " + out + "/sub/b.txt");
     EXPECT_FALSE(Exists(out + "/sub/deeper"));
     EXPECT_FALSE(Exists(out + "/z.txt"));
