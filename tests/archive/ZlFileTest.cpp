@@ -15,25 +15,22 @@ using Lines = std::vector<std::string>;
 TEST(ZlFiles, BothSignaturesUnpackUnderTheInputsName) {
     const TBytes data = TextData(300000, 6);
     for (bool zl01 : {true, false}) {
-        TTempDir dir;
-        TFakeOps ops;
-        WriteFile(dir / "rus.dat", zl01 ? Zl01(data) : Zl02(data));
-        ASSERT_EQ(RunZlFile(ops, dir / "rus.dat", dir / "a/b/dest"), std::nullopt);
-        EXPECT_EQ(ReadFile(dir / "a/b/dest/rus.dat"), data);
-        EXPECT_EQ(ops.Lines, Lines{"ZL: : " + (dir / "a/b/dest/rus.dat")});
-        EXPECT_TRUE(ops.Statuses.empty());
-        EXPECT_TRUE(ops.ProgressPos.empty());
-        EXPECT_EQ(ops.Pumps, 0);
+        // The one line's address is always 4, whatever the signature.
+        for (bool shown : {false, true}) {
+            SCOPED_TRACE(std::string(zl01 ? "ZL01" : "ZL02") + (shown ? ", address shown" : ""));
+            TTempDir dir;
+            TFakeOps ops;
+            ops.Addr = shown;
+            WriteFile(dir / "rus.dat", zl01 ? Zl01(data) : Zl02(data));
+            ASSERT_EQ(RunZlFile(ops, dir / "rus.dat", dir / "a/b/dest"), std::nullopt);
+            EXPECT_EQ(ReadFile(dir / "a/b/dest/rus.dat"), data);
+            EXPECT_EQ(ops.Lines,
+                      Lines{(shown ? "ZL:  [00000004]: " : "ZL: : ") + (dir / "a/b/dest/rus.dat")});
+            EXPECT_TRUE(ops.Statuses.empty());
+            EXPECT_TRUE(ops.ProgressPos.empty());
+            EXPECT_EQ(ops.Pumps, 0);
+        }
     }
-}
-
-TEST(ZlFiles, AddressIsAlwaysFour) {
-    TTempDir dir;
-    TFakeOps ops;
-    ops.Addr = true;
-    WriteFile(dir / "x.dat", Zl02(TextData(10)));
-    ASSERT_EQ(RunZlFile(ops, dir / "x.dat", dir / "out"), std::nullopt);
-    EXPECT_EQ(ops.Lines, Lines{"ZL:  [00000004]: " + (dir / "out/x.dat")});
 }
 
 TEST(ZlFiles, FilesThatYieldNothingAreLoggedThenReported) {
@@ -52,13 +49,14 @@ TEST(ZlFiles, FilesThatYieldNothingAreLoggedThenReported) {
          "Damaged compressed data"},
     };
     for (const auto& [name, bytes, error] : cases) {
+        SCOPED_TRACE(name);
         TTempDir dir;
         TFakeOps ops;
         WriteFile(dir / "f.dat", bytes);
-        EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), error) << name;
-        EXPECT_EQ(ops.Lines, Lines{"ZL: : " + (dir / "out/f.dat")}) << name;
-        EXPECT_FALSE(Exists(dir / "out/f.dat")) << name;
-        EXPECT_TRUE(IsDir(dir / "out")) << name;
+        EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), error);
+        EXPECT_EQ(ops.Lines, Lines{"ZL: : " + (dir / "out/f.dat")});
+        EXPECT_FALSE(Exists(dir / "out/f.dat"));
+        EXPECT_TRUE(IsDir(dir / "out"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "archive/PkgUnpacker.h"
 #include "archive/ZlFile.h"
 
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,17 @@ TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
 std::optional<std::string> RunZlFile(TFakeOps& ops, const std::string& input,
                                      const std::string& dest) {
     return RunGuarded([&] { UnpackZL(ops, input, dest); });
+}
+
+std::string ExpectedLine(const std::string& tag, bool shown, std::uint32_t address,
+                         const std::string& path) {
+    std::string line = tag;
+    if (shown) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " [%08X]", static_cast<unsigned>(address));
+        line += hex;
+    }
+    return line + ": " + path;
 }
 
 std::string Slurp(const std::string& path) {

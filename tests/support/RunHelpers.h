@@ -70,6 +70,11 @@ TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
 std::optional<std::string> RunZlFile(TFakeOps& ops, const std::string& input,
                                      const std::string& dest);
 
+// A log line as a test expects it: `tag` (four characters), " [XXXXXXXX]" with `address` in
+// upper-case hex when addresses are `shown`, ": " and `path`.
+std::string ExpectedLine(const std::string& tag, bool shown, std::uint32_t address,
+                         const std::string& path);
+
 // The text of the error `f` raises, or "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& f) {
     return RunGuarded(f).value_or("");
