@@ -313,32 +313,54 @@ INSTANTIATE_TEST_SUITE_P(Rows, OutOfModelItemValues, testing::ValuesIn(OutOfMode
                          });
 
 TEST(CompressedItems, RawCopyTakesTheChunksTheItemNeeds) {
-    TTempDir dir;
-    TFakeOps ops;
-    ops.Raw = true;
     const TBytes one = TextData(5000, 1);
-    const TBytes many = TextData(3 * ChunkBytes + 5, 2);
-    TEntry manyItem = Compressed("many", many);
-    auto stream = ChunkStream(Chunks(many));
-    const std::size_t needed = stream.size();
-    AppendWord(stream, 12); // a chunk past the item's need
-    stream.insert(stream.end(), 12, 0xAB);
-    manyItem.Block = stream;
-    auto archive = BuildArchive(Group("", {Compressed("one.dat", one), manyItem}));
-    const auto run = RunArchive(dir, archive.Bytes, ops);
-    ASSERT_EQ(run.Error, std::nullopt);
+    // Each stream is followed by a chunk past the item's need: the copy ends before it.
+    auto withChunkPast = [](const TBytes& content, std::size_t& needed) {
+        TBytes stream = ChunkStream(Chunks(content));
+        needed = stream.size();
+        AppendWord(stream, 12);
+        stream.insert(stream.end(), 12, 0xAB);
+        return stream;
+    };
+    std::size_t manyNeeded = 0, exactNeeded = 0;
+    TEntry manyItem = Compressed("many", TextData(3 * ChunkBytes + 5, 2));
+    const TBytes manyStream = withChunkPast(manyItem.Data, manyNeeded);
+    manyItem.Block = manyStream;
+    // An exact multiple of the chunk size needs no chunk after its last full one.
+    TEntry exactItem = Compressed("exact", TextData(2 * ChunkBytes, 3));
+    const TBytes exactStream = withChunkPast(exactItem.Data, exactNeeded);
+    exactItem.Block = exactStream;
+    const auto archive = BuildArchive(Group("", {Compressed("one.dat", one), manyItem, exactItem}));
+    // A raw item's line carries the same address as a decompressed one's.
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "addresses shown" : "addresses hidden");
+        TTempDir dir;
+        TFakeOps ops;
+        ops.Raw = true;
+        ops.Addr = shown;
+        const auto run = RunArchive(dir, archive.Bytes, ops);
+        ASSERT_EQ(run.Error, std::nullopt);
 
-    EXPECT_EQ(ReadFile(dir / "out/one.dat"), Zl02(one)); // a one-chunk raw file is a ZL file
-    EXPECT_EQ(ReadFile(dir / "out/many"),
-              TBytes(stream.begin() + 4, stream.begin() + long(needed)));
-    EXPECT_TRUE(ops.ProgressMax.empty());
-    EXPECT_TRUE(ops.ProgressPos.empty());
-    EXPECT_EQ(run.Lines.at(1), "ZL02: " + (dir / "out/one.dat"));
+        EXPECT_EQ(ReadFile(dir / "out/one.dat"), Zl02(one)); // a one-chunk raw file is a ZL file
+        EXPECT_EQ(ReadFile(dir / "out/many"),
+                  TBytes(manyStream.begin() + 4, manyStream.begin() + long(manyNeeded)));
+        EXPECT_EQ(ReadFile(dir / "out/exact"),
+                  TBytes(exactStream.begin() + 4, exactStream.begin() + long(exactNeeded)));
+        EXPECT_TRUE(ops.ProgressMax.empty());
+        EXPECT_TRUE(ops.ProgressPos.empty());
+        auto at = [&](const std::string& name) {
+            return static_cast<std::uint32_t>(archive.Places.at(name).DataAt) + 4;
+        };
+        EXPECT_EQ(run.Lines, (Lines{ExpectedLine("GRP ", shown, at(""), dir / "out"),
+                                    ExpectedLine("ZL02", shown, at("one.dat"), dir / "out/one.dat"),
+                                    ExpectedLine("ZL02", shown, at("many"), dir / "out/many"),
+                                    ExpectedLine("ZL02", shown, at("exact"), dir / "out/exact")}));
 
-    // And unpacks again as a single file.
-    TFakeOps zlOps;
-    ASSERT_EQ(RunZlFile(zlOps, dir / "out/one.dat", dir / "again"), std::nullopt);
-    EXPECT_EQ(ReadFile(dir / "again/one.dat"), one);
+        // And unpacks again as a single file.
+        TFakeOps zlOps;
+        ASSERT_EQ(RunZlFile(zlOps, dir / "out/one.dat", dir / "again"), std::nullopt);
+        EXPECT_EQ(ReadFile(dir / "again/one.dat"), one);
+    }
 }
 
 TEST(CompressedItems, RawCopyCutByTheArchiveEndKeepsWhatExists) {
