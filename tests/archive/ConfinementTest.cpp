@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 using namespace dorvane;
+using namespace dorvane::fixtures;
 using namespace dorvane::test;
 
 namespace {
@@ -98,17 +99,18 @@ protected:
 
 TEST_P(Confinement, LinksInTheDestinationLeadNowhereElse) {
     for (const auto& c : LinkCases()) {
+        SCOPED_TRACE(c.Name);
         TTempDir dir;
         const std::string out = dir / "out", outside = dir / "outside";
         std::filesystem::create_directories(outside);
         WriteFile(outside + "/victim", ToBytes("secret"));
         c.Prepare(out, outside);
         const auto before = ListDir(outside);
-        TFakeOps ops;
-        EXPECT_EQ(RunArchive(dir, BuildArchive(c.Root).Bytes, ops, out), std::nullopt) << c.Name;
-        EXPECT_EQ(ops.Lines, Expand(c.Log, out)) << c.Name;
-        EXPECT_EQ(Slurp(outside + "/victim"), "secret") << c.Name;
-        EXPECT_EQ(ListDir(outside), before) << c.Name;
+        const auto run = RunArchive(dir, BuildArchive(c.Root).Bytes, out);
+        EXPECT_EQ(run.Error, std::nullopt);
+        EXPECT_EQ(run.Lines, Expand(c.Log, out));
+        EXPECT_EQ(Slurp(outside + "/victim"), "secret");
+        EXPECT_EQ(ListDir(outside), before);
         c.Check(out, outside);
     }
 }
@@ -129,14 +131,14 @@ TEST_P(Confinement, AFolderSwappedForALinkDuringTheRunIsNotFollowed) {
     };
     const auto archive =
         BuildArchive(Group("", {Group("g", {Stored("a", "1"), Stored("b", "2"), Group("s", {})})}));
-    const auto error = RunArchive(dir, archive.Bytes, ops, out);
+    const auto run = RunArchive(dir, archive.Bytes, ops, out);
     ASSERT_TRUE(swapped);
-    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(run.Error, std::nullopt);
     EXPECT_TRUE(ListDir(outside).empty());
     // The files went on into the folder the group had, wherever it now stands; its new
     // sub-group, whose way now passes through the link, was passed over.
     EXPECT_EQ(ListDir(out + "/g.old"), (Lines{"a", "b"}));
-    EXPECT_EQ(ops.Lines.back(), "SKIP: " + out + "/g/s");
+    EXPECT_EQ(run.Lines.back(), "SKIP: " + out + "/g/s");
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelLookupAndWalk, Confinement, testing::Bool(),

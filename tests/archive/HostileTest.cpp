@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 using namespace dorvane;
+using namespace dorvane::fixtures;
 using namespace dorvane::test;
 using namespace std::string_literals;
 
@@ -31,6 +32,14 @@ TEntry DeepTree(int depth) {
     for (int i = 1; i < depth; ++i)
         inner = Group("d", {std::move(inner)});
     return Group("", {std::move(inner)});
+}
+
+// The file at `path` is `size` bytes long and takes next to no disk.
+void ExpectSparse(const std::string& path, off_t size) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_size, size) << path;
+    EXPECT_LT(st.st_blocks * 512, 1 << 20) << path << ": the zero tail must take no disk";
 }
 
 // The longest path of anything below `root`, in characters.
@@ -110,13 +119,17 @@ TEST(HostileArchives, EndCleanlyInsideTheDestination) {
          },
          "Incomplete files: 2",
          [](const std::string& out) {
-             for (const char* name : {"/s", "/c"}) {
-                 struct stat st {};
-                 ASSERT_EQ(::stat((out + name).c_str(), &st), 0);
-                 EXPECT_EQ(st.st_size, 0x7FFFFFF0);
-                 EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the zero tail must take no disk";
-             }
+             ExpectSparse(out + "/s", 0x7FFFFFF0);
+             ExpectSparse(out + "/c", 0x7FFFFFF0);
          }},
+        {"the largest size with tiny data",
+         [] {
+             TEntry big = Stored("big", "tiny");
+             big.Size = 0x7FFFFFFF;
+             return BuildArchive(Group("", {big})).Bytes;
+         },
+         "Incomplete files: 1",
+         [](const std::string& out) { ExpectSparse(out + "/big", 0x7FFFFFFF); }},
         {"a thousand nested groups", [] { return BuildArchive(DeepTree(999)).Bytes; },
          "Invalid filename", // the leaf's path is far over 259 characters
          [](const std::string& out) { EXPECT_EQ(LongestPath(out), MaxFolderPath(out)); }},
@@ -139,13 +152,13 @@ TEST(HostileArchives, EndCleanlyInsideTheDestination) {
          "Range check error"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         TTempDir dir;
-        TFakeOps ops;
         const std::string dest = dir / "a/b/out";
-        EXPECT_EQ(RunArchive(dir, c.Make(), ops, dest), c.Error) << c.Name;
-        EXPECT_EQ(ListDir(dir.Path()), (Lines{"a", "in.pkg"})) << c.Name;
-        EXPECT_EQ(ListDir(dir / "a"), Lines{"b"}) << c.Name;
-        EXPECT_EQ(ListDir(dir / "a/b"), Lines{"out"}) << c.Name;
+        EXPECT_EQ(RunArchive(dir, c.Make(), dest).Error, c.Error);
+        EXPECT_EQ(ListDir(dir.Path()), (Lines{"a", "in.pkg"}));
+        EXPECT_EQ(ListDir(dir / "a"), Lines{"b"});
+        EXPECT_EQ(ListDir(dir / "a/b"), Lines{"out"});
         c.Check(dest);
     }
 }

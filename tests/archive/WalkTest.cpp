@@ -1,10 +1,12 @@
 #include "archive/PkgUnpacker.h"
 #include "tests/support/RunHelpers.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace dorvane;
+using namespace dorvane::fixtures;
 using namespace dorvane::test;
 
 namespace {
@@ -13,12 +15,6 @@ using Lines = std::vector<std::string>;
 
 std::uint32_t At(const TArchive& a, const std::string& path) {
     return static_cast<std::uint32_t>(a.Places.at(path).DataAt);
-}
-
-std::string Hex(std::uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", v);
-    return text;
 }
 
 TEntry SampleTree() {
@@ -33,54 +29,70 @@ TEntry SampleTree() {
                      });
 }
 
-TEST(ArchiveWalk, RecreatesTheTreeAndLogsDepthFirst) {
-    TTempDir dir;
-    TFakeOps ops;
-    auto archive = BuildArchive(SampleTree());
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
-    const std::string out = dir / "out";
-    EXPECT_EQ(ops.Lines, (Lines{"GRP : " + out, "FILE: " + out + "/a.txt", "GRP : " + out + "/sub",
-                                "FILE: " + out + "/sub/b.txt", "GRP : " + out + "/sub/deeper",
-                                "FILE: " + out + "/sub/deeper/c.txt", "FILE: " + out + "/z.txt"}));
+// Runs with the addresses hidden and shown: each line must carry its own group's or item's
+// address, the position of its data plus four.
+class ArchiveWalkLog : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { Ops.Addr = GetParam(); }
+
+    // The line `tag` logs for the entry at `place` in `archive`, shown as `path`.
+    std::string Line(const std::string& tag, const TArchive& archive, const std::string& place,
+                     const std::string& path) const {
+        return ExpectedLine(tag, GetParam(), At(archive, place) + 4, path);
+    }
+
+    TTempDir Dir;
+    TFakeOps Ops;
+};
+
+INSTANTIATE_TEST_SUITE_P(Addresses, ArchiveWalkLog, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Shown" : "Hidden";
+                         });
+
+TEST_P(ArchiveWalkLog, RecreatesTheTreeAndLogsDepthFirst) {
+    const auto archive = BuildArchive(SampleTree());
+    const auto run = RunArchive(Dir, archive.Bytes, Ops);
+    ASSERT_EQ(run.Error, std::nullopt);
+    const std::string out = Dir / "out";
+    EXPECT_EQ(run.Lines,
+              (Lines{Line("GRP ", archive, "", out), Line("FILE", archive, "a.txt", out + "/a.txt"),
+                     Line("GRP ", archive, "sub", out + "/sub"),
+                     Line("FILE", archive, "sub/b.txt", out + "/sub/b.txt"),
+                     Line("GRP ", archive, "sub/deeper", out + "/sub/deeper"),
+                     Line("FILE", archive, "sub/deeper/c.txt", out + "/sub/deeper/c.txt"),
+                     Line("FILE", archive, "z.txt", out + "/z.txt")}));
+    // The root's header follows the archive's first word.
+    EXPECT_EQ(run.Lines.at(0), (GetParam() ? "GRP  [00000008]: " : "GRP : ") + out);
     EXPECT_EQ(Slurp(out + "/a.txt"), "alpha");
     EXPECT_EQ(Slurp(out + "/sub/b.txt"), "beta");
     EXPECT_EQ(Slurp(out + "/sub/deeper/c.txt"), "gamma");
     EXPECT_EQ(Slurp(out + "/z.txt"), "zulu");
     // One status per item, each level clearing it as it returns; one pump per item.
-    EXPECT_EQ(ops.Statuses,
+    EXPECT_EQ(Ops.Statuses,
               (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt", out + "/sub/deeper",
                      out + "/sub/deeper/c.txt", "", "", out + "/z.txt", ""}));
-    EXPECT_EQ(ops.Pumps, 6);
-}
-
-TEST(ArchiveWalk, AddressesAreThePositionPlusFour) {
-    TTempDir dir;
-    TFakeOps ops;
-    ops.Addr = true;
-    auto archive = BuildArchive(SampleTree());
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
-    const std::string out = dir / "out";
-    EXPECT_EQ(ops.Lines[0], "GRP  [00000008]: " + out);
-    EXPECT_EQ(ops.Lines[1], "FILE [" + Hex(At(archive, "a.txt") + 4) + "]: " + out + "/a.txt");
-    EXPECT_EQ(ops.Lines[2], "GRP  [" + Hex(At(archive, "sub") + 4) + "]: " + out + "/sub");
+    EXPECT_EQ(Ops.Pumps, 6);
 }
 
 TEST(ArchiveWalk, AddressSuffixFollowsTheBoxDuringARun) {
     TTempDir dir;
     TFakeOps ops;
     ops.OnPump = [](TFakeOps& o) { o.Addr = true; }; // ticked after the first item
-    auto archive = BuildArchive(Group("", {Stored("1", "x"), Stored("2", "y")}));
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
-    EXPECT_EQ(ops.Lines[1].substr(0, 6), "FILE: ");
-    EXPECT_EQ(ops.Lines[2].substr(0, 6), "FILE [");
+    const auto archive = BuildArchive(Group("", {Stored("1", "x"), Stored("2", "y")}));
+    const auto run = RunArchive(dir, archive.Bytes, ops);
+    ASSERT_EQ(run.Error, std::nullopt);
+    ASSERT_EQ(run.Lines.size(), 3u);
+    EXPECT_EQ(run.Lines[1], "FILE: " + (dir / "out/1"));
+    EXPECT_EQ(run.Lines[2], ExpectedLine("FILE", true, At(archive, "2") + 4, dir / "out/2"));
 }
 
 TEST(ArchiveWalk, EmptyRootMakesTheFolderAndOneLine) {
     TTempDir dir;
-    TFakeOps ops;
     const std::string dest = dir / "new/deep/dest";
-    ASSERT_EQ(RunArchive(dir, BuildArchive(Group("", {})).Bytes, ops, dest), std::nullopt);
-    EXPECT_EQ(ops.Lines, Lines{"GRP : " + dest});
+    const auto run = RunArchive(dir, BuildArchive(Group("", {})).Bytes, dest);
+    ASSERT_EQ(run.Error, std::nullopt);
+    EXPECT_EQ(run.Lines, Lines{"GRP : " + dest});
     EXPECT_TRUE(IsDir(dest));
     EXPECT_TRUE(ListDir(dest).empty());
 }
@@ -88,37 +100,40 @@ TEST(ArchiveWalk, EmptyRootMakesTheFolderAndOneLine) {
 TEST(ArchiveWalk, OtherKindsArePassedOverWithTheirStatusShown) {
     TTempDir dir;
     TFakeOps ops;
-    auto archive = BuildArchive(Group("", {OtherKind("k0", 0), OtherKind("k4", 4),
-                                           OtherKind("big", 0xFFFFFFFF), Stored("e", "")}));
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops), std::nullopt);
+    // The kinds just below and just above the known ones, and the largest.
+    auto archive =
+        BuildArchive(Group("", {OtherKind("k0", StoredKind - 1), OtherKind("k4", GroupKind + 1),
+                                OtherKind("big", 0xFFFFFFFF), Stored("e", "")}));
+    const auto run = RunArchive(dir, archive.Bytes, ops);
+    ASSERT_EQ(run.Error, std::nullopt);
     const std::string out = dir / "out";
-    EXPECT_EQ(ops.Lines, (Lines{"GRP : " + out, "FILE: " + out + "/e"}));
+    EXPECT_EQ(run.Lines, (Lines{"GRP : " + out, "FILE: " + out + "/e"}));
     EXPECT_EQ(ListDir(out), Lines{"e"}); // a size 0 item gives an empty file
     EXPECT_EQ(Slurp(out + "/e"), "");
     EXPECT_EQ(ops.Statuses[0], out + "/k0");
     EXPECT_EQ(ops.Statuses[1], out + "/k4");
 }
 
-TEST(ArchiveWalk, StoredItemCutByTheArchiveEndIsPaddedAndReported) {
-    TTempDir dir;
-    TFakeOps ops;
+TEST_P(ArchiveWalkLog, StoredItemCutByTheArchiveEndIsPaddedAndReported) {
     auto archive = BuildArchive(Group("", {Stored("ok", "fine"), Stored("cut", "0123456789")}));
     archive.Bytes.resize(archive.Bytes.size() - 4); // the last item loses "6789"
-    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Incomplete files: 1");
-    const std::string out = dir / "out";
+    const auto run = RunArchive(Dir, archive.Bytes, Ops);
+    EXPECT_EQ(run.Error, "Incomplete files: 1");
+    const std::string out = Dir / "out";
     EXPECT_EQ(Slurp(out + "/cut"), std::string("012345") + std::string(4, '\0'));
     EXPECT_EQ(Slurp(out + "/ok"), "fine");
-    EXPECT_EQ(ops.Lines, (Lines{"GRP : " + out, "FILE: " + out + "/ok", "FILE: " + out + "/cut",
-                                "BAD : " + out + "/cut"}));
+    EXPECT_EQ(run.Lines,
+              (Lines{Line("GRP ", archive, "", out), Line("FILE", archive, "ok", out + "/ok"),
+                     Line("FILE", archive, "cut", out + "/cut"),
+                     Line("BAD ", archive, "cut", out + "/cut")}));
 }
 
 TEST(ArchiveWalk, IncompleteItemsDoNotStopTheWalk) {
     TTempDir dir;
-    TFakeOps ops;
     TEntry far = Stored("far", "abc");
     far.Offset = 0x10000; // past the archive's end: nothing can be read
     auto archive = BuildArchive(Group("", {far, Stored("next", "n"), far}));
-    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Incomplete files: 2");
+    EXPECT_EQ(RunArchive(dir, archive.Bytes).Error, "Incomplete files: 2");
     EXPECT_EQ(Slurp(dir / "out/far"), std::string(3, '\0'));
     EXPECT_EQ(Slurp(dir / "out/next"), "n");
 }
@@ -162,50 +177,31 @@ TEST(ArchiveWalk, DamagedArchivesEndWithTheirErrors) {
          "Integer overflow"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         TTempDir dir;
-        TFakeOps ops;
         auto archive = BuildArchive(SampleTree());
         c.Damage(archive);
-        EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), c.Error) << c.Name;
+        EXPECT_EQ(RunArchive(dir, archive.Bytes).Error, c.Error);
     }
 }
 
 TEST(ArchiveWalk, CyclicGroupsEndWhenATableIsFull) {
     // A sub-group pointing back at its parent: only the catalogue's capacity stops the walk.
     for (bool withFiles : {false, true}) {
+        SCOPED_TRACE(withFiles ? "with an item passed over" : "groups alone");
         TTempDir dir;
-        TFakeOps ops;
         std::vector<TEntry> items = {Group("s", {})};
         if (withFiles)
             items.push_back(OtherKind("passed-over", 7));
         auto archive = BuildArchive(Group("", items));
         PutWord(archive.Bytes, archive.Places["s"].RecordAt + RecOffset,
                 static_cast<std::uint32_t>(archive.Places[""].DataAt));
-        EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "Range check error");
+        const auto run = RunArchive(dir, archive.Bytes);
+        EXPECT_EQ(run.Error, "Range check error");
         // Each group logs its line before its header is read: the 1001st one too.
-        EXPECT_EQ(ops.Lines.size(), 1001u);
+        EXPECT_EQ(run.Lines.size(), 1001u);
+        EXPECT_EQ(run.Groups.size(), 1000u);
     }
-}
-
-TEST(ArchiveWalk, SizeOf2GIsRefusedBeforeTheFileIsMade) {
-    TTempDir dir;
-    TFakeOps ops;
-    TEntry huge = Stored("huge", "x");
-    huge.Size = 0x80000000;
-    EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {huge})).Bytes, ops), "I/O error 22");
-    EXPECT_FALSE(Exists(dir / "out/huge"));
-}
-
-TEST(ArchiveWalk, HugeDeclaredSizeWithTinyDataFillsNoDisk) {
-    TTempDir dir;
-    TFakeOps ops;
-    TEntry big = Stored("big", "tiny");
-    big.Size = 0x7FFFFFFF;
-    EXPECT_EQ(RunArchive(dir, BuildArchive(Group("", {big})).Bytes, ops), "Incomplete files: 1");
-    struct stat st {};
-    ASSERT_EQ(::stat((dir / "out/big").c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, 0x7FFFFFFF);
-    EXPECT_LT(st.st_blocks * 512, 1 << 20);
 }
 
 // A tree with exactly `groups` groups (root included) and `items` item records.
@@ -224,41 +220,48 @@ TEntry CapacityTree(std::uint32_t groups, std::uint32_t items) {
 }
 
 TEST(ArchiveWalk, CatalogueHoldsExactly1000GroupsAnd100000Items) {
-    const std::tuple<std::uint32_t, std::uint32_t, std::optional<std::string>> cases[] = {
-        {1000, 100000, std::nullopt},
-        {1001, 100000, "Range check error"},
-        {1000, 100001, "Range check error"},
+    struct TCase {
+        const char* Name;
+        std::function<TEntry()> Make;
+        std::optional<std::string> Error;
+        // The catalogue's counts as the run ends, where the case fixes them.
+        std::optional<std::size_t> Groups, Items;
     };
-    for (const auto& [groups, items, error] : cases) {
+    const TCase cases[] = {
+        {"1000 groups and 100000 items", [] { return CapacityTree(1000, 100000); }, std::nullopt,
+         1000, 100000},
+        // The 1001st header takes no slot.
+        {"1001 groups", [] { return CapacityTree(1001, 100000); }, "Range check error", 1000,
+         std::nullopt},
+        {"100001 items", [] { return CapacityTree(1000, 100001); }, "Range check error",
+         std::nullopt, 100000},
+        // An item total past the table reads none of the group's records.
+        {"item total of 2^31 in a sub-group",
+         [] {
+             TEntry sub = Group("sub", {Stored("x", "1")});
+             sub.ItemTotal = 0x80000000;
+             return Group("", {Stored("a", "1"), sub});
+         },
+         "Range check error", 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         TTempDir dir;
-        TFakeOps ops;
-        TPkgUnpacker unpacker(ops);
-        WriteFile(dir / "in.pkg", BuildArchive(CapacityTree(groups, items)).Bytes);
-        EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }), error)
-            << groups << " groups, " << items << " items";
-        if (!error) {
-            EXPECT_EQ(unpacker.Catalogue().GroupCount(), 1000u);
-            EXPECT_EQ(unpacker.Catalogue().ItemCount(), 100000u);
+        const auto run = RunArchive(dir, BuildArchive(c.Make()).Bytes);
+        EXPECT_EQ(run.Error, c.Error);
+        if (c.Groups) {
+            EXPECT_EQ(run.Groups.size(), *c.Groups);
+        }
+        if (c.Items) {
+            EXPECT_EQ(run.Items.size(), *c.Items);
         }
     }
-}
-
-TEST(ArchiveWalk, TooLargeItemTotalReadsNoRecords) {
-    TTempDir dir;
-    TFakeOps ops;
-    TEntry sub = Group("sub", {Stored("x", "1")});
-    sub.ItemTotal = 0x80000000;
-    TPkgUnpacker unpacker(ops);
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1"), sub})).Bytes);
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }),
-              "Range check error");
-    EXPECT_EQ(unpacker.Catalogue().GroupCount(), 2u);
-    EXPECT_EQ(unpacker.Catalogue().ItemCount(), 2u);
 }
 
 TEST(ArchiveWalk, SecondRunStartsFromAnEmptyCatalogue) {
     TTempDir dir;
     TFakeOps ops;
+    // One unpacker for both runs, not the run helper: what it keeps between runs is the point.
     TPkgUnpacker unpacker(ops);
     WriteFile(dir / "one.pkg", BuildArchive(SampleTree()).Bytes);
     WriteFile(dir / "two.pkg", BuildArchive(Group("", {Stored("only", "1")})).Bytes);
@@ -281,50 +284,51 @@ TEST(ArchiveWalk, NameFieldsAreCutAtTheFirstNulAndDecoded) {
     TEntry empty = Stored("", "");
     empty.NameField = TBytes(63, 0);
     TEntry cyr = Stored("\xCA\xEE\xF0\xE4\xE0\xEB\xE8\xFF.txt", "ru");
-    TPkgUnpacker unpacker(ops);
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", {full, inner, cyr, empty})).Bytes);
+    const auto run = RunArchive(dir, BuildArchive(Group("", {full, inner, cyr, empty})).Bytes, ops);
     // The empty name makes the folder itself the target, which cannot be written.
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }),
-              "File access denied");
-    const auto& cat = unpacker.Catalogue();
-    EXPECT_EQ(cat.Item(1).Name, std::string(63, 'n'));
-    EXPECT_EQ(cat.Item(2).Name, "ab");
-    EXPECT_EQ(cat.Item(3).Name, "Кордалия.txt");
-    EXPECT_EQ(cat.Item(4).Name, "");
+    EXPECT_EQ(run.Error, "File access denied");
+    ASSERT_EQ(run.Items.size(), 4u);
+    EXPECT_EQ(run.Items[0].Name, std::string(63, 'n'));
+    EXPECT_EQ(run.Items[1].Name, "ab");
+    EXPECT_EQ(run.Items[2].Name, "Кордалия.txt");
+    EXPECT_EQ(run.Items[3].Name, "");
     EXPECT_EQ(Slurp(dir / "out" + "/" + std::string(63, 'n')), "63");
     EXPECT_EQ(Slurp(dir / "out/ab"), "nul");
     EXPECT_EQ(Slurp(dir / "out/Кордалия.txt"), "ru");
 }
 
-TEST(ArchiveWalk, DotDotNamesAreSkippedAndNothingLeavesTheDestination) {
-    TTempDir dir;
-    TFakeOps ops;
-    auto archive = BuildArchive(Group("", {
-                                              Stored("..", "x"),
-                                              Stored("../escape.txt", "x"),
-                                              Stored("..\\escape2.txt", "x"),
-                                              Group("a/../..", {Stored("deep.txt", "x")}),
-                                              Stored("ok/../../../etc", "x"),
-                                              Stored("fine.txt", "kept"),
-                                          }));
-    const std::string dest = dir / "d1/out";
-    ASSERT_EQ(RunArchive(dir, archive.Bytes, ops, dest), std::nullopt);
+TEST_P(ArchiveWalkLog, DotDotNamesAreSkippedAndNothingLeavesTheDestination) {
+    const auto archive = BuildArchive(Group("", {
+                                                    Stored("..", "x"),
+                                                    Stored("../escape.txt", "x"),
+                                                    Stored("..\\escape2.txt", "x"),
+                                                    Group("a/../..", {Stored("deep.txt", "x")}),
+                                                    Stored("ok/../../../etc", "x"),
+                                                    Stored("fine.txt", "kept"),
+                                                }));
+    const std::string dest = Dir / "d1/out";
+    const auto run = RunArchive(Dir, archive.Bytes, Ops, dest);
+    ASSERT_EQ(run.Error, std::nullopt);
     EXPECT_EQ(ListDir(dest), Lines{"fine.txt"});
-    EXPECT_EQ(ListDir(dir / "d1"), Lines{"out"});
-    EXPECT_EQ(ListDir(dir.Path()), (Lines{"d1", "in.pkg"}));
-    ASSERT_EQ(ops.Lines.size(), 7u);
-    EXPECT_EQ(ops.Lines[1], "SKIP: " + dest + "/..");
-    EXPECT_EQ(ops.Lines[4], "SKIP: " + dest + "/a/../..");
-    EXPECT_EQ(ops.Lines[6], "FILE: " + dest + "/fine.txt");
+    EXPECT_EQ(ListDir(Dir / "d1"), Lines{"out"});
+    EXPECT_EQ(ListDir(Dir.Path()), (Lines{"d1", "in.pkg"}));
+    EXPECT_EQ(run.Lines,
+              (Lines{Line("GRP ", archive, "", dest), Line("SKIP", archive, "..", dest + "/.."),
+                     Line("SKIP", archive, "../escape.txt", dest + "/../escape.txt"),
+                     Line("SKIP", archive, "..\\escape2.txt", dest + "/..\\escape2.txt"),
+                     Line("SKIP", archive, "a/../..", dest + "/a/../.."),
+                     Line("SKIP", archive, "ok/../../../etc", dest + "/ok/../../../etc"),
+                     Line("FILE", archive, "fine.txt", dest + "/fine.txt")}));
 }
 
 TEST(ArchiveWalk, FolderThatCannotBeMadeFailsAtItsFirstFile) {
     TTempDir dir;
-    TFakeOps ops;
     WriteFile(dir / "blocker", ToBytes("file"));
     auto archive = BuildArchive(Group("", {Group("blocker", {Stored("x", "1")})}));
-    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops, dir.Path()), "Invalid filename");
-    EXPECT_EQ(ops.Lines.back(), "GRP : " + dir.Path() + "/blocker");
+    const auto run = RunArchive(dir, archive.Bytes, dir.Path());
+    EXPECT_EQ(run.Error, "Invalid filename");
+    ASSERT_FALSE(run.Lines.empty());
+    EXPECT_EQ(run.Lines.back(), "GRP : " + dir.Path() + "/blocker");
 }
 
 TEST(ArchiveWalk, ExistingFilesAreReplacedReadOnlyOnesAreNot) {
@@ -334,36 +338,114 @@ TEST(ArchiveWalk, ExistingFilesAreReplacedReadOnlyOnesAreNot) {
     WriteFile(dir / "out/a", ToBytes("old a, longer than the new content"));
     WriteFile(dir / "out/ro", ToBytes("old ro"));
     ::chmod((dir / "out/ro").c_str(), 0444);
-    TFakeOps ops;
-    EXPECT_EQ(RunArchive(dir, archive.Bytes, ops), "File access denied");
+    EXPECT_EQ(RunArchive(dir, archive.Bytes).Error, "File access denied");
     EXPECT_EQ(Slurp(dir / "out/a"), "new a");
     EXPECT_EQ(Slurp(dir / "out/ro"), "old ro");
     EXPECT_EQ(ListDir(dir / "out"), (Lines{"a", "ro"})); // no temporary file left
 }
 
-TEST(ArchiveWalk, PathsOver259CharactersFail) {
-    TTempDir dir;
-    const std::string dest = dir / std::string(200, 'd');
-    const std::size_t room = 259 - dest.size() - 1;
-    auto fits = BuildArchive(Group("", {Stored(std::string(room, 'f'), "ok")}));
-    TFakeOps ops;
-    EXPECT_EQ(RunArchive(dir, fits.Bytes, ops, dest), std::nullopt);
-    auto over = BuildArchive(Group("", {Stored(std::string(room + 1, 'f'), "no")}));
-    EXPECT_EQ(RunArchive(dir, over.Bytes, ops, dest), "Invalid filename");
+// The 259-character limit counts characters, not bytes: each row names the destination and the
+// one character its names repeat, both as the archive stores it (Windows-1251) and as it shows
+// (UTF-8), which for Cyrillic takes two bytes.
+struct TPathLimitCase {
+    const char* Id;
+    std::string DestLetter; // UTF-8, one character
+    std::size_t DestChars;
+    std::string StoredLetter; // Windows-1251, one byte
+    std::string ShownLetter;  // the same character in UTF-8
+};
+
+void PrintTo(const TPathLimitCase& c, std::ostream* os) {
+    *os << c.Id;
 }
+
+std::string Repeat(const std::string& letter, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += letter;
+    return text;
+}
+
+// A tree whose deepest entry lies `chars` characters down from the root folder `dest` (itself
+// `destChars` characters long): groups of 60 characters, then the leaf, a file holding "ok" or
+// an empty group. `path` receives the leaf's path as logged.
+TEntry TreeToLength(const TPathLimitCase& c, const std::string& dest, std::size_t destChars,
+                    std::size_t chars, bool leafIsGroup, std::string& path) {
+    std::size_t left = chars - destChars; // each part costs its name and one separator
+    std::vector<std::size_t> groups;
+    while (left > 62) {
+        groups.push_back(60);
+        left -= 61;
+    }
+    const std::size_t leafChars = left - 1; // at most 61: one more still fits the name field
+    TEntry entry = leafIsGroup ? Group(Repeat(c.StoredLetter, leafChars), {})
+                               : Stored(Repeat(c.StoredLetter, leafChars), "ok");
+    std::string below = "/" + Repeat(c.ShownLetter, leafChars);
+    for (std::size_t n : groups) {
+        entry = Group(Repeat(c.StoredLetter, n), {std::move(entry)});
+        below = "/" + Repeat(c.ShownLetter, n) + below;
+    }
+    path = dest + below;
+    return Group("", {std::move(entry)});
+}
+
+class PathLimit : public testing::TestWithParam<std::tuple<TPathLimitCase, bool>> {};
+
+TEST_P(PathLimit, A259CharacterPathIsWrittenA260CharacterOneIsNot) {
+    const auto& [c, leafIsGroup] = GetParam();
+    TTempDir dir;
+    const std::string dest = dir / Repeat(c.DestLetter, c.DestChars);
+    ASSERT_TRUE(std::all_of(dir.Path().begin(), dir.Path().end(),
+                            [](unsigned char b) { return b < 0x80; }));
+    const std::size_t destChars = dir.Path().size() + 1 + c.DestChars;
+    for (std::size_t chars : {259u, 260u}) {
+        SCOPED_TRACE(std::to_string(chars) + " characters");
+        std::string path;
+        const TEntry root = TreeToLength(c, dest, destChars, chars, leafIsGroup, path);
+        if (c.DestLetter.size() > 1 || c.ShownLetter.size() > 1) {
+            ASSERT_GT(path.size(), 259u); // more bytes than the limit's characters
+        }
+        const auto run = RunArchive(dir, BuildArchive(root).Bytes, dest);
+        ASSERT_FALSE(run.Lines.empty());
+        if (leafIsGroup) {
+            // A folder past the limit is not made, and nothing is reported for it alone.
+            EXPECT_EQ(run.Error, std::nullopt);
+            EXPECT_EQ(IsDir(path), chars == 259);
+            EXPECT_EQ(run.Lines.back(), "GRP : " + path);
+        } else if (chars == 259) {
+            EXPECT_EQ(run.Error, std::nullopt);
+            EXPECT_EQ(Slurp(path), "ok");
+            EXPECT_EQ(run.Lines.back(), "FILE: " + path);
+        } else {
+            EXPECT_EQ(run.Error, "Invalid filename");
+            EXPECT_FALSE(Exists(path));
+        }
+    }
+}
+
+const TPathLimitCase PathLimitCases[] = {
+    {"AsciiNamesBelowALongDestination", "d", 200, "f", "f"},
+    {"CyrillicNames", "d", 3, "\xE6", "ж"},
+    {"CyrillicDestination", "д", 100, "f", "f"},
+    {"CyrillicDestinationAndNames", "д", 100, "\xE6", "ж"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, PathLimit,
+                         testing::Combine(testing::ValuesIn(PathLimitCases), testing::Bool()),
+                         [](const testing::TestParamInfo<PathLimit::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).Id) +
+                                    (std::get<1>(info.param) ? "_Group" : "_File");
+                         });
 
 TEST(ArchiveWalk, StartErrors) {
     TTempDir dir;
     TFakeOps ops;
-    TPkgUnpacker unpacker(ops);
     WriteFile(dir / "in.pkg", BuildArchive(SampleTree()).Bytes);
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "missing.pkg", dir / "out"); }),
-              "File not found");
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg("", dir / "out"); }), "Invalid filename");
+    EXPECT_EQ(RunArchiveFile(ops, dir / "missing.pkg", dir / "out").Error, "File not found");
+    EXPECT_EQ(RunArchiveFile(ops, "", dir / "out").Error, "Invalid filename");
     EXPECT_TRUE(ops.Lines.empty());
     EXPECT_FALSE(Exists(dir / "out"));
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", ""); }),
-              "Unable to create directory");
+    EXPECT_EQ(RunArchiveFile(ops, dir / "in.pkg", "").Error, "Unable to create directory");
     EXPECT_EQ(ops.Lines, Lines{"GRP : "});
 }
 
@@ -375,8 +457,9 @@ TEST(ArchiveWalk, StopBetweenItemsEndsEveryLevel) {
         if (o.Lines.back() == "FILE: " + out + "/sub/b.txt")
             o.StopFlag = true;
     };
-    ASSERT_EQ(RunArchive(dir, BuildArchive(SampleTree()).Bytes, ops), std::nullopt);
-    EXPECT_EQ(ops.Lines.back(), "FILE: " + out + "/sub/b.txt");
+    const auto run = RunArchive(dir, BuildArchive(SampleTree()).Bytes, ops);
+    ASSERT_EQ(run.Error, std::nullopt);
+    EXPECT_EQ(run.Lines.back(), "FILE: " + out + "/sub/b.txt");
     EXPECT_FALSE(Exists(out + "/sub/deeper"));
     EXPECT_FALSE(Exists(out + "/z.txt"));
     // After the stop each level clears the status once as it returns.

@@ -5,38 +5,32 @@
 #include <sys/stat.h>
 
 using namespace dorvane;
+using namespace dorvane::fixtures;
 using namespace dorvane::test;
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-std::optional<std::string> RunZl(TFakeOps& ops, const std::string& input, const std::string& dest) {
-    return RunGuarded([&] { UnpackZL(ops, input, dest); });
-}
-
 TEST(ZlFiles, BothSignaturesUnpackUnderTheInputsName) {
     const TBytes data = TextData(300000, 6);
     for (bool zl01 : {true, false}) {
-        TTempDir dir;
-        TFakeOps ops;
-        WriteFile(dir / "rus.dat", zl01 ? Zl01(data) : Zl02(data));
-        ASSERT_EQ(RunZl(ops, dir / "rus.dat", dir / "a/b/dest"), std::nullopt);
-        EXPECT_EQ(ReadFile(dir / "a/b/dest/rus.dat"), data);
-        EXPECT_EQ(ops.Lines, Lines{"ZL: : " + (dir / "a/b/dest/rus.dat")});
-        EXPECT_TRUE(ops.Statuses.empty());
-        EXPECT_TRUE(ops.ProgressPos.empty());
-        EXPECT_EQ(ops.Pumps, 0);
+        // The one line's address is always 4, whatever the signature.
+        for (bool shown : {false, true}) {
+            SCOPED_TRACE(std::string(zl01 ? "ZL01" : "ZL02") + (shown ? ", address shown" : ""));
+            TTempDir dir;
+            TFakeOps ops;
+            ops.Addr = shown;
+            WriteFile(dir / "rus.dat", zl01 ? Zl01(data) : Zl02(data));
+            ASSERT_EQ(RunZlFile(ops, dir / "rus.dat", dir / "a/b/dest"), std::nullopt);
+            EXPECT_EQ(ReadFile(dir / "a/b/dest/rus.dat"), data);
+            EXPECT_EQ(ops.Lines,
+                      Lines{(shown ? "ZL:  [00000004]: " : "ZL: : ") + (dir / "a/b/dest/rus.dat")});
+            EXPECT_TRUE(ops.Statuses.empty());
+            EXPECT_TRUE(ops.ProgressPos.empty());
+            EXPECT_EQ(ops.Pumps, 0);
+        }
     }
-}
-
-TEST(ZlFiles, AddressIsAlwaysFour) {
-    TTempDir dir;
-    TFakeOps ops;
-    ops.Addr = true;
-    WriteFile(dir / "x.dat", Zl02(TextData(10)));
-    ASSERT_EQ(RunZl(ops, dir / "x.dat", dir / "out"), std::nullopt);
-    EXPECT_EQ(ops.Lines, Lines{"ZL:  [00000004]: " + (dir / "out/x.dat")});
 }
 
 TEST(ZlFiles, FilesThatYieldNothingAreLoggedThenReported) {
@@ -55,13 +49,14 @@ TEST(ZlFiles, FilesThatYieldNothingAreLoggedThenReported) {
          "Damaged compressed data"},
     };
     for (const auto& [name, bytes, error] : cases) {
+        SCOPED_TRACE(name);
         TTempDir dir;
         TFakeOps ops;
         WriteFile(dir / "f.dat", bytes);
-        EXPECT_EQ(RunZl(ops, dir / "f.dat", dir / "out"), error) << name;
-        EXPECT_EQ(ops.Lines, Lines{"ZL: : " + (dir / "out/f.dat")}) << name;
-        EXPECT_FALSE(Exists(dir / "out/f.dat")) << name;
-        EXPECT_TRUE(IsDir(dir / "out")) << name;
+        EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), error);
+        EXPECT_EQ(ops.Lines, Lines{"ZL: : " + (dir / "out/f.dat")});
+        EXPECT_FALSE(Exists(dir / "out/f.dat"));
+        EXPECT_TRUE(IsDir(dir / "out"));
     }
 }
 
@@ -71,12 +66,12 @@ TEST(ZlFiles, ExistingOutputIsReplacedUnlessReadOnly) {
     WriteFile(dir / "f.dat", Zl01(ToBytes("new content")));
     ::mkdir((dir / "out").c_str(), 0777);
     WriteFile(dir / "out/f.dat", ToBytes("old"));
-    ASSERT_EQ(RunZl(ops, dir / "f.dat", dir / "out"), std::nullopt);
+    ASSERT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), std::nullopt);
     EXPECT_EQ(Slurp(dir / "out/f.dat"), "new content");
 
     WriteFile(dir / "out/f.dat", ToBytes("read-only"));
     ::chmod((dir / "out/f.dat").c_str(), 0444);
-    EXPECT_EQ(RunZl(ops, dir / "f.dat", dir / "out"), "File access denied");
+    EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), "File access denied");
     EXPECT_EQ(Slurp(dir / "out/f.dat"), "read-only");
 }
 
@@ -85,10 +80,10 @@ TEST(ZlFiles, TheInputIsNeverItsOwnOutput) {
     TFakeOps ops;
     const TBytes packed = Zl02(TextData(1000));
     WriteFile(dir / "f.dat", packed);
-    EXPECT_EQ(RunZl(ops, dir / "f.dat", dir.Path()), "Cannot replace the input file");
+    EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir.Path()), "Cannot replace the input file");
     EXPECT_EQ(ReadFile(dir / "f.dat"), packed);
     // Also when reached through another spelling of the folder.
-    EXPECT_EQ(RunZl(ops, dir / "f.dat", dir.Path() + "/./"), "Cannot replace the input file");
+    EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir.Path() + "/./"), "Cannot replace the input file");
     EXPECT_TRUE(ops.Lines.empty());
 }
 
@@ -96,12 +91,12 @@ TEST(ZlFiles, StartErrors) {
     TTempDir dir;
     TFakeOps ops;
     WriteFile(dir / "f.dat", Zl02(TextData(10)));
-    EXPECT_EQ(RunZl(ops, dir / "missing.dat", dir / "out"), "File not found");
-    EXPECT_EQ(RunZl(ops, dir / "f.dat", ""), "Unable to create directory");
-    EXPECT_EQ(RunZl(ops, "", dir / "made"), "Invalid filename");
+    EXPECT_EQ(RunZlFile(ops, dir / "missing.dat", dir / "out"), "File not found");
+    EXPECT_EQ(RunZlFile(ops, dir / "f.dat", ""), "Unable to create directory");
+    EXPECT_EQ(RunZlFile(ops, "", dir / "made"), "Invalid filename");
     EXPECT_TRUE(IsDir(dir / "made")); // the destination is made before the empty name fails
     EXPECT_TRUE(ops.Lines.empty());
-    EXPECT_EQ(RunZl(ops, dir / "f.dat", dir / std::string(300, 'x')), "Invalid filename");
+    EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir / std::string(300, 'x')), "Invalid filename");
 }
 
 } // namespace

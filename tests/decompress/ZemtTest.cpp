@@ -71,10 +71,11 @@ TEST(Zemt, GoodAndBadSourcesAgainstRoomLimits) {
         {"zero room", ZEMT_ZLib_UnCompress, Zl01(small), 0, 0, {}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name); // names the row in the guard region's failures too
         TBytes out;
-        EXPECT_EQ(GuardedCall(c.Call, c.Source, c.Room, out), c.Result) << c.Name;
+        EXPECT_EQ(GuardedCall(c.Call, c.Source, c.Room, out), c.Result);
         if (c.Result > 0) {
-            EXPECT_EQ(out, c.Expected) << c.Name;
+            EXPECT_EQ(out, c.Expected);
         }
     }
 }

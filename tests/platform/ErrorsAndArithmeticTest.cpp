@@ -46,6 +46,8 @@ TEST(SystemErrorText, MapsErrnoToTheRunTexts) {
         {ENOENT, inExisting, "File not found"},
         {ENOENT, inMissing, "Invalid filename"},
         {ENOENT, "", "Invalid filename"},
+        // A relative name's parent is the working folder, which exists.
+        {ENOENT, "no-such-file.pkg", "File not found"},
         {ENOTDIR, inExisting, "Invalid filename"},
         {ENAMETOOLONG, inExisting, "Invalid filename"},
         {EMFILE, inExisting, "Too many open files"},
@@ -60,10 +62,6 @@ TEST(SystemErrorText, MapsErrnoToTheRunTexts) {
     };
     for (const auto& [err, path, text] : cases)
         EXPECT_EQ(SystemErrorText(err, path), text) << err << " " << path;
-}
-
-TEST(SystemErrorText, RelativeNamesCountTheWorkingFolderAsTheirParent) {
-    EXPECT_EQ(SystemErrorText(ENOENT, "no-such-file.pkg"), "File not found");
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
+#include "platform/SystemError.h"
+#include "tests/support/RunHelpers.h"
 #include "tests/support/TempDir.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 
 using namespace dorvane;
+using dorvane::test::ErrorOf;
 using dorvane::test::IsDir;
 using dorvane::test::TTempDir;
 
@@ -40,6 +43,20 @@ TEST(Paths, FileNamePartAndCharacterCount) {
     EXPECT_EQ(ContainingFolder(""), "");
     EXPECT_EQ(PathChars("abc"), 3u);
     EXPECT_EQ(PathChars("Имя"), 3u);
+}
+
+TEST(Paths, LimitIs259CharactersNotBytes) {
+    // One-byte letters, and Cyrillic ones of two bytes each: a path of 259 characters passes
+    // however many bytes it takes, one of 260 does not.
+    for (const std::string letter : {"a", "ж"}) {
+        SCOPED_TRACE(letter);
+        std::string at259 = "/";
+        for (int i = 0; i < 258; ++i)
+            at259 += letter;
+        EXPECT_EQ(PathChars(at259), 259u);
+        EXPECT_EQ(ErrorOf([&] { CheckPathLength(at259); }), "");
+        EXPECT_EQ(ErrorOf([&] { CheckPathLength(at259 + letter); }), "Invalid filename");
+    }
 }
 
 TEST(AnsiNames, DecodesWindows1251ToUtf8) {

@@ -1,22 +1,59 @@
 #include "tests/support/RunHelpers.h"
 
 #include "archive/PkgUnpacker.h"
+#include "archive/ZlFile.h"
 
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace dorvane::test {
 
-std::optional<std::string> RunArchive(const TTempDir& dir, const TBytes& archive, TFakeOps& ops,
-                                      const std::string& dest) {
-    const std::string input = dir / "in.pkg";
-    WriteFile(input, archive);
+TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::string& dest) {
+    const std::size_t linesBefore = ops.Lines.size();
     TPkgUnpacker unpacker(ops);
-    return RunGuarded([&] { unpacker.UnpackPkg(input, dest.empty() ? dir / "out" : dest); });
+    TArchiveRun run;
+    run.Error = RunGuarded([&] { unpacker.UnpackPkg(input, dest); });
+    run.Lines.assign(ops.Lines.begin() + static_cast<long>(linesBefore), ops.Lines.end());
+    const TCatalogue& cat = unpacker.Catalogue();
+    for (std::uint32_t slot = 1; slot <= cat.GroupCount(); ++slot)
+        run.Groups.push_back(cat.Group(slot));
+    for (std::uint32_t slot = 1; slot <= cat.ItemCount(); ++slot)
+        run.Items.push_back(cat.Item(slot));
+    return run;
+}
+
+TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive, TFakeOps& ops,
+                       const std::string& dest) {
+    const std::string input = dir / "in.pkg";
+    fixtures::WriteFile(input, archive);
+    return RunArchiveFile(ops, input, dest.empty() ? dir / "out" : dest);
+}
+
+TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
+                       const std::string& dest) {
+    TFakeOps ops;
+    return RunArchive(dir, archive, ops, dest);
+}
+
+std::optional<std::string> RunZlFile(TFakeOps& ops, const std::string& input,
+                                     const std::string& dest) {
+    return RunGuarded([&] { UnpackZL(ops, input, dest); });
+}
+
+std::string ExpectedLine(const std::string& tag, bool shown, std::uint32_t address,
+                         const std::string& path) {
+    std::string line = tag;
+    if (shown) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " [%08X]", static_cast<unsigned>(address));
+        line += hex;
+    }
+    return line + ": " + path;
 }
 
 std::string Slurp(const std::string& path) {
-    auto bytes = ReadFile(path);
+    const auto bytes = fixtures::ReadFile(path);
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -1,21 +1,79 @@
 #pragma once
 
+#include "archive/Catalogue.h"
 #include "run/RunGuard.h"
 #include "tests/fixtures/ArchiveBuilder.h"
 #include "tests/support/FakeOps.h"
 #include "tests/support/TempDir.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dorvane::test {
 
-using namespace dorvane::fixtures;
+// The fixtures' names, reachable through this namespace too: test files that open it use them
+// unqualified.
+using fixtures::AppendWord;
+using fixtures::BuildArchive;
+using fixtures::ChunkBytes;
+using fixtures::Chunks;
+using fixtures::ChunkStream;
+using fixtures::Compressed;
+using fixtures::CompressedKind;
+using fixtures::Group;
+using fixtures::GroupKind;
+using fixtures::NoiseData;
+using fixtures::OtherKind;
+using fixtures::PutWord;
+using fixtures::ReadFile;
+using fixtures::RecKind;
+using fixtures::RecOffset;
+using fixtures::RecSize;
+using fixtures::Stored;
+using fixtures::StoredKind;
+using fixtures::TArchive;
+using fixtures::TBytes;
+using fixtures::TEntry;
+using fixtures::TextData;
+using fixtures::ToBytes;
+using fixtures::TPlace;
+using fixtures::WriteFile;
+using fixtures::Zl01;
+using fixtures::Zl02;
+using fixtures::Zl02Declared;
+using fixtures::ZlibStream;
 
-// Writes `archive` into `dir`/in.pkg and unpacks it into `dir`/out with `ops`; returns the
-// run's error text, if any.
-std::optional<std::string> RunArchive(const TTempDir& dir, const TBytes& archive, TFakeOps& ops,
-                                      const std::string& dest = "");
+// What one archive run left for a test to check.
+struct TArchiveRun {
+    std::optional<std::string> Error; // the text of the error that ended the run, if one did
+    std::vector<std::string> Lines;   // the lines this run logged
+    // The catalogue as the run left it, in reading order (slot N at index N - 1).
+    std::vector<TGroupRec> Groups;
+    std::vector<TItemRec> Items;
+};
+
+// Unpacks the archive at `input` into `dest` with `ops`, which carries the run's options
+// (addresses shown, raw copy, what happens between items).
+TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::string& dest);
+
+// Writes `archive` into `dir`/in.pkg and unpacks it into `dest`, or `dir`/out when none is
+// given.
+TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive, TFakeOps& ops,
+                       const std::string& dest = "");
+// The same with options left as they are by default.
+TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
+                       const std::string& dest = "");
+
+// Unpacks the ZL file at `input` into the folder `dest`; returns the run's error text, if any.
+std::optional<std::string> RunZlFile(TFakeOps& ops, const std::string& input,
+                                     const std::string& dest);
+
+// A log line as a test expects it: `tag` (four characters), " [XXXXXXXX]" with `address` in
+// upper-case hex when addresses are `shown`, ": " and `path`.
+std::string ExpectedLine(const std::string& tag, bool shown, std::uint32_t address,
+                         const std::string& path);
 
 // The text of the error `f` raises, or "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& f) {
