@@ -84,11 +84,6 @@ public:
 // The system's own.
 TFileSystem& RealFileSystem();
 
-// Whether the system's own resolves a path below a folder in one call where it can (the
-// default); off, it answers ENOSYS and names are walked component by component, as on older
-// kernels, so that tests can try both.
-void SetKernelLookup(bool enabled);
-
 // One open handle, closed on every path out.
 class TOpenFile {
 public:

@@ -233,25 +233,16 @@ public:
         return Result(::fchmod(Fd(file), static_cast<mode_t>(bits & 0777)));
     }
 
-    std::atomic<bool> KernelBeneath{true};
-
 private:
+    std::atomic<bool> KernelBeneath{true};
     std::atomic<bool> LinkByHandle{true};
 };
-
-TPosixFileSystem& Posix() {
-    static TPosixFileSystem fs;
-    return fs;
-}
 
 } // namespace
 
 TFileSystem& RealFileSystem() {
-    return Posix();
-}
-
-void SetKernelLookup(bool enabled) {
-    Posix().KernelBeneath.store(enabled);
+    static TPosixFileSystem fs;
+    return fs;
 }
 
 } // namespace dorvane

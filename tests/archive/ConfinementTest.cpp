@@ -1,6 +1,7 @@
 // Links that another local user may have left in the destination: nothing is ever created,
 // replaced or removed outside it, whichever way the system resolves names.
 #include "platform/Folder.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 
 #include <filesystem>
@@ -91,10 +92,15 @@ Lines Expand(const Lines& lines, const std::string& out) {
     return result;
 }
 
+// Each case runs twice: with the kernel resolving names below a folder in one call, and with
+// a system that cannot, where names are walked one component at a time.
 class Confinement : public testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { SetKernelLookup(GetParam()); }
-    void TearDown() override { SetKernelLookup(true); }
+    void SetUp() override {
+        if (!GetParam())
+            Fs.Fail(TFaultyFileSystem::TCall::OpenBeneath, ENOSYS);
+    }
+    TFaultyFileSystem Fs;
 };
 
 TEST_P(Confinement, LinksInTheDestinationLeadNowhereElse) {
@@ -106,7 +112,8 @@ TEST_P(Confinement, LinksInTheDestinationLeadNowhereElse) {
         WriteFile(outside + "/victim", ToBytes("secret"));
         c.Prepare(out, outside);
         const auto before = ListDir(outside);
-        const auto run = RunArchive(dir, BuildArchive(c.Root).Bytes, out);
+        TFakeOps ops;
+        const auto run = RunArchive(dir, BuildArchive(c.Root).Bytes, ops, out, Fs);
         EXPECT_EQ(run.Error, std::nullopt);
         EXPECT_EQ(run.Lines, Expand(c.Log, out));
         EXPECT_EQ(Slurp(outside + "/victim"), "secret");
@@ -131,7 +138,7 @@ TEST_P(Confinement, AFolderSwappedForALinkDuringTheRunIsNotFollowed) {
     };
     const auto archive =
         BuildArchive(Group("", {Group("g", {Stored("a", "1"), Stored("b", "2"), Group("s", {})})}));
-    const auto run = RunArchive(dir, archive.Bytes, ops, out);
+    const auto run = RunArchive(dir, archive.Bytes, ops, out, Fs);
     ASSERT_TRUE(swapped);
     EXPECT_EQ(run.Error, std::nullopt);
     EXPECT_TRUE(ListDir(outside).empty());

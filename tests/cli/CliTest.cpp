@@ -16,6 +16,7 @@ extern char** environ;
 
 using namespace dorvane;
 using namespace dorvane::test;
+using namespace dorvane::fixtures;
 
 namespace {
 
@@ -140,8 +141,9 @@ TEST(Cli, ErrorsAndUsageHaveTheirExitStatuses) {
         {{"frobnicate"}, 2, ""},
     };
     for (const auto& [args, status, err] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
         auto r = RunCli(dir, args);
-        EXPECT_EQ(r.Status, status) << args[0] << " " << args[1];
+        EXPECT_EQ(r.Status, status);
         if (status == 1) {
             EXPECT_EQ(r.Err, err);
         } else {

@@ -7,6 +7,7 @@
 
 using namespace dorvane;
 using namespace dorvane::test;
+using namespace dorvane::fixtures;
 
 namespace {
 

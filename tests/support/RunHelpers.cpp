@@ -9,9 +9,10 @@
 
 namespace dorvane::test {
 
-TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::string& dest) {
+TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::string& dest,
+                           TFileSystem& fs) {
     const std::size_t linesBefore = ops.Lines.size();
-    TPkgUnpacker unpacker(ops);
+    TPkgUnpacker unpacker(ops, fs);
     TArchiveRun run;
     run.Error = RunGuarded([&] { unpacker.UnpackPkg(input, dest); });
     run.Lines.assign(ops.Lines.begin() + static_cast<long>(linesBefore), ops.Lines.end());
@@ -24,10 +25,10 @@ TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::s
 }
 
 TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive, TFakeOps& ops,
-                       const std::string& dest) {
+                       const std::string& dest, TFileSystem& fs) {
     const std::string input = dir / "in.pkg";
     fixtures::WriteFile(input, archive);
-    return RunArchiveFile(ops, input, dest.empty() ? dir / "out" : dest);
+    return RunArchiveFile(ops, input, dest.empty() ? dir / "out" : dest, fs);
 }
 
 TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,

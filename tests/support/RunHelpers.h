@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "platform/FileSystem.h"
 #include "run/RunGuard.h"
 #include "tests/fixtures/ArchiveBuilder.h"
 #include "tests/support/FakeOps.h"
@@ -13,38 +14,6 @@
 
 namespace dorvane::test {
 
-// The fixtures' names, reachable through this namespace too: test files that open it use them
-// unqualified.
-using fixtures::AppendWord;
-using fixtures::BuildArchive;
-using fixtures::ChunkBytes;
-using fixtures::Chunks;
-using fixtures::ChunkStream;
-using fixtures::Compressed;
-using fixtures::CompressedKind;
-using fixtures::Group;
-using fixtures::GroupKind;
-using fixtures::NoiseData;
-using fixtures::OtherKind;
-using fixtures::PutWord;
-using fixtures::ReadFile;
-using fixtures::RecKind;
-using fixtures::RecOffset;
-using fixtures::RecSize;
-using fixtures::Stored;
-using fixtures::StoredKind;
-using fixtures::TArchive;
-using fixtures::TBytes;
-using fixtures::TEntry;
-using fixtures::TextData;
-using fixtures::ToBytes;
-using fixtures::TPlace;
-using fixtures::WriteFile;
-using fixtures::Zl01;
-using fixtures::Zl02;
-using fixtures::Zl02Declared;
-using fixtures::ZlibStream;
-
 // What one archive run left for a test to check.
 struct TArchiveRun {
     std::optional<std::string> Error; // the text of the error that ended the run, if one did
@@ -56,12 +25,14 @@ struct TArchiveRun {
 
 // Unpacks the archive at `input` into `dest` with `ops`, which carries the run's options
 // (addresses shown, raw copy, what happens between items).
-TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::string& dest);
+// Its files are reached through `fs`.
+TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::string& dest,
+                           TFileSystem& fs = RealFileSystem());
 
 // Writes `archive` into `dir`/in.pkg and unpacks it into `dest`, or `dir`/out when none is
 // given.
 TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive, TFakeOps& ops,
-                       const std::string& dest = "");
+                       const std::string& dest = "", TFileSystem& fs = RealFileSystem());
 // The same with options left as they are by default.
 TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
                        const std::string& dest = "");

@@ -21,6 +21,7 @@
 
 using namespace dorvane;
 using namespace dorvane::test;
+using namespace dorvane::fixtures;
 
 namespace {
 
