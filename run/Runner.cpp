@@ -1,5 +1,6 @@
 #include "run/Runner.h"
 
+#include "archive/PkgUnpacker.h"
 #include "archive/WindowOps.h"
 #include "archive/ZlFile.h"
 #include "platform/ScopeExit.h"
@@ -7,7 +8,7 @@
 
 namespace dorvane {
 
-TRunner::TRunner(TWindowOps& ops, TFileSystem& fs) : Ops(ops), Fs(fs), Unpacker(ops, fs) {}
+TRunner::TRunner(TWindowOps& ops, TFileSystem& fs) : Ops(ops), Fs(fs) {}
 
 std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finish) {
     if (Current != TRunState::Idle)
@@ -20,8 +21,10 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
     const bool archive = input.Mode == TRunInput::TMode::Archive;
     TRunEnd end;
     end.Error = RunGuarded([&] {
+        // Made for each archive run, inside the guard: what it needs (the names' code page
+        // among it) fails as that run's error, and never stands in a single-file run's way.
         if (archive)
-            Unpacker.UnpackPkg(input.Input, input.Dest);
+            TPkgUnpacker(Ops, Fs).UnpackPkg(input.Input, input.Dest);
         else
             UnpackZL(Ops, input.Input, input.Dest, Fs);
     });

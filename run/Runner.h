@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/PkgUnpacker.h"
+#include "platform/FileSystem.h"
 
 #include <functional>
 #include <optional>
@@ -67,7 +67,6 @@ public:
 private:
     TWindowOps& Ops;
     TFileSystem& Fs;
-    TPkgUnpacker Unpacker;
     TRunState Current = TRunState::Idle;
     bool CloseAsked = false;
 };

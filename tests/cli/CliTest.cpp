@@ -38,7 +38,8 @@ std::string Drain(int fd) {
 // Runs dorvane-cli with `args`; standard output and error go to files so that neither pipe
 // can fill up and stall the child. `during` acts on the running child (sends it signals).
 TResult RunCli(const TTempDir& dir, std::vector<std::string> args,
-               const std::function<void(pid_t)>& during = {}) {
+               const std::function<void(pid_t)>& during = {},
+               const std::vector<std::string>& extraEnv = {}) {
     args.insert(args.begin(), DORVANE_CLI_PATH);
     std::vector<char*> argv;
     for (auto& a : args)
@@ -53,7 +54,14 @@ TResult RunCli(const TTempDir& dir, std::vector<std::string> args,
                                      0644);
     pid_t pid = 0;
     TResult r;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    std::vector<std::string> env(extraEnv);
+    for (char** e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         if (during)
             during(pid);
         int status = 0;
@@ -124,6 +132,24 @@ TEST(Cli, UnpacksAZlFile) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "ZL:  [00000004]: " + (dir / "out/rus.dat") + "\n");
     EXPECT_EQ(ReadFile(dir / "out/rus.dat"), TextData(5000));
+}
+
+// Archive names need the code-page converter; a single file does not. Without the converter an
+// archive run ends with an error, and a single-file run is not held up by it.
+TEST(Cli, AMissingCodePageEndsOnlyTheRunsThatNeedIt) {
+    TTempDir dir;
+    WriteFile(dir / "rus.dat", Zl02(TextData(5000)));
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "x")})).Bytes);
+    // The sanitizers' runtime would otherwise refuse a library loaded ahead of it.
+    const std::vector<std::string> env = {std::string("LD_PRELOAD=") + DORVANE_NO_CODE_PAGE,
+                                          "ASAN_OPTIONS=verify_asan_link_order=0"};
+    auto r = RunCli(dir, {"zl", dir / "rus.dat", dir / "zl"}, {}, env);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadFile(dir / "zl/rus.dat"), TextData(5000));
+
+    r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "pkg"}, {}, env);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "dorvane-cli: iconv cannot convert from CP1251.\n");
 }
 
 TEST(Cli, ErrorsAndUsageHaveTheirExitStatuses) {
