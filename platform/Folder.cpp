@@ -40,21 +40,30 @@ TFolder TFolder::Open(const std::string& path, const std::string& errorPath, TFi
     TSysFile file = NoFile;
     if (const int err = fs.OpenFolder(path, file); err != 0)
         RaiseSystemError(err, errorPath.empty() ? path : errorPath);
-    return TFolder(fs, file, path);
+    return TFolder(fs, TOpenFile(fs, file), path);
 }
 
-int TFolder::OpenComponent(TSysFile dir, const std::string& name, TOpenFile& folder,
-                           bool& link) const {
-    TSysFile file = NoFile;
-    const int err = System->OpenFolderIn(dir, name, file);
-    if (err == 0) {
-        folder = TOpenFile(*System, file);
+int TFolder::Walk(const std::string& relative, bool make, TOpenFile& reached, bool& link) const {
+    int err = 0;
+    link = false;
+    if (relative.empty()) // the folder itself
         return 0;
-    }
-    // A link opened as a folder without following fails as "not a folder" or "loop".
-    TEntryInfo info;
-    link = (err == ENOTDIR || err == ELOOP) && System->InfoAt(dir, name, info) == 0 &&
-           info.Kind == TEntryInfo::TKind::Link;
+    ForEachComponent(relative, [&](const std::string& part) {
+        const TSysFile dir = reached.IsOpen() ? reached.Get() : Handle();
+        if (make)
+            System->MakeFolderIn(dir, part); // an existing one is checked just below
+        TSysFile file = NoFile;
+        err = System->OpenFolderIn(dir, part, file);
+        if (err != 0) {
+            // A link opened as a folder without following fails as "not a folder" or "loop".
+            TEntryInfo info;
+            link = (err == ENOTDIR || err == ELOOP) && System->InfoAt(dir, part, info) == 0 &&
+                   info.Kind == TEntryInfo::TKind::Link;
+            return false;
+        }
+        reached = TOpenFile(*System, file);
+        return true;
+    });
     return err;
 }
 
@@ -65,59 +74,35 @@ std::optional<TFolder> TFolder::OpenBelow(std::string_view relative,
     if (rel.empty()) {
         if (const int err = System->Duplicate(Handle(), file); err != 0)
             RaiseSystemError(err, errorPath);
-        return TFolder(*System, file, FolderPath);
+        return TFolder(*System, TOpenFile(*System, file), FolderPath);
     }
     const std::string path = JoinPath(FolderPath, rel);
 
     int err = System->OpenBeneath(Handle(), rel, file);
     if (err == 0)
-        return TFolder(*System, file, path);
+        return TFolder(*System, TOpenFile(*System, file), path);
     if (err == ELOOP || err == EXDEV)
         return std::nullopt;
     if (err != ENOSYS)
         RaiseSystemError(err, errorPath);
 
     // Without the kernel's help: one component at a time, none of them followed.
-    if ((err = System->Duplicate(Handle(), file)) != 0)
-        RaiseSystemError(err, errorPath);
-    TOpenFile current(*System, file);
+    TOpenFile reached;
     bool link = false;
-    ForEachComponent(rel, [&](const std::string& part) {
-        TOpenFile next;
-        err = OpenComponent(current.Get(), part, next, link);
-        if (err != 0)
-            return false;
-        current = std::move(next);
-        return true;
-    });
+    err = Walk(rel, false, reached, link);
     if (link)
         return std::nullopt;
     if (err != 0)
         RaiseSystemError(err, errorPath);
-    TFolder below(*System, NoFile, path);
-    below.File = std::move(current);
-    return below;
+    return TFolder(*System, std::move(reached), path);
 }
 
 TFolder::TMade TFolder::MakeBelow(std::string_view relative) const {
-    const std::string rel = CleanRelative(relative);
-    TMade made = TMade::Ready;
-    TOpenFile current;
-    ForEachComponent(rel, [&](const std::string& part) {
-        if (part.empty())
-            return false; // the folder itself
-        const TSysFile dir = current.IsOpen() ? current.Get() : Handle();
-        System->MakeFolderIn(dir, part); // an existing one is checked just below
-        bool link = false;
-        TOpenFile next;
-        if (OpenComponent(dir, part, next, link) != 0) {
-            made = link ? TMade::ThroughLink : TMade::Failed;
-            return false;
-        }
-        current = std::move(next);
-        return true;
-    });
-    return made;
+    TOpenFile reached;
+    bool link = false;
+    if (Walk(CleanRelative(relative), true, reached, link) == 0)
+        return TMade::Ready;
+    return link ? TMade::ThroughLink : TMade::Failed;
 }
 
 } // namespace dorvane

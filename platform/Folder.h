@@ -34,12 +34,13 @@ public:
     const std::string& Path() const { return FolderPath; }
 
 private:
-    TFolder(TFileSystem& fs, TSysFile file, std::string path)
-        : System(&fs), File(fs, file), FolderPath(std::move(path)) {}
+    TFolder(TFileSystem& fs, TOpenFile file, std::string path)
+        : System(&fs), File(std::move(file)), FolderPath(std::move(path)) {}
 
-    // Opens one component below `dir` without following it: 0 and the folder, or the error,
-    // with `link` true when a symbolic link stands there.
-    int OpenComponent(TSysFile dir, const std::string& name, TOpenFile& folder, bool& link) const;
+    // Walks `relative` (clean) from here one component at a time, following none, and making
+    // each first when `make`: 0 with the last folder in `reached`, or the error, with `link`
+    // true when a symbolic link stood in the way.
+    int Walk(const std::string& relative, bool make, TOpenFile& reached, bool& link) const;
 
     TFileSystem* System;
     TOpenFile File;

@@ -73,7 +73,7 @@ void TOutputFile::Open() {
     if (!TargetExisted && lookup != ENOENT)
         Raise(lookup);
     if (TargetExisted)
-        CheckReplaceable();
+        CheckReplaceable(there);
 
     TSysFile file = NoFile;
     int err = Fs->CreateIn(Dir, Name, TCreate::Unnamed, file);
@@ -128,10 +128,7 @@ bool TOutputFile::IsInput(const TEntryInfo& info) const {
     return Input != nullptr && info.Identity == *Input;
 }
 
-void TOutputFile::CheckReplaceable() const {
-    TEntryInfo info;
-    if (Fs->InfoAt(Dir, Name, info) != 0)
-        return; // gone meanwhile: nothing to keep
+void TOutputFile::CheckReplaceable(const TEntryInfo& info) const {
     if (IsInput(info))
         throw RunError(ErrorText::ReplacesInput);
     if (info.Kind == TEntryInfo::TKind::Folder)
@@ -198,7 +195,8 @@ std::uint64_t TOutputFile::AppendInSystem(const TInputFile& in, std::uint64_t at
 void TOutputFile::ReplaceTarget(const std::string& from) {
     // The checks made at the start are made again: the target may have changed meanwhile.
     try {
-        CheckReplaceable();
+        if (TEntryInfo info; Fs->InfoAt(Dir, Name, info) == 0) // gone meanwhile: nothing to keep
+            CheckReplaceable(info);
     } catch (...) {
         Fs->Remove(Dir, from);
         throw;

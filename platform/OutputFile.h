@@ -41,7 +41,6 @@ public:
     // many were copied before the input ended or the system declined such a copy (0 when it
     // declines at once): the rest can still be written through memory.
     std::uint64_t AppendInSystem(const TInputFile& in, std::uint64_t at, std::uint64_t count);
-    std::uint64_t Written() const { return Size; }
 
     // Makes the file `finalSize` bytes long (a missing tail reads as zeros and takes no disk
     // space), puts it under its name and closes it.
@@ -49,7 +48,8 @@ public:
 
 private:
     void Open();
-    void CheckReplaceable() const;
+    // Refuses to replace what stands at the name: the input, a folder, a file nobody may write.
+    void CheckReplaceable(const TEntryInfo& info) const;
     void RewriteInPlace();
     bool IsInput(const TEntryInfo& info) const;
     void ReplaceTarget(const std::string& from);
