@@ -9,7 +9,6 @@ using namespace dorvane::test;
 
 namespace {
 
-using Lines = std::vector<std::string>;
 using Positions = std::vector<std::uint32_t>;
 
 // 0 at the start, the running total after each full chunk and at the end, 0 again after it.

@@ -14,8 +14,6 @@ using namespace dorvane::test;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 struct TLinkCase {
     const char* Name;
     // Prepares the set-up in `out` (the destination as named) with `outside` at hand, which

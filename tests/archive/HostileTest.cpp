@@ -13,8 +13,6 @@ using namespace std::string_literals;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 struct THostileCase {
     const char* Name;
     std::function<TBytes()> Make;

@@ -11,8 +11,6 @@ using namespace dorvane::test;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 std::uint32_t At(const TArchive& a, const std::string& path) {
     return static_cast<std::uint32_t>(a.Places.at(path).DataAt);
 }

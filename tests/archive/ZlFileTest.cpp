@@ -10,8 +10,6 @@ using namespace dorvane::test;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 TEST(ZlFiles, BothSignaturesUnpackUnderTheInputsName) {
     const TBytes data = TextData(300000, 6);
     for (bool zl01 : {true, false}) {

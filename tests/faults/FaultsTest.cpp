@@ -1,7 +1,6 @@
 // Faults from the system: a full disk, no file handles left, a destination that vanishes or
 // turns read-only, an input that shrinks, a run killed mid-write. Each leaves the file it was
 // to replace intact and no half-written file behind.
-#include "archive/PkgUnpacker.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 
@@ -21,11 +20,8 @@ using namespace dorvane::fixtures;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 std::string Unpack(const std::string& archive, const std::string& dest, TFakeOps& ops) {
-    TPkgUnpacker unpacker(ops);
-    return RunGuarded([&] { unpacker.UnpackPkg(archive, dest); }).value_or("ok");
+    return RunArchiveFile(ops, archive, dest).Error.value_or("ok");
 }
 
 // True when no temporary file of ours is left in `folder`.
@@ -206,9 +202,7 @@ TEST(Faults, SystemFailuresEndTheRunWithNothingLost) {
         TFaultyFileSystem fs;
         c.Arrange(fs, out);
         TFakeOps ops;
-        TPkgUnpacker unpacker(ops, fs);
-        EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", out); }).value_or(""),
-                  c.Error);
+        EXPECT_EQ(RunArchiveFile(ops, dir / "in.pkg", out, fs).Error.value_or(""), c.Error);
         if (!Exists(out)) {
             EXPECT_TRUE(c.Left.empty());
             continue;
@@ -232,8 +226,7 @@ TEST(Faults, TheSystemsOwnCopiesAndUnnamedFilesAreTriedFirst) {
               BuildArchive(Group("", {Stored("big", NoiseData(3 << 20, 6))})).Bytes);
     TFaultyFileSystem fs;
     TFakeOps ops;
-    TPkgUnpacker unpacker(ops, fs);
-    EXPECT_EQ(RunGuarded([&] { unpacker.UnpackPkg(dir / "in.pkg", dir / "out"); }), std::nullopt);
+    EXPECT_EQ(RunArchiveFile(ops, dir / "in.pkg", dir / "out", fs).Error, std::nullopt);
     EXPECT_GT(fs.Calls(TCall::CopyRange), 0u);
     EXPECT_EQ(fs.Calls(TCall::CreateUnnamed), 1u);
     EXPECT_EQ(fs.Calls(TCall::CreateExclusive), 0u);

@@ -14,6 +14,9 @@
 
 namespace dorvane::test {
 
+// A log, or a folder's names, as tests spell them.
+using Lines = std::vector<std::string>;
+
 // What one archive run left for a test to check.
 struct TArchiveRun {
     std::optional<std::string> Error; // the text of the error that ended the run, if one did
