@@ -1,9 +1,13 @@
 // Writes one benchmark corpus: the same file tree as plain files (for zip and tar to pack) and
 // as a PKG archive, or, for "single", one large ZL02 file and its plain content.
-//   dorvane-bench-corpus compressed|stored|small|single|big-stored|big-compressed|catalogue OUTDIR
+//   dorvane-bench-corpus KIND OUTDIR [SCALE]
+// KIND is compressed, stored, small, scattered, single, big-stored, big-compressed or catalogue.
+// SCALE is the number of folders for small and scattered (250), and the item's size in MiB for
+// big-stored and big-compressed (1024): the growth measurements vary it.
 #include "tests/fixtures/ArchiveBuilder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -51,10 +55,10 @@ void MakeLarge(const fs::path& tree, TCorpus& c, bool compress) {
     }
 }
 
-void MakeSmall(const fs::path& tree, TCorpus& c) {
-    // 99,750 files of 200 B to 4 KiB in 250 folders: with the folders' own records that is
-    // exactly the 100,000 records an archive's catalogue holds.
-    for (int g = 0; g < 250; ++g) {
+void MakeSmall(const fs::path& tree, TCorpus& c, int folders) {
+    // 399 files of 200 B to 4 KiB in each folder: with 250 folders and the folders' own records
+    // that is exactly the 100,000 records an archive's catalogue holds.
+    for (int g = 0; g < folders; ++g) {
         const std::string dir = "folder" + std::to_string(g);
         fs::create_directories(tree / dir);
         TEntry group = Group(dir, {});
@@ -71,12 +75,17 @@ void MakeSmall(const fs::path& tree, TCorpus& c) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dorvane-bench-corpus compressed|stored|small|single OUTDIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: dorvane-bench-corpus KIND OUTDIR [SCALE]\n");
         return 2;
     }
     const std::string kind = argv[1];
     const fs::path out = argv[2];
+    const int scale = argc == 4 ? std::atoi(argv[3]) : 0;
+    if (argc == 4 && scale <= 0) {
+        std::fprintf(stderr, "dorvane-bench-corpus: the scale must be a positive number\n");
+        return 2;
+    }
     const fs::path tree = out / "tree";
     fs::remove_all(out);
     fs::create_directories(tree);
@@ -97,8 +106,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (kind == "big-stored" || kind == "big-compressed") {
-        // One 1 GiB item, for memory and throughput measurements.
-        TBytes data = TextData(1u << 30, 99);
+        // One large item (1 GiB unless scaled), for memory and throughput measurements.
+        const std::size_t mib = scale > 0 ? static_cast<std::size_t>(scale) : 1024;
+        if (mib >= 2048) {
+            std::fprintf(stderr, "dorvane-bench-corpus: an item holds less than 2048 MiB\n");
+            return 2;
+        }
+        TBytes data = TextData(mib << 20, 99);
         for (std::size_t i = 0; i < data.size(); i += 4096)
             data[i] = static_cast<std::uint8_t>(i >> 12);
         c.Root.Children.push_back(kind == "big-stored" ? Stored("big.bin", data)
@@ -109,12 +123,13 @@ int main(int argc, char** argv) {
     }
     if (kind == "compressed" || kind == "stored")
         MakeLarge(tree, c, kind == "compressed");
-    else if (kind == "small")
-        MakeSmall(tree, c);
+    else if (kind == "small" || kind == "scattered")
+        MakeSmall(tree, c, scale > 0 ? scale : 250);
     else {
         std::fprintf(stderr, "dorvane-bench-corpus: unknown corpus '%s'\n", kind.c_str());
         return 2;
     }
-    WriteFile((out / "corpus.pkg").string(), BuildArchive(c.Root).Bytes);
+    const TDataOrder order = kind == "scattered" ? TDataOrder::Scattered : TDataOrder::Walk;
+    WriteFile((out / "corpus.pkg").string(), BuildArchive(c.Root, order).Bytes);
     return 0;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Unpacks each benchmark corpus with dorvane-cli and with general-purpose extractors, into a
 fresh empty folder on the same file system for every run, alternating the tools, and prints one
-table: median wall time, peak resident size, and each tool's time as a ratio to dorvane-cli's in
-the same round (median of the per-round ratios).
+table: median wall time, peak resident size, and dorvane-cli's time as a fraction of each tool's
+in the same round (median of the per-round fractions), against the target for that pair.
+Exits with 1 when a target is missed.
 
-    bench/compare.py [--runs N] [--corpora compressed,stored,small,single] [--work DIR]
+    bench/compare.py [--runs N] [--corpora compressed,stored,small,scattered,single]
+                     [--work DIR] [--cli PATH]
 """
 import argparse
 import os
@@ -19,6 +21,28 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "release")
 CLI = os.path.join(BUILD, "dorvane-cli")
 CORPUS = os.path.join(BUILD, "dorvane-bench-corpus")
+CORPORA = "compressed,stored,small,scattered,single"
+
+# The most dorvane-cli's time may be as a fraction of each tool's on the same tree.
+TARGETS = {
+    ("compressed", "unzip -q"): 0.3,
+    ("compressed", "bsdtar -xf (zip)"): 0.5,
+    # The same tree from an uncompressed tar: the cost of writing alone, the floor.
+    ("compressed", "tar -xf (floor)"): 1.3,
+    ("stored", "tar -xf"): 0.6,
+    ("stored", "bsdtar -xf (zip)"): 0.8,
+    ("stored", "bsdtar -xf (tar)"): 0.8,
+    ("small", "tar -xf"): 0.8,
+    ("small", "bsdtar -xf (zip)"): 0.7,
+    ("small", "bsdtar -xf (tar)"): 0.7,
+    ("scattered", "tar -xf"): 0.8,
+    ("scattered", "bsdtar -xf (zip)"): 0.7,
+    ("scattered", "bsdtar -xf (tar)"): 0.7,
+    ("single", "gzip -dc"): 0.6,
+    ("single", "libdeflate-gunzip -c"): 0.7,
+}
+# Every archive corpus is unpacked in less than this; the single file is held whole by design.
+RSS_LIMIT_MIB = 64
 
 
 def prepare(kind, work):
@@ -45,7 +69,7 @@ def prepare(kind, work):
     return folder
 
 
-def tools(kind, folder):
+def tools(kind, folder, cli):
     """(name, argv builder taking the output folder, file to send standard output to or None)."""
     pkg = os.path.join(folder, "corpus.pkg")
     zipf = os.path.join(folder, "corpus.zip")
@@ -54,16 +78,18 @@ def tools(kind, folder):
         zl = os.path.join(folder, "single.zl")
         gz = os.path.join(folder, "single.gz")
         return [
-            ("dorvane-cli", lambda o: [CLI, "zl", zl, o], None),
+            ("dorvane-cli", lambda o: [cli, "zl", zl, o], None),
             ("gzip -dc", lambda o: ["gzip", "-dc", gz], "single.bin"),
             ("libdeflate-gunzip -c", lambda o: ["libdeflate-gunzip", "-c", gz], "single.bin"),
         ]
     listed = [
-        ("dorvane-cli", lambda o: [CLI, "pkg", pkg, o], None),
+        ("dorvane-cli", lambda o: [cli, "pkg", pkg, o], None),
         ("unzip -q", lambda o: ["unzip", "-q", zipf, "-d", o], None),
         ("bsdtar -xf (zip)", lambda o: ["bsdtar", "-xf", zipf, "-C", o], None),
     ]
-    if kind != "compressed":
+    if kind == "compressed":
+        listed += [("tar -xf (floor)", lambda o: ["tar", "-xf", tarf, "-C", o], None)]
+    else:
         listed += [
             ("tar -xf", lambda o: ["tar", "-xf", tarf, "-C", o], None),
             ("bsdtar -xf (tar)", lambda o: ["bsdtar", "-xf", tarf, "-C", o], None),
@@ -95,19 +121,22 @@ def run_once(argv, out_dir, stdout_name):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--corpora", default="compressed,stored,small,single")
+    parser.add_argument("--corpora", default=CORPORA)
     parser.add_argument("--work", default=os.path.join(ROOT, "build", "bench"))
+    parser.add_argument("--cli", default=CLI, help="the dorvane-cli to measure")
     args = parser.parse_args()
+    cli = os.path.abspath(args.cli)
 
     print(f"# {platform.node()}: {os.cpu_count()} cores, {platform.platform()}")
     print(f"# {args.runs} rounds per corpus; every run into a fresh folder under {args.work}; "
           f"tools alternate within a round; inputs warm in the page cache")
     print()
-    print("| corpus | tool | median time (s) | peak RSS (MiB) | time / dorvane-cli |")
-    print("|---|---|---:|---:|---:|")
+    print("| corpus | tool | median time (s) | peak RSS (MiB) | dorvane-cli / tool | target | held |")
+    print("|---|---|---:|---:|---:|---:|---|")
+    missed = []
     for kind in args.corpora.split(","):
         folder = prepare(kind, args.work)
-        listed = tools(kind, folder)
+        listed = tools(kind, folder, cli)
         times = {name: [] for name, _, _ in listed}
         rss = {name: [] for name, _, _ in listed}
         ratios = {name: [] for name, _, _ in listed}
@@ -125,12 +154,31 @@ def main():
                     rss[name].append(kib)
             if round_ > 0:
                 for name in this_round:
-                    ratios[name].append(this_round[name] / this_round["dorvane-cli"])
+                    ratios[name].append(this_round["dorvane-cli"] / this_round[name])
         for name, _, _ in listed:
-            print(f"| {kind} | {name} | {statistics.median(times[name]):.3f} | "
-                  f"{max(rss[name]) / 1024:.1f} | {statistics.median(ratios[name]):.2f} |")
+            peak = max(rss[name]) / 1024
+            ratio = statistics.median(ratios[name])
+            if name == "dorvane-cli":
+                limit = RSS_LIMIT_MIB if kind != "single" else None
+                held = limit is None or peak < limit
+                target = f"RSS < {limit} MiB" if limit else ""
+            else:
+                limit = TARGETS.get((kind, name))
+                held = limit is None or ratio <= limit
+                target = f"≤ {limit:.2f}" if limit else ""
+            if not held:
+                missed.append(f"{kind}: {name}")
+            shown = "" if name == "dorvane-cli" else f"{ratio:.2f}"
+            print(f"| {kind} | {name} | {statistics.median(times[name]):.3f} | {peak:.1f} | "
+                  f"{shown} | {target} | {'yes' if held else '**no**'} |")
         sys.stdout.flush()
+    print()
+    if missed:
+        print("Targets missed: " + "; ".join(missed))
+        return 1
+    print("Every target held.")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
