@@ -5,6 +5,7 @@
 #include "platform/RunError.h"
 #include "platform/SystemError.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dorvane {
@@ -41,9 +42,11 @@ std::span<const std::uint8_t> TInputFile::Take(std::size_t count) {
     if (Pos < BufStart || Pos + count > BufStart + BufLen) {
         if (!Buf)
             Buf = std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize);
+        const bool runsOn = Pos >= BufStart && Pos <= BufStart + BufLen + PageSize;
+        const std::size_t want = runsOn ? BufferSize : std::max(count, PageSize);
         BufStart = Pos;
         BufLen = 0; // a failed fill leaves no stale window behind
-        BufLen = Fill(Pos, Buf.get(), BufferSize);
+        BufLen = Fill(Pos, Buf.get(), want);
     }
     std::size_t offset = static_cast<std::size_t>(Pos - BufStart);
     std::size_t have = BufLen > offset ? BufLen - offset : 0;

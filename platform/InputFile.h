@@ -16,11 +16,16 @@ std::optional<TFileIdentity> IdentityOf(const std::string& path,
                                         TFileSystem& fs = RealFileSystem());
 
 // The input file of a run, opened read-only and read at explicit positions through one buffer,
-// so that records and small items cost no system call each. Strict reads raise "Read beyond
-// end of file" when the file ends early; tolerant reads return what there is.
+// so that records and small items cost no system call each. A read that runs on from the last
+// one fills the whole buffer; a jump elsewhere fetches only what it needs, so that items whose
+// data is scattered through the archive cost what items laid out in order do. Strict reads
+// raise "Read beyond end of file" when the file ends early; tolerant reads return what there is.
 class TInputFile {
 public:
     static constexpr std::size_t BufferSize = 256 * 1024;
+    // The least a jump fetches (reading less costs the system as much), and how far past the
+    // buffer's end a read may start and still count as running on.
+    static constexpr std::size_t PageSize = 4096;
 
     explicit TInputFile(const std::string& path, TFileSystem& fs = RealFileSystem());
 

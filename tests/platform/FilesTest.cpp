@@ -5,6 +5,7 @@
 #include "tests/fixtures/ZlBuilder.h"
 #include "tests/support/RunHelpers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -53,6 +54,46 @@ TEST(InputFile, LargeAndBufferedReadsAgree) {
     ASSERT_EQ(in.ReadTolerant(rest.data(), rest.size()), left);
     EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + static_cast<long>(left),
                            data.begin() + 5 + static_cast<long>(big.size())));
+}
+
+// Reads jump about and run on from one another, as the walk's do: within the buffer, just past
+// its end, a page away, backwards, across the file's end. Each must give the file's bytes.
+TEST(InputFile, ReadsAnywhereGiveTheFileBytes) {
+    TTempDir dir;
+    const TBytes data = NoiseData(3 * TInputFile::BufferSize + 1000, 5);
+    WriteFile(dir / "in", data);
+    TInputFile in(dir / "in");
+    const std::size_t page = TInputFile::PageSize, buffer = TInputFile::BufferSize;
+    struct TRead {
+        std::uint64_t At;
+        std::size_t Count;
+    };
+    const TRead reads[] = {
+        {0, 12},
+        {12, 300},
+        {buffer - 8, 16},
+        {buffer + 8, 4},
+        {5 * page, 10},
+        {5 * page + 10, 3 * page},
+        {8 * page + page, 1},
+        {8 * page + 2 * page + 1, page},
+        {100, 100},
+        {2 * buffer + 3, buffer - 1},
+        {3 * buffer - 2, buffer},
+        {data.size() - 3, 10},
+        {7, buffer},
+        {0, 1},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(std::to_string(r.At) + "+" + std::to_string(r.Count));
+        in.Seek(static_cast<std::uint32_t>(r.At));
+        TBytes got(r.Count);
+        const std::size_t expected = std::min<std::size_t>(r.Count, data.size() - r.At);
+        ASSERT_EQ(in.ReadTolerant(got.data(), got.size()), expected);
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(expected),
+                               data.begin() + static_cast<long>(r.At)));
+        EXPECT_EQ(in.Position(), r.At + expected);
+    }
 }
 
 TEST(InputFile, OpenErrorsUseTheSystemTexts) {

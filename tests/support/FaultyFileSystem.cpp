@@ -116,7 +116,9 @@ int TFaultyFileSystem::Close(TSysFile file) {
 int TFaultyFileSystem::ReadAt(TSysFile file, void* into, std::size_t count, std::uint64_t at,
                               std::size_t& got) {
     DORVANE_FAULT(ReadAt);
-    return Real.ReadAt(file, into, count, at, got);
+    const int err = Real.ReadAt(file, into, count, at, got);
+    Read += got;
+    return err;
 }
 
 int TFaultyFileSystem::Write(TSysFile file, const void* data, std::size_t count,

@@ -58,6 +58,9 @@ public:
         return it == Counts.end() ? 0 : it->second;
     }
 
+    // How many bytes reads have brought in, all files together.
+    std::uint64_t BytesRead() const { return Read; }
+
     int OpenFile(const std::string& path, TSysFile& file) override;
     int OpenFolder(const std::string& path, TSysFile& folder) override;
     int InfoOf(const std::string& path, TEntryInfo& info) override;
@@ -102,6 +105,7 @@ private:
     std::map<TCall, TAction> Actions;
     std::map<TCall, unsigned> Counts;
     std::uint64_t Room = UINT64_MAX;
+    std::uint64_t Read = 0;
     int FullError = ENOSPC;
 };
 
