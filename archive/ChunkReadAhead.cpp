@@ -27,7 +27,7 @@ constexpr std::size_t BatchBytes = 4u << 20;
 // One chunk of a batch: where its bytes lie in the batch's store and how many the archive held
 // (a length word cut short by the archive's end counts as 0), the room it was inflated with,
 // and what that yielded.
-struct TChunkReadAhead::TChunk {
+struct TChunk {
     std::size_t At = 0;
     std::uint32_t Length = 0;
     bool LengthOutOfRange = false; // raised only if the item gets this far
@@ -37,7 +37,7 @@ struct TChunkReadAhead::TChunk {
 
 // Chunks read ahead together, their bytes end to end in one store, with room for what they
 // yield.
-struct TChunkReadAhead::TBatch {
+struct TChunkBatch {
     std::vector<TChunk> Chunks;
     std::size_t Count = 0;
     std::uint64_t StartPos = 0; // the item's position before the batch, if all before were full
@@ -114,47 +114,40 @@ struct TChunkReadAhead::TBatch {
     }
 };
 
-TChunkReadAhead::TChunkReadAhead(TInputFile& in, TInflateHelper& helper, std::uint32_t size)
-    : In(in), Helper(helper), Size(size), Batches(std::make_unique<TBatch[]>(2)) {
-    // The first batch is needed at once; the second is under way while it is taken.
-    ReadAndInflate(Batches[0], 0);
-    Helper.Finish();
-    ReadAndInflate(Batches[1], Batches[0].StartPos + Batches[0].Count * std::uint64_t(ChunkOutMax));
+TChunkMemory::TChunkMemory() : Batch(std::make_unique<TChunkBatch>()) {}
+TChunkMemory::~TChunkMemory() = default;
+
+TChunkReadAhead::TChunkReadAhead(TInputFile& in, TInflateHelper& helper, TChunkMemory& memory,
+                                 std::uint32_t size)
+    : In(in), Helper(helper), Size(size), Batch(*memory.Batch) {
+    ReadAndInflate(0);
 }
 
 TChunkReadAhead::~TChunkReadAhead() {
     Helper.Finish();
 }
 
-void TChunkReadAhead::ReadAndInflate(TBatch& batch, std::uint64_t startPos) {
-    batch.Read(In, startPos, Size);
-    Helper.Start(batch.Count,
-                 [&batch, size = Size](std::size_t i) { batch.InflateAhead(i, size); });
+void TChunkReadAhead::ReadAndInflate(std::uint64_t startPos) {
+    Batch.Read(In, startPos, Size);
+    Taken = 0;
+    Helper.Start(Batch.Count,
+                 [&batch = Batch, size = Size](std::size_t i) { batch.InflateAhead(i, size); });
 }
 
 std::span<const std::uint8_t> TChunkReadAhead::Next(std::uint32_t pos, std::uint32_t room) {
-    if (Taken == Batches[Current].Count) {
+    if (Taken == Batch.Count) {
         Helper.Finish();
-        TBatch& next = Batches[1 - Current];
-        if (next.Count == 0) {
-            // Chunks came out short of full, so more are needed than were read ahead.
-            ReadAndInflate(next, pos);
-            Helper.Finish();
-        }
-        Current = 1 - Current;
-        Taken = 0;
-        const TBatch& now = Batches[Current];
-        ReadAndInflate(Batches[1 - Current], now.StartPos + now.Count * std::uint64_t(ChunkOutMax));
+        ReadAndInflate(pos);
     }
-    TBatch& now = Batches[Current];
     const std::size_t i = Taken++;
-    if (i >= now.Count)
+    if (i >= Batch.Count)
         return {}; // the archive holds no more chunks for the item
-    const TChunk& chunk = now.Chunks[i];
+    Helper.Await(i);
+    const TChunk& chunk = Batch.Chunks[i];
     if (chunk.LengthOutOfRange)
         RaiseIoValueOutOfRange(); // the length read for this chunk
-    const std::uint32_t result = chunk.Room == room ? chunk.Result : now.Inflate(i, room);
-    return {now.Block(i), result};
+    const std::uint32_t result = chunk.Room == room ? chunk.Result : Batch.Inflate(i, room);
+    return {Batch.Block(i), result};
 }
 
 } // namespace dorvane

@@ -14,16 +14,33 @@ class TInputFile;
 // Most bytes a chunk stands for.
 inline constexpr std::uint32_t ChunkOutMax = 65536;
 
+struct TChunkBatch;
+
+// The read-ahead's memory, kept from item to item of a run: each item would otherwise fault
+// in megabytes of fresh pages.
+class TChunkMemory {
+public:
+    TChunkMemory();
+    ~TChunkMemory();
+    TChunkMemory(const TChunkMemory&) = delete;
+    TChunkMemory& operator=(const TChunkMemory&) = delete;
+
+private:
+    friend class TChunkReadAhead;
+    std::unique_ptr<TChunkBatch> Batch;
+};
+
 // The chunks of one compressed item, each inflated, in order. To use both cores the chunks the
-// item still needs are read ahead in batches and inflated, each with the room it gets if every
-// chunk before it comes out full, while the caller writes the batch before. A chunk asked for
-// with a different room is inflated again; chunks never asked for are dropped unused (a length
-// out of range there is never reported). The helper is done with the batches by the time this
-// is gone, on every path.
+// item still needs are read in batches and inflated on both threads, each with the room it
+// gets if every chunk before it comes out full, while the caller writes each chunk as soon as
+// it is done. A chunk asked for with a different room is inflated again; chunks never asked
+// for are dropped unused (a length out of range there is never reported). The helper is done
+// with the batch by the time this is gone, on every path.
 class TChunkReadAhead {
 public:
     // The item's chunks start at the input's current position; `size` is what it unpacks to.
-    TChunkReadAhead(TInputFile& in, TInflateHelper& helper, std::uint32_t size);
+    TChunkReadAhead(TInputFile& in, TInflateHelper& helper, TChunkMemory& memory,
+                    std::uint32_t size);
     ~TChunkReadAhead();
     TChunkReadAhead(const TChunkReadAhead&) = delete;
     TChunkReadAhead& operator=(const TChunkReadAhead&) = delete;
@@ -34,17 +51,14 @@ public:
     std::span<const std::uint8_t> Next(std::uint32_t pos, std::uint32_t room);
 
 private:
-    struct TChunk;
-    struct TBatch;
-
-    void ReadAndInflate(TBatch& batch, std::uint64_t startPos);
+    // Reads the next batch, the item's first `startPos` bytes done, and starts inflating it.
+    void ReadAndInflate(std::uint64_t startPos);
 
     TInputFile& In;
     TInflateHelper& Helper;
     std::uint32_t Size;
-    std::unique_ptr<TBatch[]> Batches; // the one being taken, and the one read ahead
-    int Current = 0;
-    std::size_t Taken = 0; // chunks of the current batch taken so far
+    TChunkBatch& Batch;    // in the run's memory
+    std::size_t Taken = 0; // chunks of the batch taken so far
 };
 
 } // namespace dorvane

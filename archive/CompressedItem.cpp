@@ -16,15 +16,15 @@ namespace {
 // Chunk by chunk, with the results of taking one chunk after another: the next chunk counts
 // only while the item still needs bytes and the last chunk yielded some, and its room never
 // reaches past the item's size, so a chunk that would is refused.
-bool Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper, std::uint32_t offset,
-                std::uint32_t size, const TOutputPlace& place) {
+bool Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper, TChunkMemory& memory,
+                std::uint32_t offset, std::uint32_t size, const TOutputPlace& place) {
     CheckedBelow2G(size);
     ops.SetProgressMax(size);
     ops.SetProgressPos(0);
     const std::uint32_t streamAt = CheckedAdd(offset, 4);
     in.Seek(streamAt);
     TOutputFile out(place);
-    TChunkReadAhead chunks(in, helper, size);
+    TChunkReadAhead chunks(in, helper, memory, size);
 
     std::uint32_t pos = 0;
     std::uint32_t last = 1;
@@ -75,10 +75,11 @@ bool CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_
 } // namespace
 
 bool ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
-                       std::uint32_t offset, std::uint32_t size, const TOutputPlace& place) {
+                       TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
+                       const TOutputPlace& place) {
     if (ops.RawCopy())
         return CopyRaw(in, ops, offset, size, place);
-    return Decompress(in, ops, helper, offset, size, place);
+    return Decompress(in, ops, helper, memory, offset, size, place);
 }
 
 } // namespace dorvane

@@ -5,6 +5,7 @@
 
 namespace dorvane {
 
+class TChunkMemory;
 class TInflateHelper;
 class TInputFile;
 class TWindowOps;
@@ -13,8 +14,10 @@ struct TOutputPlace;
 // Writes one compressed item to `place` and logs its "ZL02" line: decompressed chunk by chunk,
 // or copied as stored when the front end asks for raw copies at this moment. Returns false
 // when the item came out short (a chunk yielded nothing, or the archive ended): the file is
-// still written, its missing tail zeros. Chunks are inflated on `helper` and this thread.
+// still written, its missing tail zeros. Chunks are inflated on `helper` and this thread, in
+// the run's `memory`.
 bool ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
-                       std::uint32_t offset, std::uint32_t size, const TOutputPlace& place);
+                       TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
+                       const TOutputPlace& place);
 
 } // namespace dorvane

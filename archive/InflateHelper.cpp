@@ -18,9 +18,24 @@ TInflateHelper::~TInflateHelper() {
     Helper.join();
 }
 
+void TInflateHelper::Run(std::size_t i) {
+    Job(i);
+    Done[i].store(true, std::memory_order_release);
+    Done[i].notify_all();
+}
+
 void TInflateHelper::Drain() {
     for (std::size_t i = Next++; i < Count; i = Next++)
-        Job(i);
+        Run(i);
+}
+
+void TInflateHelper::Await(std::size_t i) {
+    while (!Done[i].load(std::memory_order_acquire)) {
+        if (const std::size_t j = Next++; j < Count)
+            Run(j);
+        else
+            Done[i].wait(false, std::memory_order_acquire); // the helper has it in hand
+    }
 }
 
 void TInflateHelper::HelperLoop() {
@@ -46,6 +61,12 @@ void TInflateHelper::Start(std::size_t count, std::function<void(std::size_t)> j
         std::lock_guard<std::mutex> guard(Lock);
         Job = std::move(job);
         Count = count;
+        if (DoneSize < count) {
+            Done = std::make_unique<std::atomic<bool>[]>(count);
+            DoneSize = count;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            Done[i].store(false, std::memory_order_relaxed);
         Next = 0;
         Started = true;
         HelperBusy = Helper.joinable() && count > 0;

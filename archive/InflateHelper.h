@@ -4,14 +4,15 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace dorvane {
 
 // A second pair of hands for inflating chunks: a job is run for every index on one helper
-// thread and, once the caller joins in, on the calling thread too. Without a second core the
-// caller runs them all.
+// thread and, as the caller waits for an index or joins in, on the calling thread too. Without
+// a second core the caller runs them all.
 class TInflateHelper {
 public:
     TInflateHelper();
@@ -22,6 +23,9 @@ public:
     // Starts calling job(i) for each i in [0, count) on the helper; the caller may do other work
     // meanwhile. The job must not throw.
     void Start(std::size_t count, std::function<void(std::size_t)> job);
+    // Returns when index i of the started job is done, running the indices not yet taken
+    // meanwhile, so that neither thread waits while there is work.
+    void Await(std::size_t i);
     // Takes part in the started job and returns when every index is done. Does nothing when no
     // job is under way.
     void Finish();
@@ -29,6 +33,8 @@ public:
 private:
     void HelperLoop();
     void Drain();
+    // Runs index i and tells whoever waits for it.
+    void Run(std::size_t i);
 
     std::mutex Lock;
     std::condition_variable Wake;
@@ -37,6 +43,8 @@ private:
     bool Started = false;
     std::size_t Count = 0;
     std::atomic<std::size_t> Next{0};
+    std::unique_ptr<std::atomic<bool>[]> Done; // per index of the job under way
+    std::size_t DoneSize = 0;
     unsigned Generation = 0;
     bool HelperBusy = false;
     bool Quit = false;

@@ -1,5 +1,6 @@
 #include "archive/PkgUnpacker.h"
 
+#include "archive/ChunkReadAhead.h"
 #include "archive/CompressedItem.h"
 #include "archive/InflateHelper.h"
 #include "archive/StoredItem.h"
@@ -11,6 +12,8 @@
 #include "platform/Paths.h"
 #include "platform/RunError.h"
 #include "platform/ScopeExit.h"
+
+#include <cerrno>
 
 namespace dorvane {
 
@@ -36,22 +39,24 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     // The destination is made as the user named it; the folders below it are made by the
     // group items that lead to them, never through a link.
     Ops.LogLine(LogTag::Group, CheckedAdd(root, 4), Path);
+    TEntryInfo before;
+    TGroupFolder rootGroup;
+    rootGroup.New = Fs.InfoOf(Path, before) == ENOENT;
     ForceDirectories(Path, Fs);
-    WalkGroup(root);
+    WalkGroup(root, rootGroup);
     if (Incomplete > 0)
         RaiseIncomplete(Incomplete);
 }
 
 // Walks the group whose header is at `position`, its folder made and its line logged: Path and
 // Relative name its folder.
-void TPkgUnpacker::WalkGroup(std::uint32_t position) {
+void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
     InFile->Seek(position);
     const std::uint32_t total = CheckedBelow2G(Cat.ReadGroupHeader(*InFile).ItemTotal);
     const std::uint32_t first = Cat.ItemCount() + 1;
     Cat.ReadItems(*InFile, total);
 
     const std::size_t dirLength = Path.size(), relativeLength = Relative.size();
-    std::optional<TFolder> folder; // the group's own, opened when its first file is written
     for (std::uint32_t i = first; i - first < total && !Ops.Stopped(); ++i) {
         // The table grows while sub-groups are read, so the record is copied, not referenced.
         const TItemRec item = Cat.Item(i);
@@ -78,19 +83,28 @@ const TFolder& TPkgUnpacker::RootFolder() {
     return *Root;
 }
 
-bool TPkgUnpacker::MakeGroupFolder() {
+bool TPkgUnpacker::MakeGroupFolder(const TItemRec& item, const TGroupFolder& parent,
+                                   TGroupFolder& made) {
     // A folder that cannot be made (its path too long among other causes) is not reported
     // here: its files fail when written.
     if (PathChars(Path) > MaxPathChars)
         return true;
     try {
-        return RootFolder().MakeBelow(Relative) != TFolder::TMade::ThroughLink;
+        // From the parent's folder when it is open, so that a deep tree does not pay for its
+        // depth on every group.
+        TMadeFolder result =
+            parent.Folder ? parent.Folder->MakeBelow(item.Name) : RootFolder().MakeBelow(Relative);
+        if (result.Outcome == TMadeFolder::TOutcome::ThroughLink)
+            return false;
+        made.Folder = std::move(result.Folder);
+        made.New = result.New;
+        return true;
     } catch (const RunError&) {
         return true;
     }
 }
 
-void TPkgUnpacker::ExtractItem(const TItemRec& item, std::optional<TFolder>& groupFolder) {
+void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group) {
     if (item.Kind < KindStored || item.Kind > KindGroup)
         return;
     if (HasDotDotComponent(item.Name)) {
@@ -99,29 +113,32 @@ void TPkgUnpacker::ExtractItem(const TItemRec& item, std::optional<TFolder>& gro
         return;
     }
     if (item.Kind != KindGroup) {
-        ExtractFile(item, groupFolder);
+        ExtractFile(item, group);
         return;
     }
     const std::uint32_t address = CheckedAdd(item.Offset, 4);
     Relative = CleanRelative(Relative + "/" + item.Name);
-    if (!MakeGroupFolder()) {
+    TGroupFolder sub;
+    if (!MakeGroupFolder(item, group, sub)) {
         PassOver(item);
         return;
     }
     Ops.LogLine(LogTag::Group, address, Path);
-    WalkGroup(item.Offset);
+    WalkGroup(item.Offset, sub);
 }
 
-void TPkgUnpacker::ExtractFile(const TItemRec& item, std::optional<TFolder>& groupFolder) {
+void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
     // A name may hold separators of its own: its folder part lies below the group's folder.
     const std::size_t cut = item.Name.rfind('/');
     const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
     std::optional<TFolder> own;
     const TFolder* folder = nullptr;
+    bool newFolder = false;
     if (cut == std::string::npos) {
-        if (!groupFolder)
-            groupFolder = RootFolder().OpenBelow(Relative, Path);
-        folder = groupFolder ? &*groupFolder : nullptr;
+        if (!group.Folder)
+            group.Folder = RootFolder().OpenBelow(Relative, Path);
+        folder = group.Folder ? &*group.Folder : nullptr;
+        newFolder = group.New;
     } else {
         own = RootFolder().OpenBelow(Relative + "/" + item.Name.substr(0, cut), Path);
         folder = own ? &*own : nullptr;
@@ -131,14 +148,17 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, std::optional<TFolder>& gro
         return;
     }
 
-    const TOutputPlace place{*folder, leaf, Path, &Input};
+    const TOutputPlace place{*folder, leaf, Path, &Input, newFolder};
     bool complete = true;
     if (item.Kind == KindStored) {
         complete = ExtractStored(*InFile, Ops, item.Offset, item.Size, place);
     } else {
-        if (!Helper)
+        if (!Helper) {
             Helper = std::make_unique<TInflateHelper>();
-        complete = ExtractCompressed(*InFile, Ops, *Helper, item.Offset, item.Size, place);
+            ChunkMemory = std::make_unique<TChunkMemory>();
+        }
+        complete =
+            ExtractCompressed(*InFile, Ops, *Helper, *ChunkMemory, item.Offset, item.Size, place);
     }
     if (!complete) {
         ++Incomplete;

@@ -12,6 +12,7 @@
 namespace dorvane {
 
 class TWindowOps;
+class TChunkMemory;
 class TInflateHelper;
 class TInputFile;
 
@@ -30,12 +31,20 @@ public:
     const TCatalogue& Catalogue() const { return Cat; }
 
 private:
-    void WalkGroup(std::uint32_t position);
-    void ExtractItem(const TItemRec& item, std::optional<TFolder>& groupFolder);
-    void ExtractFile(const TItemRec& item, std::optional<TFolder>& groupFolder);
+    // The folder of a group being walked: open from when it is made (or its first file is
+    // written), and whether this run made it.
+    struct TGroupFolder {
+        std::optional<TFolder> Folder;
+        bool New = false;
+    };
+
+    void WalkGroup(std::uint32_t position, TGroupFolder& folder);
+    void ExtractItem(const TItemRec& item, TGroupFolder& group);
+    void ExtractFile(const TItemRec& item, TGroupFolder& group);
     const TFolder& RootFolder();
-    // Makes the folder of the group at hand; false when a link stands in its way.
-    bool MakeGroupFolder();
+    // Makes the folder of the group `item` of `parent`, the group at hand; false when a link
+    // stands in its way.
+    bool MakeGroupFolder(const TItemRec& item, const TGroupFolder& parent, TGroupFolder& made);
     void PassOver(const TItemRec& item);
 
     TWindowOps& Ops;
@@ -49,8 +58,10 @@ private:
     std::string Dest;
     std::optional<TFolder> Root; // the destination, opened at its first use
     std::unique_ptr<TInputFile> InFile;
-    TFileIdentity Input;                    // no item may replace it
-    std::unique_ptr<TInflateHelper> Helper; // made at the first compressed item
+    TFileIdentity Input; // no item may replace it
+    // Made at the first compressed item.
+    std::unique_ptr<TInflateHelper> Helper;
+    std::unique_ptr<TChunkMemory> ChunkMemory;
     unsigned Incomplete = 0;
 };
 

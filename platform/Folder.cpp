@@ -43,15 +43,17 @@ TFolder TFolder::Open(const std::string& path, const std::string& errorPath, TFi
     return TFolder(fs, TOpenFile(fs, file), path);
 }
 
-int TFolder::Walk(const std::string& relative, bool make, TOpenFile& reached, bool& link) const {
+int TFolder::Walk(const std::string& relative, bool make, TOpenFile& reached, bool& link,
+                  bool& made) const {
     int err = 0;
     link = false;
+    made = false;
     if (relative.empty()) // the folder itself
         return 0;
     ForEachComponent(relative, [&](const std::string& part) {
         const TSysFile dir = reached.IsOpen() ? reached.Get() : Handle();
-        if (make)
-            System->MakeFolderIn(dir, part); // an existing one is checked just below
+        // An existing one is checked just below.
+        made = make && System->MakeFolderIn(dir, part) == 0;
         TSysFile file = NoFile;
         err = System->OpenFolderIn(dir, part, file);
         if (err != 0) {
@@ -88,8 +90,8 @@ std::optional<TFolder> TFolder::OpenBelow(std::string_view relative,
 
     // Without the kernel's help: one component at a time, none of them followed.
     TOpenFile reached;
-    bool link = false;
-    err = Walk(rel, false, reached, link);
+    bool link = false, made = false;
+    err = Walk(rel, false, reached, link, made);
     if (link)
         return std::nullopt;
     if (err != 0)
@@ -97,12 +99,23 @@ std::optional<TFolder> TFolder::OpenBelow(std::string_view relative,
     return TFolder(*System, std::move(reached), path);
 }
 
-TFolder::TMade TFolder::MakeBelow(std::string_view relative) const {
+TMadeFolder TFolder::MakeBelow(std::string_view relative) const {
+    const std::string rel = CleanRelative(relative);
     TOpenFile reached;
-    bool link = false;
-    if (Walk(CleanRelative(relative), true, reached, link) == 0)
-        return TMade::Ready;
-    return link ? TMade::ThroughLink : TMade::Failed;
+    bool link = false, made = false;
+    if (Walk(rel, true, reached, link, made) != 0)
+        return {link ? TMadeFolder::TOutcome::ThroughLink : TMadeFolder::TOutcome::Failed,
+                std::nullopt};
+    if (!reached.IsOpen()) { // the folder itself
+        TSysFile file = NoFile;
+        if (System->Duplicate(Handle(), file) != 0)
+            return {TMadeFolder::TOutcome::Failed, std::nullopt};
+        reached = TOpenFile(*System, file);
+    }
+    return {
+        TMadeFolder::TOutcome::Ready,
+        TFolder(*System, std::move(reached), rel.empty() ? FolderPath : JoinPath(FolderPath, rel)),
+        made};
 }
 
 } // namespace dorvane

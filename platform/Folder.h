@@ -8,6 +8,8 @@
 
 namespace dorvane {
 
+struct TMadeFolder;
+
 // An open folder that names below it are resolved from, component by component, without ever
 // following a symbolic link: whatever another user prepares inside the destination, nothing
 // is created or replaced outside it. The handle also keeps the folder reached even when its
@@ -23,11 +25,10 @@ public:
     // link stands in its way. Other failures raise the system's error for `errorPath`.
     std::optional<TFolder> OpenBelow(std::string_view relative, const std::string& errorPath) const;
 
-    enum class TMade { Ready, ThroughLink, Failed };
-    // Creates the folder `relative` below this one with every missing parent. Failing to
-    // create one is not an error here (it shows when a file is written in it); a link on the
-    // way is reported, and nothing is created through it.
-    TMade MakeBelow(std::string_view relative) const;
+    // Creates the folder `relative` below this one with every missing parent, and opens it.
+    // Failing to create one is not an error here (it shows when a file is written in it); a
+    // link on the way is reported, and nothing is created through it.
+    TMadeFolder MakeBelow(std::string_view relative) const;
 
     TSysFile Handle() const { return File.Get(); }
     TFileSystem& Fs() const { return *System; }
@@ -38,13 +39,20 @@ private:
         : System(&fs), File(std::move(file)), FolderPath(std::move(path)) {}
 
     // Walks `relative` (clean) from here one component at a time, following none, and making
-    // each first when `make`: 0 with the last folder in `reached`, or the error, with `link`
-    // true when a symbolic link stood in the way.
-    int Walk(const std::string& relative, bool make, TOpenFile& reached, bool& link) const;
+    // each first when `make`: 0 with the last folder in `reached` (`made` when this walk
+    // created it), or the error, with `link` true when a symbolic link stood in the way.
+    int Walk(const std::string& relative, bool make, TOpenFile& reached, bool& link,
+             bool& made) const;
 
     TFileSystem* System;
     TOpenFile File;
     std::string FolderPath;
+};
+
+struct TMadeFolder {
+    enum class TOutcome { Ready, ThroughLink, Failed } Outcome;
+    std::optional<TFolder> Folder; // when Ready
+    bool New = false;              // made by this call, so empty unless someone else writes there
 };
 
 // `relative` without empty and "." components, so that it resolves below a folder.

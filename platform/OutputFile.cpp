@@ -45,7 +45,7 @@ bool IsSpecialName(const std::string& name) {
 TOutputFile::TOutputFile(const TOutputPlace& place)
     : Fs(&place.Folder.Fs()), Dir(place.Folder.Handle()), Name(place.Name), Target(place.Path),
       Input(place.Input) {
-    Open();
+    Open(!place.NewFolder);
 }
 
 TOutputFile::TOutputFile(const std::string& path, TFileSystem& fs)
@@ -55,25 +55,30 @@ TOutputFile::TOutputFile(const std::string& path, TFileSystem& fs)
         RaiseSystemError(EISDIR, path);
     OwnFolder.emplace(TFolder::Open(ContainingFolder(path), path, fs));
     Dir = OwnFolder->Handle();
-    Open();
+    Open(true);
 }
 
 void TOutputFile::Raise(int err) const {
     RaiseSystemError(err, Target);
 }
 
-void TOutputFile::Open() {
-    CheckPathLength(Target);
-    if (IsSpecialName(Name) || Name.find('/') != std::string::npos)
-        Raise(EISDIR);
-
-    TEntryInfo there;
+void TOutputFile::LookUpTarget(TEntryInfo& there) {
     const int lookup = Fs->InfoAt(Dir, Name, there);
     TargetExisted = lookup == 0;
     if (!TargetExisted && lookup != ENOENT)
         Raise(lookup);
     if (TargetExisted)
         CheckReplaceable(there);
+}
+
+void TOutputFile::Open(bool lookFirst) {
+    CheckPathLength(Target);
+    if (IsSpecialName(Name) || Name.find('/') != std::string::npos)
+        Raise(EISDIR);
+
+    TEntryInfo there;
+    if (lookFirst)
+        LookUpTarget(there);
 
     TSysFile file = NoFile;
     int err = Fs->CreateIn(Dir, Name, TCreate::Unnamed, file);
@@ -91,6 +96,8 @@ void TOutputFile::Open() {
     TEntryInfo folder;
     if (err != 0 && Fs->Info(Dir, folder) == 0 && folder.Links == 0)
         err = ENOENT; // the folder was removed meanwhile: not a matter of access
+    if ((err == EACCES || err == EPERM) && !lookFirst)
+        LookUpTarget(there); // whether the file there may be rewritten in place
     const bool plainFile = TargetExisted && there.Kind == TEntryInfo::TKind::File;
     if ((err == EACCES || err == EPERM) && plainFile) {
         RewriteInPlace();

@@ -17,6 +17,10 @@ struct TOutputPlace {
     std::string Name;
     std::string Path;
     const TFileIdentity* Input = nullptr; // the run's input, never to be replaced
+    // The run made the folder: nothing stands at the name unless the run put it there or
+    // something was written there meanwhile, which the commit finds and checks. The lookup
+    // before writing is left out.
+    bool NewFolder = false;
 };
 
 // One output file, never seen half-written under its name: it is written unnamed (or, where
@@ -28,7 +32,7 @@ struct TOutputPlace {
 class TOutputFile {
 public:
     // Checks the target (length, a read-only file or a folder there) before
-    // anything is written.
+    // anything is written (in a new folder, when it is committed).
     explicit TOutputFile(const TOutputPlace& place);
     // The file at `path`, in the folder it names (links on the way followed).
     explicit TOutputFile(const std::string& path, TFileSystem& fs = RealFileSystem());
@@ -47,7 +51,9 @@ public:
     void Commit(std::uint64_t finalSize);
 
 private:
-    void Open();
+    void Open(bool lookFirst);
+    // Looks at what stands at the name and refuses what may not be replaced.
+    void LookUpTarget(TEntryInfo& there);
     // Refuses to replace what stands at the name: the input, a folder, a file nobody may write.
     void CheckReplaceable(const TEntryInfo& info) const;
     void RewriteInPlace();

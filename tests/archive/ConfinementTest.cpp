@@ -140,10 +140,11 @@ TEST_P(Confinement, AFolderSwappedForALinkDuringTheRunIsNotFollowed) {
     ASSERT_TRUE(swapped);
     EXPECT_EQ(run.Error, std::nullopt);
     EXPECT_TRUE(ListDir(outside).empty());
-    // The files went on into the folder the group had, wherever it now stands; its new
-    // sub-group, whose way now passes through the link, was passed over.
-    EXPECT_EQ(ListDir(out + "/g.old"), (Lines{"a", "b"}));
-    EXPECT_EQ(run.Lines.back(), "SKIP: " + out + "/g/s");
+    // The group's files and its sub-group went on into the folder the group had, wherever it
+    // now stands: nothing was made through the link.
+    EXPECT_EQ(ListDir(out + "/g.old"), (Lines{"a", "b", "s"}));
+    EXPECT_TRUE(std::filesystem::is_directory(out + "/g.old/s"));
+    EXPECT_EQ(run.Lines.back(), "GRP : " + out + "/g/s");
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelLookupAndWalk, Confinement, testing::Bool(),

@@ -1,9 +1,16 @@
 #include "archive/PkgUnpacker.h"
+#include "platform/InputFile.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
@@ -71,6 +78,47 @@ TEST_P(ArchiveWalkLog, RecreatesTheTreeAndLogsDepthFirst) {
               (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt", out + "/sub/deeper",
                      out + "/sub/deeper/c.txt", "", "", out + "/z.txt", ""}));
     EXPECT_EQ(Ops.Pumps, 6);
+}
+
+// Items whose data lies all over the archive, as an archive built in another order than it is
+// walked has them, unpack as the same items laid out in walk order do, and neither layout reads
+// the archive over and over: a jump fetches what the item needs, not a whole buffer.
+TEST(ArchiveWalk, DataInAnyOrderUnpacksTheSameAndIsReadAboutOnce) {
+    std::map<std::string, TBytes> files;
+    TEntry root = Group("", {});
+    std::uint32_t seed = 1;
+    auto add = [&](TEntry& group, const std::string& folder, const std::string& name,
+                   std::size_t size, bool compress) {
+        TBytes data = TextData(size, seed++);
+        files[folder + name] = data;
+        group.Children.push_back(compress ? Compressed(name, data) : Stored(name, data));
+    };
+    for (int g = 0; g < 3; ++g) {
+        TEntry group = Group("g" + std::to_string(g), {});
+        for (int f = 0; f < 60; ++f)
+            add(group, group.Name + "/", "f" + std::to_string(f), 100 + (f * 977) % 3000, false);
+        root.Children.push_back(std::move(group));
+    }
+    const std::size_t page = TInputFile::PageSize, buffer = TInputFile::BufferSize;
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, page - 1, page, page + 1, buffer - 1, buffer, buffer + 1})
+        add(root, "", "s" + std::to_string(size), size, false);
+    add(root, "", "c3", 3 * ChunkBytes, true);
+    add(root, "", "c1", 1000, true);
+    const std::size_t entries = files.size() + 4;
+
+    for (const TDataOrder order : {TDataOrder::Walk, TDataOrder::Scattered}) {
+        SCOPED_TRACE(order == TDataOrder::Walk ? "walk order" : "scattered");
+        TTempDir dir;
+        TFakeOps ops;
+        test::TFaultyFileSystem fs;
+        const TBytes archive = BuildArchive(root, order).Bytes;
+        const auto run = RunArchive(dir, archive, ops, "", fs);
+        ASSERT_EQ(run.Error, std::nullopt);
+        for (const auto& [path, data] : files)
+            EXPECT_EQ(Slurp(dir / ("out/" + path)), std::string(data.begin(), data.end())) << path;
+        EXPECT_LE(fs.BytesRead(), 2 * archive.size() + entries * page);
+    }
 }
 
 TEST(ArchiveWalk, AddressSuffixFollowsTheBoxDuringARun) {
@@ -341,6 +389,79 @@ TEST(ArchiveWalk, ExistingFilesAreReplacedReadOnlyOnesAreNot) {
     EXPECT_EQ(Slurp(dir / "out/ro"), "old ro");
     EXPECT_EQ(ListDir(dir / "out"), (Lines{"a", "ro"})); // no temporary file left
 }
+
+// What another program puts at a file's name while the run goes is checked as what stood there
+// before the run would be: in a folder the run made itself, whose names are taken to be free
+// until the file is committed, as much as in one that was there.
+struct TAppearsCase {
+    const char* Id;
+    std::function<void(const TTempDir& dir, const std::string& at)> Place;
+    std::optional<std::string> Error;
+    std::function<void(const std::string& at)> Check;
+};
+
+void PrintTo(const TAppearsCase& c, std::ostream* os) {
+    *os << c.Id;
+}
+
+class AppearsMidRun : public testing::TestWithParam<std::tuple<TAppearsCase, bool>> {};
+
+TEST_P(AppearsMidRun, IsCheckedBeforeItIsReplaced) {
+    const auto& [c, folderExisted] = GetParam();
+    TTempDir dir;
+    const std::string out = dir / "out";
+    if (folderExisted)
+        std::filesystem::create_directories(out + "/g");
+    TFakeOps ops;
+    bool placed = false;
+    ops.OnPump = [&](TFakeOps&) {
+        if (!placed && Exists(out + "/g/a")) {
+            c.Place(dir, out + "/g/b");
+            placed = true;
+        }
+    };
+    const auto run = RunArchive(
+        dir, BuildArchive(Group("", {Group("g", {Stored("a", "1"), Stored("b", "new")})})).Bytes,
+        ops, out);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(run.Error, c.Error);
+    c.Check(out + "/g/b");
+    EXPECT_EQ(ListDir(out + "/g"), (Lines{"a", "b"})); // no temporary file left
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppearsMidRun,
+    testing::Combine(
+        testing::Values(
+            TAppearsCase{
+                "writable_file",
+                [](const TTempDir&, const std::string& at) { WriteFile(at, ToBytes("old")); },
+                std::nullopt, [](const std::string& at) { EXPECT_EQ(Slurp(at), "new"); }},
+            TAppearsCase{"read_only_file",
+                         [](const TTempDir&, const std::string& at) {
+                             WriteFile(at, ToBytes("old"));
+                             ::chmod(at.c_str(), 0444);
+                         },
+                         "File access denied",
+                         [](const std::string& at) { EXPECT_EQ(Slurp(at), "old"); }},
+            TAppearsCase{"folder",
+                         [](const TTempDir&, const std::string& at) {
+                             std::filesystem::create_directories(at + "/inside");
+                         },
+                         "File access denied",
+                         [](const std::string& at) { EXPECT_TRUE(IsDir(at + "/inside")); }},
+            TAppearsCase{
+                "the_input_archive",
+                [](const TTempDir& dir, const std::string& at) {
+                    ASSERT_EQ(::link((dir / "in.pkg").c_str(), at.c_str()), 0);
+                },
+                "Cannot replace the input file",
+                [](const std::string& at) { EXPECT_GT(std::filesystem::file_size(at), 100u); }}),
+        testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Id) +
+               (std::get<1>(info.param) ? "_in_a_folder_that_was_there" : "_in_a_new_folder");
+    });
 
 // The 259-character limit counts characters, not bytes: each row names the destination and the
 // one character its names repeat, both as the archive stores it (Windows-1251) and as it shows
