@@ -63,6 +63,7 @@ void TOutputFile::Raise(int err) const {
 }
 
 void TOutputFile::LookUpTarget(TEntryInfo& there) {
+    LookedUp = true;
     const int lookup = Fs->InfoAt(Dir, Name, there);
     TargetExisted = lookup == 0;
     if (!TargetExisted && lookup != ENOENT)
@@ -202,8 +203,13 @@ std::uint64_t TOutputFile::AppendInSystem(const TInputFile& in, std::uint64_t at
 void TOutputFile::ReplaceTarget(const std::string& from) {
     // The checks made at the start are made again: the target may have changed meanwhile.
     try {
-        if (TEntryInfo info; Fs->InfoAt(Dir, Name, info) == 0) // gone meanwhile: nothing to keep
+        if (TEntryInfo info; Fs->InfoAt(Dir, Name, info) == 0) { // gone meanwhile: nothing to keep
             CheckReplaceable(info);
+            // Not looked at when the file was opened (in a folder the run made): the file it
+            // replaces gives its permissions now, as one seen then would have.
+            if (!LookedUp && info.Kind == TEntryInfo::TKind::File)
+                Fs->SetPermissions(File.Get(), info.Permissions);
+        }
     } catch (...) {
         Fs->Remove(Dir, from);
         throw;

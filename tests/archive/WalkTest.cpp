@@ -437,6 +437,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "writable_file",
                 [](const TTempDir&, const std::string& at) { WriteFile(at, ToBytes("old")); },
                 std::nullopt, [](const std::string& at) { EXPECT_EQ(Slurp(at), "new"); }},
+            // The replacement keeps the permissions of the file it replaces, whenever that
+            // file came.
+            TAppearsCase{"private_file",
+                         [](const TTempDir&, const std::string& at) {
+                             WriteFile(at, ToBytes("old"));
+                             ::chmod(at.c_str(), 0600);
+                         },
+                         std::nullopt,
+                         [](const std::string& at) {
+                             EXPECT_EQ(Slurp(at), "new");
+                             struct stat st {};
+                             ASSERT_EQ(::stat(at.c_str(), &st), 0);
+                             EXPECT_EQ(st.st_mode & 0777, 0600u);
+                         }},
             TAppearsCase{"read_only_file",
                          [](const TTempDir&, const std::string& at) {
                              WriteFile(at, ToBytes("old"));
