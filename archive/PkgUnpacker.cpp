@@ -23,6 +23,7 @@ TPkgUnpacker::~TPkgUnpacker() = default;
 void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& destDir) {
     Cat.Clear();
     Incomplete = 0;
+    Depth = 0;
     Dest = destDir;
     Path = destDir;
     Relative.clear();
@@ -123,8 +124,15 @@ void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group) {
         PassOver(item);
         return;
     }
+    // Only the upper levels keep their folders open through their sub-groups' walks: a folder
+    // held by every level would run a deep tree out of file handles. A deeper group opens its
+    // folder from the destination when a file needs it, and its sub-groups are made from there.
+    if (Depth >= HeldFolderLevels)
+        sub.Folder.reset();
     Ops.LogLine(LogTag::Group, address, Path);
+    ++Depth;
     WalkGroup(item.Offset, sub);
+    --Depth;
 }
 
 void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {

@@ -63,6 +63,9 @@ private:
     std::unique_ptr<TInflateHelper> Helper;
     std::unique_ptr<TChunkMemory> ChunkMemory;
     unsigned Incomplete = 0;
+    unsigned Depth = 0; // how many levels below the root the group being walked lies
+    // How many levels of groups below the root keep their folders open while walked.
+    static constexpr unsigned HeldFolderLevels = 16;
 };
 
 } // namespace dorvane

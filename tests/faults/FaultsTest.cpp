@@ -380,6 +380,31 @@ TEST(Faults, MemoryStaysFlatForTheDeepestTree) {
     EXPECT_LT(std::stol(result.substr(result.rfind('|') + 1)), 64) << result;
 }
 
+// A tree as deep as the path limit lets folders go unpacks within a small allowance of open
+// files: the walk keeps a bounded number of folders open, however deep it goes.
+TEST(Faults, TheDeepestFolderTreeNeedsFewHandles) {
+    TTempDir dir;
+    const std::string out = dir / "out";
+    const std::size_t levels = (259 - out.size() - std::string("/leaf").size()) / 2;
+    TEntry inner = Group("d", {Stored("leaf", "x")});
+    std::string leaf = out + "/d";
+    for (std::size_t i = 1; i < levels; ++i) {
+        inner = Group("d", {std::move(inner)});
+        leaf += "/d";
+    }
+    leaf += "/leaf";
+    ASSERT_LE(leaf.size(), 259u);
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {std::move(inner)})).Bytes);
+    const std::string result = InChild([&] {
+        rlimit limit{32, 32};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        TFakeOps ops;
+        return Unpack(dir / "in.pkg", out, ops);
+    });
+    EXPECT_EQ(result, "ok");
+    EXPECT_EQ(Slurp(leaf), "x");
+}
+
 TEST(Faults, TheArchiveIsNeverReplacedByAnItemOfItsOwn) {
     TTempDir dir;
     std::filesystem::create_directories(dir / "out");
