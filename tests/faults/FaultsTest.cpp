@@ -303,7 +303,7 @@ TEST(Faults, KilledRunLeavesNoPartialFile) {
 
 // Peak memory of a whole run, in a child of its own.
 TEST(Faults, MemoryStaysFlatWhateverTheChunksDeclare) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' own memory hides the run's; measured without them";
 #endif
     // Valid chunks, some followed by a hole up to a declared 16 MiB: before the k-th such
@@ -350,7 +350,7 @@ TEST(Faults, MemoryStaysFlatWhateverTheChunksDeclare) {
 }
 
 TEST(Faults, MemoryStaysFlatForTheDeepestTree) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' own memory hides the run's; measured without them";
 #endif
     // 999 nested groups with the longest names, each byte one that decodes to three: the
