@@ -6,7 +6,7 @@ in the same round (median of the per-round fractions), against the target for th
 Exits with 1 when a target is missed.
 
     bench/compare.py [--runs N] [--corpora compressed,stored,small,scattered,single]
-                     [--work DIR] [--cli PATH]
+                     [--work DIR] [--cli PATH] [--growth]
 """
 import argparse
 import os
@@ -97,6 +97,13 @@ def tools(kind, folder, cli):
     return listed
 
 
+def clean(out_dir):
+    """Removes a run's output and lets the system write back what removing it left, so that the
+    next run does not pay for the last one's clean-up."""
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.sync()
+
+
 def run_once(argv, out_dir, stdout_name):
     """Runs one extraction; returns (seconds, peak resident KiB)."""
     os.makedirs(out_dir)
@@ -118,14 +125,55 @@ def run_once(argv, out_dir, stdout_name):
     return seconds, kib
 
 
+# The growth measurements: the small tree at 1x, 4x and 16x (15, 60 and 240 folders of 399
+# files: 16x still fits one catalogue) and one compressed item of 64 MiB, 256 MiB and 1 GiB.
+GROWTH = [("small", 15, "files", 15 * 399), ("small", 60, "files", 60 * 399),
+          ("small", 240, "files", 240 * 399), ("big-compressed", 64, "MiB", 64),
+          ("big-compressed", 256, "MiB", 256), ("big-compressed", 1024, "MiB", 1024)]
+
+
+def growth(args, cli):
+    """Prints time and peak memory against the amount of work, and the time per unit."""
+    print("| corpus | work | median time (s) | time per unit | peak RSS (MiB) |")
+    print("|---|---:|---:|---:|---:|")
+    for kind, scale, unit, amount in GROWTH:
+        folder = os.path.join(args.work, f"{kind}-{scale}")
+        stamp = os.path.join(folder, ".complete")
+        if not os.path.exists(stamp):
+            print(f"# making {kind} at {scale} in {folder}", file=sys.stderr)
+            subprocess.run([CORPUS, kind, folder, str(scale)], check=True)
+            shutil.rmtree(os.path.join(folder, "tree"))
+            open(stamp, "w").close()
+        pkg = os.path.join(folder, "corpus.pkg")
+        times, peaks = [], []
+        for round_ in range(args.runs + 1):
+            out_dir = os.path.join(args.work, "out")
+            clean(out_dir)
+            seconds, kib = run_once([cli, "pkg", pkg, out_dir], out_dir, None)
+            clean(out_dir)
+            if round_ > 0:
+                times.append(seconds)
+                peaks.append(kib)
+        median = statistics.median(times)
+        per = f"{median / amount * 1e6:.1f} µs/file" if unit == "files" else \
+            f"{median / amount * 1024:.2f} s/GiB"
+        print(f"| {kind} | {amount:,} {unit} | {median:.3f} | {per} | {max(peaks) / 1024:.1f} |")
+        sys.stdout.flush()
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--corpora", default=CORPORA)
     parser.add_argument("--work", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--cli", default=CLI, help="the dorvane-cli to measure")
+    parser.add_argument("--growth", action="store_true",
+                        help="time and memory against the amount of work, instead of the table")
     args = parser.parse_args()
     cli = os.path.abspath(args.cli)
+    if args.growth:
+        return growth(args, cli)
 
     print(f"# {platform.node()}: {os.cpu_count()} cores, {platform.platform()}")
     print(f"# {args.runs} rounds per corpus; every run into a fresh folder under {args.work}; "
@@ -145,9 +193,9 @@ def main():
             this_round = {}
             for name, argv, stdout_name in order:
                 out_dir = os.path.join(args.work, "out")
-                shutil.rmtree(out_dir, ignore_errors=True)
+                clean(out_dir)
                 seconds, kib = run_once(argv(out_dir), out_dir, stdout_name)
-                shutil.rmtree(out_dir, ignore_errors=True)
+                clean(out_dir)
                 this_round[name] = seconds
                 if round_ > 0:
                     times[name].append(seconds)
