@@ -177,7 +177,8 @@ def main():
 
     print(f"# {platform.node()}: {os.cpu_count()} cores, {platform.platform()}")
     print(f"# {args.runs} rounds per corpus; every run into a fresh folder under {args.work}; "
-          f"tools alternate within a round; inputs warm in the page cache")
+          f"tools alternate within a round; inputs warm in the page cache; each output removed "
+          f"and written back before the next run")
     print()
     print("| corpus | tool | median time (s) | peak RSS (MiB) | dorvane-cli / tool | target | held |")
     print("|---|---|---:|---:|---:|---:|---|")
