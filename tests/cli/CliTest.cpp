@@ -241,6 +241,17 @@ TEST(Cli, SignalsEndTheRunWithTheLogCompleteAndNothingHalfWritten) {
         const std::string out = dir / c.Name;
         auto r = RunCli(dir, {"pkg", dir / "in.pkg", out}, [&](pid_t pid) {
             ASSERT_TRUE(WaitFor([&] { return Exists(out + "/a"); })) << c.Name;
+            // The big item is under way once its inflating thread is there (where the machine
+            // has a second core): a signal sent before would stop the run ahead of it.
+            const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+            for (int i = 0; i < 2000; ++i) {
+                std::error_code ec;
+                const auto count = std::distance(std::filesystem::directory_iterator(tasks, ec),
+                                                 std::filesystem::directory_iterator());
+                if (count >= 2)
+                    break;
+                ::usleep(1000);
+            }
             for (const int signal : c.Signals) {
                 ::kill(pid, signal);
                 ::usleep(100000); // one at a time: a pending signal is not counted twice
