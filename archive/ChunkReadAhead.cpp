@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace dorvane {
 
@@ -40,7 +41,7 @@ struct TChunk {
 struct TChunkBatch {
     std::vector<TChunk> Chunks;
     std::size_t Count = 0;
-    std::uint64_t StartPos = 0; // the item's position before the batch, if all before were full
+    std::uint64_t StartPos = 0; // how many of the item's bytes came before the batch
     std::unique_ptr<std::uint8_t[]> Store;
     std::size_t StoreSize = 0;
     std::unique_ptr<std::uint8_t[]> Blocks;

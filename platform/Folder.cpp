@@ -48,8 +48,13 @@ int TFolder::Walk(const std::string& relative, bool make, TOpenFile& reached, bo
     int err = 0;
     link = false;
     made = false;
-    if (relative.empty()) // the folder itself
-        return 0;
+    if (relative.empty()) { // the folder itself, under a handle of its own
+        TSysFile file = NoFile;
+        err = System->Duplicate(Handle(), file);
+        if (err == 0)
+            reached = TOpenFile(*System, file);
+        return err;
+    }
     ForEachComponent(relative, [&](const std::string& part) {
         const TSysFile dir = reached.IsOpen() ? reached.Get() : Handle();
         // An existing one is checked just below.
@@ -72,26 +77,22 @@ int TFolder::Walk(const std::string& relative, bool make, TOpenFile& reached, bo
 std::optional<TFolder> TFolder::OpenBelow(std::string_view relative,
                                           const std::string& errorPath) const {
     const std::string rel = CleanRelative(relative);
-    TSysFile file = NoFile;
-    if (rel.empty()) {
-        if (const int err = System->Duplicate(Handle(), file); err != 0)
+    const std::string path = rel.empty() ? FolderPath : JoinPath(FolderPath, rel);
+    if (!rel.empty()) {
+        TSysFile file = NoFile;
+        const int err = System->OpenBeneath(Handle(), rel, file);
+        if (err == 0)
+            return TFolder(*System, TOpenFile(*System, file), path);
+        if (err == ELOOP || err == EXDEV)
+            return std::nullopt;
+        if (err != ENOSYS)
             RaiseSystemError(err, errorPath);
-        return TFolder(*System, TOpenFile(*System, file), FolderPath);
     }
-    const std::string path = JoinPath(FolderPath, rel);
-
-    int err = System->OpenBeneath(Handle(), rel, file);
-    if (err == 0)
-        return TFolder(*System, TOpenFile(*System, file), path);
-    if (err == ELOOP || err == EXDEV)
-        return std::nullopt;
-    if (err != ENOSYS)
-        RaiseSystemError(err, errorPath);
 
     // Without the kernel's help: one component at a time, none of them followed.
     TOpenFile reached;
     bool link = false, made = false;
-    err = Walk(rel, false, reached, link, made);
+    const int err = Walk(rel, false, reached, link, made);
     if (link)
         return std::nullopt;
     if (err != 0)
@@ -106,12 +107,6 @@ TMadeFolder TFolder::MakeBelow(std::string_view relative) const {
     if (Walk(rel, true, reached, link, made) != 0)
         return {link ? TMadeFolder::TOutcome::ThroughLink : TMadeFolder::TOutcome::Failed,
                 std::nullopt};
-    if (!reached.IsOpen()) { // the folder itself
-        TSysFile file = NoFile;
-        if (System->Duplicate(Handle(), file) != 0)
-            return {TMadeFolder::TOutcome::Failed, std::nullopt};
-        reached = TOpenFile(*System, file);
-    }
     return {
         TMadeFolder::TOutcome::Ready,
         TFolder(*System, std::move(reached), rel.empty() ? FolderPath : JoinPath(FolderPath, rel)),

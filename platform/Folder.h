@@ -39,8 +39,9 @@ private:
         : System(&fs), File(std::move(file)), FolderPath(std::move(path)) {}
 
     // Walks `relative` (clean) from here one component at a time, following none, and making
-    // each first when `make`: 0 with the last folder in `reached` (`made` when this walk
-    // created it), or the error, with `link` true when a symbolic link stood in the way.
+    // each first when `make`: 0 with the last folder (this one for an empty `relative`) in
+    // `reached`, `made` when this walk created it; or the error, with `link` true when a
+    // symbolic link stood in the way.
     int Walk(const std::string& relative, bool make, TOpenFile& reached, bool& link,
              bool& made) const;
 

@@ -105,7 +105,7 @@ TEST(ArchiveWalk, DataInAnyOrderUnpacksTheSameAndIsReadAboutOnce) {
         add(root, "", "s" + std::to_string(size), size, false);
     add(root, "", "c3", 3 * ChunkBytes, true);
     add(root, "", "c1", 1000, true);
-    const std::size_t entries = files.size() + 4;
+    const std::size_t entries = files.size() + 4; // and the root and its three groups
 
     for (const TDataOrder order : {TDataOrder::Walk, TDataOrder::Scattered}) {
         SCOPED_TRACE(order == TDataOrder::Walk ? "walk order" : "scattered");
