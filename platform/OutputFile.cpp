@@ -63,7 +63,6 @@ void TOutputFile::Raise(int err) const {
 }
 
 void TOutputFile::LookUpTarget(TEntryInfo& there) {
-    LookedUp = true;
     const int lookup = Fs->InfoAt(Dir, Name, there);
     TargetExisted = lookup == 0;
     if (!TargetExisted && lookup != ENOENT)
@@ -205,9 +204,9 @@ void TOutputFile::ReplaceTarget(const std::string& from) {
     try {
         if (TEntryInfo info; Fs->InfoAt(Dir, Name, info) == 0) { // gone meanwhile: nothing to keep
             CheckReplaceable(info);
-            // Not looked at when the file was opened (in a folder the run made): the file it
-            // replaces gives its permissions now, as one seen then would have.
-            if (!LookedUp && info.Kind == TEntryInfo::TKind::File)
+            // The file replaced gives its permissions as it stands now: it may have come, or
+            // changed, since this one was opened.
+            if (info.Kind == TEntryInfo::TKind::File)
                 Fs->SetPermissions(File.Get(), info.Permissions);
         }
     } catch (...) {

@@ -72,7 +72,6 @@ private:
     std::string TempName; // the hidden temporary name; empty when unnamed or in place
     bool InPlace = false;
     bool TargetExisted = false;
-    bool LookedUp = false; // the target was looked at before writing
     std::uint64_t Size = 0;
     bool Committed = false;
 };
