@@ -5,6 +5,7 @@
 #include "archive/InflateHelper.h"
 #include "archive/StoredItem.h"
 #include "archive/WindowOps.h"
+#include "archive/WriteBehind.h"
 #include "platform/Checked.h"
 #include "platform/Folders.h"
 #include "platform/InputFile.h"
@@ -58,6 +59,12 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
     Cat.ReadItems(*InFile, total);
 
     const std::size_t dirLength = Path.size(), relativeLength = Relative.size();
+    // Files started ahead and not reached (the walk stopped or failed) are dropped unnamed.
+    const TScopeExit drop([this] {
+        if (Behind)
+            Behind->DropAll();
+    });
+    std::uint32_t ahead = first; // the next item that may be started ahead
     for (std::uint32_t i = first; i - first < total && !Ops.Stopped(); ++i) {
         // The table grows while sub-groups are read, so the record is copied, not referenced.
         const TItemRec item = Cat.Item(i);
@@ -65,12 +72,64 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
         Path += PathDelim;
         Path += item.Name;
         Ops.SetStatusText(ShownText(Path));
-        ExtractItem(item, folder);
+        if ((Behind && Behind->Holds(i)) || GoesBehind(item, folder)) {
+            if (!Behind->Holds(i)) {
+                StartBehind(item, i, Path, folder);
+                ahead = i + 1;
+            }
+            // The files that follow, as far as they go the same way, are written while this
+            // one is named.
+            for (; ahead - first < total && !Behind->Full(); ++ahead) {
+                const TItemRec next = Cat.Item(ahead);
+                if (!GoesBehind(next, folder))
+                    break;
+                StartBehind(next, ahead, Path.substr(0, dirLength) + PathDelim + next.Name, folder);
+            }
+            CommitBehind(item);
+        } else {
+            ExtractItem(item, folder);
+        }
         Relative.resize(relativeLength);
         Ops.PumpEvents();
     }
     Path.resize(dirLength);
     Ops.SetStatusText({});
+}
+
+bool TPkgUnpacker::GoesBehind(const TItemRec& item, TGroupFolder& group) {
+    if (item.Kind != KindStored || item.Size >= TInputFile::BufferSize ||
+        item.Name.find('/') != std::string::npos || HasDotDotComponent(item.Name))
+        return false;
+    if (!group.Folder)
+        group.Folder = RootFolder().OpenBelow(Relative, Path);
+    if (!group.Folder)
+        return false; // a link stands in the way: passed over as usual
+    if (!Behind)
+        Behind = std::make_unique<TWriteBehind>();
+    return true;
+}
+
+void TPkgUnpacker::StartBehind(const TItemRec& item, std::uint32_t index, const std::string& path,
+                               const TGroupFolder& group) {
+    std::exception_ptr failure;
+    std::span<const std::uint8_t> data;
+    try {
+        InFile->Seek(CheckedAdd(item.Offset, 4));
+        data = InFile->Take(item.Size);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Behind->Start(TOutputPlace{*group.Folder, item.Name, path, &Input, group.New}, data, item.Size,
+                  failure, index);
+}
+
+void TPkgUnpacker::CommitBehind(const TItemRec& item) {
+    const std::uint64_t written = Behind->Commit();
+    Ops.LogLine(LogTag::File, item.Offset + 4, Path); // offset + 4 was checked when it started
+    if (written != item.Size) {
+        ++Incomplete;
+        Ops.LogLine(LogTag::Incomplete, item.Offset + 4, Path);
+    }
 }
 
 void TPkgUnpacker::PassOver(const TItemRec& item) {

@@ -14,6 +14,7 @@ namespace dorvane {
 class TWindowOps;
 class TChunkMemory;
 class TInflateHelper;
+class TWriteBehind;
 class TInputFile;
 
 // One archive run at a time: owns the catalogue and the input file of the run, walks the group
@@ -47,6 +48,14 @@ private:
     bool MakeGroupFolder(const TItemRec& item, const TGroupFolder& parent, TGroupFolder& made);
     void PassOver(const TItemRec& item);
 
+    // Whether `item` is a small stored file of the group at hand, written ahead of its naming.
+    bool GoesBehind(const TItemRec& item, TGroupFolder& group);
+    // Reads the data of item `index` and starts writing it as `path`; what reading raises is
+    // raised when it is named.
+    void StartBehind(const TItemRec& item, std::uint32_t index, const std::string& path,
+                     const TGroupFolder& group);
+    void CommitBehind(const TItemRec& item);
+
     TWindowOps& Ops;
     TFileSystem& Fs;
     TCatalogue Cat;
@@ -62,6 +71,7 @@ private:
     // Made at the first compressed item.
     std::unique_ptr<TInflateHelper> Helper;
     std::unique_ptr<TChunkMemory> ChunkMemory;
+    std::unique_ptr<TWriteBehind> Behind; // made at the first small stored file
     unsigned Incomplete = 0;
     unsigned Depth = 0; // how many levels below the root the group being walked lies
     // How many levels of groups below the root keep their folders open while walked.

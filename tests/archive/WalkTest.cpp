@@ -599,4 +599,61 @@ TEST(ArchiveWalk, StopBetweenItemsEndsEveryLevel) {
     EXPECT_EQ(ops.Statuses, (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt", "", ""}));
 }
 
+// Small files are created and written ahead of their naming: whatever ends the walk, the files
+// before that point are named, in order, and those after it leave nothing, not even a hidden
+// temporary name, and no error of theirs is reported.
+TEST(ArchiveWalk, FilesWrittenAheadAreNamedInOrderOrNotAtAll) {
+    struct TCase {
+        const char* Name;
+        int StopAfter;   // the file after whose line the walk is stopped, or -1
+        int ReadOnlyAt;  // the file whose name holds a read-only file before the run, or -1
+        int BadOffsetAt; // the file whose data lies where no archive reaches, or -1
+        std::optional<std::string> Error;
+        int Named; // how many files are written
+    };
+    const TCase cases[] = {
+        {"all of them", -1, -1, -1, std::nullopt, 10},
+        {"a stop", 2, -1, -1, std::nullopt, 3},
+        {"a stop before a file that could not be read", 2, -1, 3, std::nullopt, 3},
+        {"a file that cannot be read", -1, -1, 3, "I/O error 22", 3},
+        {"a read-only file at a name", -1, 4, -1, "File access denied", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string out = dir / "out";
+        TEntry group = Group("g", {});
+        for (int f = 0; f < 10; ++f) {
+            group.Children.push_back(Stored("f" + std::to_string(f), "data " + std::to_string(f)));
+            if (f == c.BadOffsetAt)
+                group.Children.back().Offset = 0x80000000u;
+        }
+        Lines expected = {"GRP : " + out, "GRP : " + out + "/g"}, names;
+        for (int f = 0; f < c.Named; ++f) {
+            expected.push_back("FILE: " + out + "/g/f" + std::to_string(f));
+            names.push_back("f" + std::to_string(f));
+        }
+        if (c.ReadOnlyAt >= 0) {
+            const std::string at = out + "/g/f" + std::to_string(c.ReadOnlyAt);
+            std::filesystem::create_directories(out + "/g");
+            WriteFile(at, ToBytes("old"));
+            ::chmod(at.c_str(), 0444);
+            names.push_back("f" + std::to_string(c.ReadOnlyAt));
+        }
+        TFakeOps ops;
+        ops.OnPump = [&](TFakeOps& o) {
+            if (c.StopAfter >= 0 &&
+                o.Lines.back() == "FILE: " + out + "/g/f" + std::to_string(c.StopAfter))
+                o.StopFlag = true;
+        };
+        const auto run = RunArchive(dir, BuildArchive(Group("", {group})).Bytes, ops, out);
+        EXPECT_EQ(run.Error, c.Error);
+        EXPECT_EQ(run.Lines, expected);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(ListDir(out + "/g"), names);
+        for (int f = 0; f < c.Named; ++f)
+            EXPECT_EQ(Slurp(out + "/g/f" + std::to_string(f)), "data " + std::to_string(f));
+    }
+}
+
 } // namespace

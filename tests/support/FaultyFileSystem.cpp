@@ -5,6 +5,7 @@
 namespace dorvane::test {
 
 int TFaultyFileSystem::Enter(TCall call) {
+    const std::lock_guard<std::recursive_mutex> guard(Lock);
     const unsigned made = Counts[call]++;
     if (auto it = Actions.find(call); it != Actions.end() && made == it->second.Passes) {
         auto action = std::move(it->second.Run);
@@ -16,6 +17,7 @@ int TFaultyFileSystem::Enter(TCall call) {
 }
 
 int TFaultyFileSystem::Fit(std::size_t& count) const {
+    const std::lock_guard<std::recursive_mutex> guard(Lock);
     if (Room == 0 && count > 0)
         return FullError;
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, Room));
@@ -117,6 +119,7 @@ int TFaultyFileSystem::ReadAt(TSysFile file, void* into, std::size_t count, std:
                               std::size_t& got) {
     DORVANE_FAULT(ReadAt);
     const int err = Real.ReadAt(file, into, count, at, got);
+    const std::lock_guard<std::recursive_mutex> guard(Lock);
     Read += got;
     return err;
 }
@@ -127,6 +130,7 @@ int TFaultyFileSystem::Write(TSysFile file, const void* data, std::size_t count,
     if (const int err = Fit(count); err != 0)
         return err;
     const int err = Real.Write(file, data, count, done);
+    const std::lock_guard<std::recursive_mutex> guard(Lock);
     Room -= std::min<std::uint64_t>(Room, done);
     return err;
 }
@@ -137,6 +141,7 @@ int TFaultyFileSystem::CopyRange(TSysFile from, std::uint64_t at, TSysFile to, s
     if (const int err = Fit(count); err != 0)
         return err;
     const int err = Real.CopyRange(from, at, to, count, done);
+    const std::lock_guard<std::recursive_mutex> guard(Lock);
     Room -= std::min<std::uint64_t>(Room, done);
     return err;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 
 namespace dorvane::test {
 
@@ -54,12 +55,16 @@ public:
     }
     // How often `call` was made.
     unsigned Calls(TCall call) const {
+        const std::lock_guard<std::recursive_mutex> guard(Lock);
         const auto it = Counts.find(call);
         return it == Counts.end() ? 0 : it->second;
     }
 
     // How many bytes reads have brought in, all files together.
-    std::uint64_t BytesRead() const { return Read; }
+    std::uint64_t BytesRead() const {
+        const std::lock_guard<std::recursive_mutex> guard(Lock);
+        return Read;
+    }
 
     int OpenFile(const std::string& path, TSysFile& file) override;
     int OpenFolder(const std::string& path, TSysFile& folder) override;
@@ -101,6 +106,8 @@ private:
     int Fit(std::size_t& count) const;
 
     TFileSystem& Real = RealFileSystem();
+    // The run writes small files on a second thread: the book-keeping is shared.
+    mutable std::recursive_mutex Lock;
     std::map<TCall, TFault> Faults;
     std::map<TCall, TAction> Actions;
     std::map<TCall, unsigned> Counts;

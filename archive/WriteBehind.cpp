@@ -1,0 +1,133 @@
+#include "archive/WriteBehind.h"
+
+#include "platform/ScopeExit.h"
+
+#include <algorithm>
+
+namespace dorvane {
+
+namespace {
+
+// The writer is woken when this many files wait for it: waking it costs the system a call, and
+// once awake it takes every file waiting.
+constexpr std::uint64_t WakeBatch = 16;
+
+} // namespace
+
+TWriteBehind::TWriteBehind() {
+    if (std::thread::hardware_concurrency() > 1)
+        Writer = std::thread([this] { WriterLoop(); });
+}
+
+TWriteBehind::~TWriteBehind() {
+    DropAll();
+    if (Writer.joinable()) {
+        Quit = true;
+        WakeWriter();
+        Writer.join();
+    }
+}
+
+bool TWriteBehind::TryWrite(TJob& job) noexcept {
+    int queued = TJob::Queued;
+    if (!job.State.compare_exchange_strong(queued, TJob::Taken, std::memory_order_acquire))
+        return false;
+    try {
+        if (!job.Failure) {
+            job.Out.emplace(
+                TOutputPlace{*job.Folder, job.Name, job.Path, job.Input, job.NewFolder});
+            job.Out->Write(job.Data.data(), job.Data.size());
+        }
+    } catch (...) {
+        job.Failure = std::current_exception();
+    }
+    job.State.store(TJob::Written, std::memory_order_release);
+    job.State.notify_one();
+    return true;
+}
+
+void TWriteBehind::WakeWriter() {
+    Wake.fetch_add(1);
+    Wake.notify_one();
+}
+
+void TWriteBehind::WriterLoop() {
+    std::uint64_t next = 0; // the next job to look at, in the order they were started
+    for (;;) {
+        const unsigned seen = Wake.load();
+        if (Quit)
+            return;
+        while (next < Posted.load(std::memory_order_acquire)) {
+            TryWrite(Jobs[next % Depth]); // the walk's thread may have taken it meanwhile
+            WriterAt.store(++next, std::memory_order_relaxed);
+        }
+        Sleeping.store(true);
+        if (next < Posted.load() || Quit) { // started while it was going to sleep
+            Sleeping.store(false);
+            continue;
+        }
+        Wake.wait(seen);
+        Sleeping.store(false);
+    }
+}
+
+void TWriteBehind::Start(const TOutputPlace& place, std::span<const std::uint8_t> data,
+                         std::uint64_t finalSize, std::exception_ptr failure, std::uint64_t tag) {
+    const std::uint64_t seq = Posted.load(std::memory_order_relaxed);
+    TJob& job = Jobs[seq % Depth];
+    job.Folder = &place.Folder;
+    job.Name = place.Name;
+    job.Path = place.Path;
+    job.Input = place.Input;
+    job.NewFolder = place.NewFolder;
+    job.Data.assign(data.begin(), data.end());
+    job.FinalSize = finalSize;
+    job.Tag = tag;
+    job.Failure = std::move(failure);
+    job.Out.reset();
+    job.State.store(TJob::Queued, std::memory_order_release);
+    Posted.store(seq + 1, std::memory_order_seq_cst);
+    const std::uint64_t from = std::max(Named, WriterAt.load(std::memory_order_relaxed));
+    if (Writer.joinable() && Sleeping.load() && seq + 1 - from >= WakeBatch)
+        WakeWriter();
+}
+
+bool TWriteBehind::Holds(std::uint64_t tag) const {
+    return Posted.load(std::memory_order_relaxed) > Named && Jobs[Named % Depth].Tag == tag;
+}
+
+TWriteBehind::TJob& TWriteBehind::AwaitOldest() {
+    TJob& job = Jobs[Named % Depth];
+    if (!TryWrite(job)) // the writer has it in hand, or is done with it
+        job.State.wait(TJob::Taken, std::memory_order_acquire);
+    return job;
+}
+
+void TWriteBehind::Release(TJob& job) noexcept {
+    job.Out.reset();
+    job.Failure = nullptr;
+    ++Named;
+}
+
+std::uint64_t TWriteBehind::Commit() {
+    TJob& job = AwaitOldest();
+    // The slot is free again whatever happens below; a file not named is dropped with it.
+    const TScopeExit release([&] { Release(job); });
+    if (job.Failure)
+        std::rethrow_exception(job.Failure);
+    job.Out->Commit(job.FinalSize);
+    return job.Data.size();
+}
+
+void TWriteBehind::DropAll() noexcept {
+    while (Posted.load() > Named) {
+        TJob& job = Jobs[Named % Depth];
+        int queued = TJob::Queued;
+        // Not begun: dropped unwritten. Begun by the writer: dropped when it is done.
+        if (!job.State.compare_exchange_strong(queued, TJob::Written))
+            job.State.wait(TJob::Taken, std::memory_order_acquire);
+        Release(job);
+    }
+}
+
+} // namespace dorvane
