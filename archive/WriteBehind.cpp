@@ -1,8 +1,10 @@
 #include "archive/WriteBehind.h"
 
+#include "platform/RunError.h"
 #include "platform/ScopeExit.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace dorvane {
 
@@ -28,17 +30,29 @@ TWriteBehind::~TWriteBehind() {
     }
 }
 
-bool TWriteBehind::TryWrite(TJob& job) noexcept {
+void TWriteBehind::Write(TJob& job, bool ahead) {
+    job.Out.emplace(TOutputPlace{*job.Folder, job.Name, job.Path, job.Input, job.NewFolder, ahead});
+    job.Out->Write(job.Data.data(), job.Data.size());
+}
+
+bool TWriteBehind::TryWrite(TJob& job, bool ahead) noexcept {
     int queued = TJob::Queued;
     if (!job.State.compare_exchange_strong(queued, TJob::Taken, std::memory_order_acquire))
         return false;
     try {
-        if (!job.Failure) {
-            job.Out.emplace(
-                TOutputPlace{*job.Folder, job.Name, job.Path, job.Input, job.NewFolder});
-            job.Out->Write(job.Data.data(), job.Data.size());
-        }
+        if (!job.Failure)
+            Write(job, ahead);
+    } catch (const RewriteAtItsTurn&) {
+        job.Out.reset();
+        job.Redo = true;
+    } catch (const RunError& e) {
+        job.Out.reset();
+        if (std::string_view(e.what()) == ErrorText::TooManyOpenFiles)
+            job.Redo = true;
+        else
+            job.Failure = std::current_exception();
     } catch (...) {
+        job.Out.reset();
         job.Failure = std::current_exception();
     }
     job.State.store(TJob::Written, std::memory_order_release);
@@ -58,7 +72,7 @@ void TWriteBehind::WriterLoop() {
         if (Quit)
             return;
         while (next < Posted.load(std::memory_order_acquire)) {
-            TryWrite(Jobs[next % Depth]); // the walk's thread may have taken it meanwhile
+            TryWrite(Jobs[next % Depth], true); // the walk's thread may have taken it meanwhile
             WriterAt.store(++next, std::memory_order_relaxed);
         }
         Sleeping.store(true);
@@ -84,6 +98,7 @@ void TWriteBehind::Start(const TOutputPlace& place, std::span<const std::uint8_t
     job.FinalSize = finalSize;
     job.Tag = tag;
     job.Failure = std::move(failure);
+    job.Redo = false;
     job.Out.reset();
     job.State.store(TJob::Queued, std::memory_order_release);
     Posted.store(seq + 1, std::memory_order_seq_cst);
@@ -98,7 +113,7 @@ bool TWriteBehind::Holds(std::uint64_t tag) const {
 
 TWriteBehind::TJob& TWriteBehind::AwaitOldest() {
     TJob& job = Jobs[Named % Depth];
-    if (!TryWrite(job)) // the writer has it in hand, or is done with it
+    if (!TryWrite(job, false)) // the writer has it in hand, or is done with it
         job.State.wait(TJob::Taken, std::memory_order_acquire);
     return job;
 }
@@ -106,6 +121,7 @@ TWriteBehind::TJob& TWriteBehind::AwaitOldest() {
 void TWriteBehind::Release(TJob& job) noexcept {
     job.Out.reset();
     job.Failure = nullptr;
+    job.Redo = false;
     ++Named;
 }
 
@@ -115,8 +131,32 @@ std::uint64_t TWriteBehind::Commit() {
     const TScopeExit release([&] { Release(job); });
     if (job.Failure)
         std::rethrow_exception(job.Failure);
+    if (job.Redo) {
+        try {
+            Write(job, false);
+        } catch (const RunError& e) {
+            if (std::string_view(e.what()) != ErrorText::TooManyOpenFiles ||
+                Posted.load() == Named + 1)
+                throw;
+            CloseLater(); // they are written again when named
+            Write(job, false);
+        }
+    }
     job.Out->Commit(job.FinalSize);
     return job.Data.size();
+}
+
+void TWriteBehind::CloseLater() noexcept {
+    for (std::uint64_t seq = Named + 1; seq < Posted.load(); ++seq) {
+        TJob& job = Jobs[seq % Depth];
+        int queued = TJob::Queued;
+        if (!job.State.compare_exchange_strong(queued, TJob::Written))
+            job.State.wait(TJob::Taken, std::memory_order_acquire);
+        if (!job.Failure) {
+            job.Out.reset();
+            job.Redo = true;
+        }
+    }
 }
 
 void TWriteBehind::DropAll() noexcept {

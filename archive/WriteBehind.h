@@ -57,12 +57,18 @@ private:
         std::uint64_t FinalSize = 0;
         std::uint64_t Tag = 0;
         std::exception_ptr Failure;
+        // Not written ahead after all: it could only be rewritten in place, or the handles ran
+        // out (later files may hold them); it is written when named.
+        bool Redo = false;
         std::optional<TOutputFile> Out;
     };
 
     void WriterLoop();
-    // Writes the job if nobody has taken it yet.
-    bool TryWrite(TJob& job) noexcept;
+    // Writes the job if nobody has taken it yet; `ahead` when others before it are not named.
+    bool TryWrite(TJob& job, bool ahead) noexcept;
+    void Write(TJob& job, bool ahead);
+    // Closes the files of the jobs after the oldest, which are written again when named.
+    void CloseLater() noexcept;
     // Waits until the oldest job is written, writing it here if the writer has not begun it.
     TJob& AwaitOldest();
     void Release(TJob& job) noexcept;

@@ -44,7 +44,7 @@ bool IsSpecialName(const std::string& name) {
 
 TOutputFile::TOutputFile(const TOutputPlace& place)
     : Fs(&place.Folder.Fs()), Dir(place.Folder.Handle()), Name(place.Name), Target(place.Path),
-      Input(place.Input) {
+      Input(place.Input), Ahead(place.Ahead) {
     Open(!place.NewFolder);
 }
 
@@ -100,6 +100,8 @@ void TOutputFile::Open(bool lookFirst) {
         LookUpTarget(there); // whether the file there may be rewritten in place
     const bool plainFile = TargetExisted && there.Kind == TEntryInfo::TKind::File;
     if ((err == EACCES || err == EPERM) && plainFile) {
+        if (Ahead)
+            throw RewriteAtItsTurn();
         RewriteInPlace();
         return;
     }

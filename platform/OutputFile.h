@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -21,7 +22,13 @@ struct TOutputPlace {
     // something was written there meanwhile, which the commit finds and checks. The lookup
     // before writing is left out.
     bool NewFolder = false;
+    // Written ahead of its turn (others before it are not named yet): a file that could only be
+    // rewritten in place, which changes it at once, raises RewriteAtItsTurn instead.
+    bool Ahead = false;
 };
+
+// What a file written ahead of its turn raises where it could only be rewritten in place.
+class RewriteAtItsTurn : public std::exception {};
 
 // One output file, never seen half-written under its name: it is written unnamed (or, where
 // the file system cannot do that, under a hidden temporary name beside it) and given its name
@@ -71,6 +78,7 @@ private:
     TOpenFile File;
     std::string TempName; // the hidden temporary name; empty when unnamed or in place
     bool InPlace = false;
+    bool Ahead = false;
     bool TargetExisted = false;
     std::uint64_t Size = 0;
     bool Committed = false;

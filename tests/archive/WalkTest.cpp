@@ -656,4 +656,56 @@ TEST(ArchiveWalk, FilesWrittenAheadAreNamedInOrderOrNotAtAll) {
     }
 }
 
+// A folder that takes no new file has its files rewritten in place, which changes them at once:
+// that is done only when the walk reaches the file, never ahead of it, so that a stop or a
+// failure before a file leaves it as it was. The writer is given time to get to every file.
+TEST(ArchiveWalk, FilesRewrittenInPlaceAreNotTouchedAheadOfTheirTurn) {
+    using TCall = TFaultyFileSystem::TCall;
+    constexpr int Files = 40;
+    struct TCase {
+        const char* Name;
+        int StopAfter;   // the file after whose line the walk is stopped, or -1
+        int BadOffsetAt; // the file whose data lies where no archive reaches, or -1
+        std::optional<std::string> Error;
+        int Named; // how many files are rewritten
+    };
+    const TCase cases[] = {
+        {"a stop after the first file", 0, -1, std::nullopt, 1},
+        {"a file that cannot be read", -1, 1, "I/O error 22", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string out = dir / "out";
+        std::filesystem::create_directories(out + "/g");
+        TEntry group = Group("g", {});
+        for (int f = 0; f < Files; ++f) {
+            const std::string name = "f" + std::to_string(f);
+            WriteFile(out + "/g/" + name, ToBytes("old " + std::to_string(f)));
+            group.Children.push_back(Stored(name, "data " + std::to_string(f)));
+            if (f == c.BadOffsetAt)
+                group.Children.back().Offset = 0x80000000u;
+        }
+        TFaultyFileSystem fs;
+        fs.Fail(TCall::CreateUnnamed, EACCES); // the folder takes no new file
+        TFakeOps ops;
+        ops.OnPump = [&](TFakeOps& o) {
+            // Once the first file is named, the writer may try every other file it can read.
+            const unsigned tried = Files - (c.BadOffsetAt >= 0 ? 1 : 0);
+            for (int wait = 0; o.Pumps == 1 && wait < 200 && fs.Calls(TCall::CreateUnnamed) < tried;
+                 ++wait)
+                ::usleep(10000);
+            if (c.StopAfter >= 0 &&
+                o.Lines.back() == "FILE: " + out + "/g/f" + std::to_string(c.StopAfter))
+                o.StopFlag = true;
+        };
+        const auto run = RunArchive(dir, BuildArchive(Group("", {group})).Bytes, ops, out, fs);
+        EXPECT_EQ(run.Error, c.Error);
+        for (int f = 0; f < Files; ++f)
+            EXPECT_EQ(Slurp(out + "/g/f" + std::to_string(f)),
+                      (f < c.Named ? "data " : "old ") + std::to_string(f))
+                << f;
+    }
+}
+
 } // namespace

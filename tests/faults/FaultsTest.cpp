@@ -405,6 +405,27 @@ TEST(Faults, TheDeepestFolderTreeNeedsFewHandles) {
     EXPECT_EQ(Slurp(leaf), "x");
 }
 
+// A wide group of small files unpacks within the same small allowance: the files written ahead
+// of their naming hold no more handles than there are to spare.
+TEST(Faults, AWideGroupOfSmallFilesNeedsFewHandles) {
+    TTempDir dir;
+    const std::string out = dir / "out";
+    std::vector<TEntry> files;
+    for (int f = 0; f < 200; ++f)
+        files.push_back(Stored("f" + std::to_string(f), "data " + std::to_string(f)));
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Group("g", std::move(files))})).Bytes);
+    const std::string result = InChild([&] {
+        rlimit limit{32, 32};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        TFakeOps ops;
+        return Unpack(dir / "in.pkg", out, ops);
+    });
+    EXPECT_EQ(result, "ok");
+    EXPECT_EQ(ListDir(out + "/g").size(), 200u);
+    EXPECT_EQ(Slurp(out + "/g/f199"), "data 199");
+    EXPECT_TRUE(NoLeftovers(out + "/g"));
+}
+
 TEST(Faults, TheArchiveIsNeverReplacedByAnItemOfItsOwn) {
     TTempDir dir;
     std::filesystem::create_directories(dir / "out");
