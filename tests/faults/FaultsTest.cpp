@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace dorvane;
@@ -403,6 +404,29 @@ TEST(Faults, TheDeepestFolderTreeNeedsFewHandles) {
     });
     EXPECT_EQ(result, "ok");
     EXPECT_EQ(Slurp(leaf), "x");
+}
+
+// The run writes from two threads: the full disk gives out the room it has once, however the
+// writes of the two interleave.
+TEST(Faults, AFullDiskGivesItsRoomOnceToTwoThreads) {
+    constexpr std::uint64_t Room = 20000;
+    TTempDir dir;
+    TFaultyFileSystem fs;
+    fs.FillAfter(Room);
+    const auto fill = [&](const std::string& name) {
+        TSysFile file = NoFile, folder = NoFile;
+        ASSERT_EQ(fs.OpenFolder(dir.Path(), folder), 0);
+        ASSERT_EQ(fs.CreateIn(folder, name, TCreate::Exclusive, file), 0);
+        std::size_t done = 0;
+        while (fs.Write(file, "x", 1, done) == 0 && done == 1) {
+        }
+        fs.Close(file);
+        fs.Close(folder);
+    };
+    std::thread other(fill, "a");
+    fill("b");
+    other.join();
+    EXPECT_EQ(std::filesystem::file_size(dir / "a") + std::filesystem::file_size(dir / "b"), Room);
 }
 
 // A wide group of small files unpacks within the same small allowance: the files written ahead

@@ -127,10 +127,11 @@ int TFaultyFileSystem::ReadAt(TSysFile file, void* into, std::size_t count, std:
 int TFaultyFileSystem::Write(TSysFile file, const void* data, std::size_t count,
                              std::size_t& done) {
     DORVANE_FAULT(Write);
+    // The room is looked at and taken under one lock, so that two threads never share it.
+    const std::lock_guard<std::recursive_mutex> guard(Lock);
     if (const int err = Fit(count); err != 0)
         return err;
     const int err = Real.Write(file, data, count, done);
-    const std::lock_guard<std::recursive_mutex> guard(Lock);
     Room -= std::min<std::uint64_t>(Room, done);
     return err;
 }
@@ -138,10 +139,11 @@ int TFaultyFileSystem::Write(TSysFile file, const void* data, std::size_t count,
 int TFaultyFileSystem::CopyRange(TSysFile from, std::uint64_t at, TSysFile to, std::size_t count,
                                  std::size_t& done) {
     DORVANE_FAULT(CopyRange);
+    // The room is looked at and taken under one lock, so that two threads never share it.
+    const std::lock_guard<std::recursive_mutex> guard(Lock);
     if (const int err = Fit(count); err != 0)
         return err;
     const int err = Real.CopyRange(from, at, to, count, done);
-    const std::lock_guard<std::recursive_mutex> guard(Lock);
     Room -= std::min<std::uint64_t>(Room, done);
     return err;
 }
