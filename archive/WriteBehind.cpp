@@ -1,10 +1,8 @@
 #include "archive/WriteBehind.h"
 
-#include "platform/RunError.h"
 #include "platform/ScopeExit.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace dorvane {
 
@@ -30,34 +28,28 @@ TWriteBehind::~TWriteBehind() {
     }
 }
 
-void TWriteBehind::Write(TJob& job, bool ahead) {
-    job.Out.emplace(TOutputPlace{*job.Folder, job.Name, job.Path, job.Input, job.NewFolder, ahead});
-    job.Out->Write(job.Data.data(), job.Data.size());
-}
-
 bool TWriteBehind::TryWrite(TJob& job, bool ahead) noexcept {
     int queued = TJob::Queued;
     if (!job.State.compare_exchange_strong(queued, TJob::Taken, std::memory_order_acquire))
         return false;
+    Write(job, ahead);
+    return true;
+}
+
+void TWriteBehind::Write(TJob& job, bool ahead) noexcept {
+    job.Ahead = ahead;
     try {
-        if (!job.Failure)
-            Write(job, ahead);
-    } catch (const RewriteAtItsTurn&) {
-        job.Out.reset();
-        job.Redo = true;
-    } catch (const RunError& e) {
-        job.Out.reset();
-        if (std::string_view(e.what()) == ErrorText::TooManyOpenFiles)
-            job.Redo = true;
-        else
-            job.Failure = std::current_exception();
+        if (!job.ReadFailure) {
+            job.Out.emplace(
+                TOutputPlace{*job.Folder, job.Name, job.Path, job.Input, job.NewFolder, ahead});
+            job.Out->Write(job.Data.data(), job.Data.size());
+        }
     } catch (...) {
         job.Out.reset();
         job.Failure = std::current_exception();
     }
     job.State.store(TJob::Written, std::memory_order_release);
     job.State.notify_one();
-    return true;
 }
 
 void TWriteBehind::WakeWriter() {
@@ -72,7 +64,8 @@ void TWriteBehind::WriterLoop() {
         if (Quit)
             return;
         while (next < Posted.load(std::memory_order_acquire)) {
-            TryWrite(Jobs[next % Depth], true); // the walk's thread may have taken it meanwhile
+            if (!NoMoreAhead.load(std::memory_order_relaxed))
+                TryWrite(Jobs[next % Depth], true); // the walk's thread may have taken it
             WriterAt.store(++next, std::memory_order_relaxed);
         }
         Sleeping.store(true);
@@ -97,8 +90,8 @@ void TWriteBehind::Start(const TOutputPlace& place, std::span<const std::uint8_t
     job.Data.assign(data.begin(), data.end());
     job.FinalSize = finalSize;
     job.Tag = tag;
-    job.Failure = std::move(failure);
-    job.Redo = false;
+    job.ReadFailure = std::move(failure);
+    job.Failure = nullptr;
     job.Out.reset();
     job.State.store(TJob::Queued, std::memory_order_release);
     Posted.store(seq + 1, std::memory_order_seq_cst);
@@ -120,8 +113,8 @@ TWriteBehind::TJob& TWriteBehind::AwaitOldest() {
 
 void TWriteBehind::Release(TJob& job) noexcept {
     job.Out.reset();
+    job.ReadFailure = nullptr;
     job.Failure = nullptr;
-    job.Redo = false;
     ++Named;
 }
 
@@ -129,33 +122,34 @@ std::uint64_t TWriteBehind::Commit() {
     TJob& job = AwaitOldest();
     // The slot is free again whatever happens below; a file not named is dropped with it.
     const TScopeExit release([&] { Release(job); });
+    if (job.ReadFailure)
+        std::rethrow_exception(job.ReadFailure);
+    if (job.Failure && (job.Ahead || Posted.load() > Named + 1)) {
+        // The cause may lie with the files after it (the disk's room, the handles they hold),
+        // or, met ahead of its turn, be one a file may only meet at its turn: it is met again
+        // now, with nothing after it open.
+        NoMoreAhead = true;
+        UnwriteLater();
+        job.Failure = nullptr;
+        job.State.store(TJob::Taken, std::memory_order_relaxed); // this thread's alone
+        Write(job, false);
+    }
     if (job.Failure)
         std::rethrow_exception(job.Failure);
-    if (job.Redo) {
-        try {
-            Write(job, false);
-        } catch (const RunError& e) {
-            if (std::string_view(e.what()) != ErrorText::TooManyOpenFiles ||
-                Posted.load() == Named + 1)
-                throw;
-            CloseLater(); // they are written again when named
-            Write(job, false);
-        }
-    }
     job.Out->Commit(job.FinalSize);
     return job.Data.size();
 }
 
-void TWriteBehind::CloseLater() noexcept {
+void TWriteBehind::UnwriteLater() noexcept {
     for (std::uint64_t seq = Named + 1; seq < Posted.load(); ++seq) {
         TJob& job = Jobs[seq % Depth];
         int queued = TJob::Queued;
-        if (!job.State.compare_exchange_strong(queued, TJob::Written))
-            job.State.wait(TJob::Taken, std::memory_order_acquire);
-        if (!job.Failure) {
-            job.Out.reset();
-            job.Redo = true;
-        }
+        if (job.State.compare_exchange_strong(queued, TJob::Queued))
+            continue; // not begun
+        job.State.wait(TJob::Taken, std::memory_order_acquire);
+        job.Out.reset();
+        job.Failure = nullptr;
+        job.State.store(TJob::Queued, std::memory_order_relaxed);
     }
 }
 

@@ -19,7 +19,11 @@ namespace dorvane {
 // thread names the ones before, so that the system's work for the two overlaps. Files are named
 // in the order they were started, on the walk's thread only, and a file dropped before it is
 // named leaves nothing: a run leaves what it would without this, and its lines come in the
-// same order.
+// same order. A file written ahead shows nothing before its turn (no hidden name, no rewrite in
+// place). If writing a file fails ahead of its turn, or while files after it are under way, it
+// is written again at its turn with no file after it open, so that a full disk, a handle limit
+// or a folder that takes no new files is met as it would be without writing ahead; writing
+// ahead then stops for the run.
 class TWriteBehind {
 public:
     // At most this many files are under way.
@@ -56,19 +60,19 @@ private:
         std::vector<std::uint8_t> Data;
         std::uint64_t FinalSize = 0;
         std::uint64_t Tag = 0;
-        std::exception_ptr Failure;
-        // Not written ahead after all: it could only be rewritten in place, or the handles ran
-        // out (later files may hold them); it is written when named.
-        bool Redo = false;
+        std::exception_ptr ReadFailure; // raised when it is named
+        std::exception_ptr Failure;     // what writing it raised
+        bool Ahead = false;             // written ahead of its turn
         std::optional<TOutputFile> Out;
     };
 
     void WriterLoop();
-    // Writes the job if nobody has taken it yet; `ahead` when others before it are not named.
+    // Writes the job if nobody has taken it yet; `ahead` when others before it may not be named.
     bool TryWrite(TJob& job, bool ahead) noexcept;
-    void Write(TJob& job, bool ahead);
-    // Closes the files of the jobs after the oldest, which are written again when named.
-    void CloseLater() noexcept;
+    // Writes a job taken by this thread and marks it written.
+    void Write(TJob& job, bool ahead) noexcept;
+    // Puts every job after the oldest back as not written, their files dropped.
+    void UnwriteLater() noexcept;
     // Waits until the oldest job is written, writing it here if the writer has not begun it.
     TJob& AwaitOldest();
     void Release(TJob& job) noexcept;
@@ -81,6 +85,7 @@ private:
     std::atomic<bool> Sleeping{false};      // the writer waits for Wake to change
     std::atomic<unsigned> Wake{0};
     std::atomic<bool> Quit{false};
+    std::atomic<bool> NoMoreAhead{false}; // a file written ahead failed: the rest go at their turn
     std::thread Writer;
 };
 

@@ -82,6 +82,8 @@ void TOutputFile::Open(bool lookFirst) {
 
     TSysFile file = NoFile;
     int err = Fs->CreateIn(Dir, Name, TCreate::Unnamed, file);
+    if (err == EOPNOTSUPP && Ahead)
+        Raise(err); // a hidden name would show before the file's turn
     if (err == EOPNOTSUPP) {
         // The file system has no unnamed files: a hidden name beside the target instead.
         for (int tries = 0; tries < 100; ++tries) {
@@ -101,7 +103,7 @@ void TOutputFile::Open(bool lookFirst) {
     const bool plainFile = TargetExisted && there.Kind == TEntryInfo::TKind::File;
     if ((err == EACCES || err == EPERM) && plainFile) {
         if (Ahead)
-            throw RewriteAtItsTurn();
+            Raise(err); // a rewrite in place would change the file before its turn
         RewriteInPlace();
         return;
     }

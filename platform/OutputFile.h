@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -22,13 +21,11 @@ struct TOutputPlace {
     // something was written there meanwhile, which the commit finds and checks. The lookup
     // before writing is left out.
     bool NewFolder = false;
-    // Written ahead of its turn (others before it are not named yet): a file that could only be
-    // rewritten in place, which changes it at once, raises RewriteAtItsTurn instead.
+    // Written ahead of its turn (files before it are not named yet), so nothing may show: where
+    // the file could only be written under a hidden name or rewritten in place, the open fails
+    // instead, and the file is written at its turn.
     bool Ahead = false;
 };
-
-// What a file written ahead of its turn raises where it could only be rewritten in place.
-class RewriteAtItsTurn : public std::exception {};
 
 // One output file, never seen half-written under its name: it is written unnamed (or, where
 // the file system cannot do that, under a hidden temporary name beside it) and given its name
