@@ -64,8 +64,17 @@ void TWriteBehind::WriterLoop() {
         if (Quit)
             return;
         while (next < Posted.load(std::memory_order_acquire)) {
-            if (!NoMoreAhead.load(std::memory_order_relaxed))
-                TryWrite(Jobs[next % Depth], true); // the walk's thread may have taken it
+            TJob& job = Jobs[next % Depth];
+            int queued = TJob::Queued;
+            // The walk's thread may have taken it, or stopped writing ahead meanwhile: then
+            // the job is left as it was found.
+            if (job.State.compare_exchange_strong(queued, TJob::Taken)) {
+                if (NoMoreAhead.load())
+                    job.State.store(TJob::Queued, std::memory_order_release);
+                else
+                    Write(job, true);
+                job.State.notify_one();
+            }
             WriterAt.store(++next, std::memory_order_relaxed);
         }
         Sleeping.store(true);
@@ -106,9 +115,19 @@ bool TWriteBehind::Holds(std::uint64_t tag) const {
 
 TWriteBehind::TJob& TWriteBehind::AwaitOldest() {
     TJob& job = Jobs[Named % Depth];
-    if (!TryWrite(job, false)) // the writer has it in hand, or is done with it
-        job.State.wait(TJob::Taken, std::memory_order_acquire);
+    // Written here, unless the writer has it in hand (then waited for) or is done with it.
+    while (!TryWrite(job, false) && Settle(job) != TJob::Written) {
+    }
     return job;
+}
+
+int TWriteBehind::Settle(TJob& job) noexcept {
+    for (;;) {
+        const int state = job.State.load(std::memory_order_acquire);
+        if (state != TJob::Taken)
+            return state;
+        job.State.wait(TJob::Taken, std::memory_order_acquire);
+    }
 }
 
 void TWriteBehind::Release(TJob& job) noexcept {
@@ -143,23 +162,22 @@ std::uint64_t TWriteBehind::Commit() {
 void TWriteBehind::UnwriteLater() noexcept {
     for (std::uint64_t seq = Named + 1; seq < Posted.load(); ++seq) {
         TJob& job = Jobs[seq % Depth];
-        int queued = TJob::Queued;
-        if (job.State.compare_exchange_strong(queued, TJob::Queued))
+        if (Settle(job) == TJob::Queued)
             continue; // not begun
-        job.State.wait(TJob::Taken, std::memory_order_acquire);
         job.Out.reset();
         job.Failure = nullptr;
-        job.State.store(TJob::Queued, std::memory_order_relaxed);
+        job.State.store(TJob::Queued, std::memory_order_release);
     }
 }
 
 void TWriteBehind::DropAll() noexcept {
     while (Posted.load() > Named) {
         TJob& job = Jobs[Named % Depth];
-        int queued = TJob::Queued;
         // Not begun: dropped unwritten. Begun by the writer: dropped when it is done.
-        if (!job.State.compare_exchange_strong(queued, TJob::Written))
-            job.State.wait(TJob::Taken, std::memory_order_acquire);
+        for (int queued = TJob::Queued; !job.State.compare_exchange_strong(queued, TJob::Written);
+             queued = TJob::Queued)
+            if (Settle(job) == TJob::Written)
+                break;
         Release(job);
     }
 }

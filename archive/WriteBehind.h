@@ -71,6 +71,8 @@ private:
     bool TryWrite(TJob& job, bool ahead) noexcept;
     // Writes a job taken by this thread and marks it written.
     void Write(TJob& job, bool ahead) noexcept;
+    // Waits until nobody is writing the job: it is then not begun (Queued) or Written.
+    static int Settle(TJob& job) noexcept;
     // Puts every job after the oldest back as not written, their files dropped.
     void UnwriteLater() noexcept;
     // Waits until the oldest job is written, writing it here if the writer has not begun it.

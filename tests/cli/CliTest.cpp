@@ -216,6 +216,19 @@ bool HasOpen(pid_t pid, const std::string& path) {
     return false;
 }
 
+// True when the process `pid` has an unnamed file open in the folder `dir` (the system shows
+// one as "DIR/#inode (deleted)").
+bool HasOpenUnnamed(pid_t pid, const std::string& dir) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+        std::error_code readError;
+        if (std::filesystem::read_symlink(fd.path(), readError).string().starts_with(dir + "/#"))
+            return true;
+    }
+    return false;
+}
+
 TEST(Cli, SignalsEndTheRunWithTheLogCompleteAndNothingHalfWritten) {
     TTempDir dir;
     // The middle item is large (512 MiB of zeros, cheap to store), so that a signal sent once
@@ -241,17 +254,9 @@ TEST(Cli, SignalsEndTheRunWithTheLogCompleteAndNothingHalfWritten) {
         const std::string out = dir / c.Name;
         auto r = RunCli(dir, {"pkg", dir / "in.pkg", out}, [&](pid_t pid) {
             ASSERT_TRUE(WaitFor([&] { return Exists(out + "/a"); })) << c.Name;
-            // The big item is under way once its inflating thread is there (where the machine
-            // has a second core): a signal sent before would stop the run ahead of it.
-            const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-            for (int i = 0; i < 2000; ++i) {
-                std::error_code ec;
-                const auto count = std::distance(std::filesystem::directory_iterator(tasks, ec),
-                                                 std::filesystem::directory_iterator());
-                if (count >= 2)
-                    break;
-                ::usleep(1000);
-            }
+            // The big item is under way once its unnamed output file is open: a signal sent
+            // before would stop the run ahead of it.
+            ASSERT_TRUE(WaitFor([&] { return HasOpenUnnamed(pid, out); })) << c.Name;
             for (const int signal : c.Signals) {
                 ::kill(pid, signal);
                 ::usleep(100000); // one at a time: a pending signal is not counted twice

@@ -432,6 +432,11 @@ TEST(Faults, AFullDiskGivesItsRoomOnceToTwoThreads) {
 // A wide group of small files unpacks within the same small allowance: the files written ahead
 // of their naming hold no more handles than there are to spare.
 TEST(Faults, AWideGroupOfSmallFilesNeedsFewHandles) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Their type checks need file handles of their own, which this test takes away: with none
+    // left they report sound objects as broken.
+    GTEST_SKIP() << "the sanitizers need handles of their own; run without them";
+#endif
     TTempDir dir;
     const std::string out = dir / "out";
     std::vector<TEntry> files;
