@@ -63,6 +63,9 @@ void TWriteBehind::WriterLoop() {
         const unsigned seen = Wake.load();
         if (Quit)
             return;
+        // Jobs more than Depth behind the newest are named and their slots reused.
+        const std::uint64_t posted = Posted.load(std::memory_order_acquire);
+        next = std::max(next, posted > Depth ? posted - Depth : 0);
         while (next < Posted.load(std::memory_order_acquire)) {
             TJob& job = Jobs[next % Depth];
             int queued = TJob::Queued;
@@ -123,7 +126,9 @@ TWriteBehind::TJob& TWriteBehind::AwaitOldest() {
 
 int TWriteBehind::Settle(TJob& job) noexcept {
     for (;;) {
-        const int state = job.State.load(std::memory_order_acquire);
+        // In full order with NoMoreAhead: a job seen here as not begun is one the writer, if it
+        // takes it later, sees writing ahead stopped for.
+        const int state = job.State.load();
         if (state != TJob::Taken)
             return state;
         job.State.wait(TJob::Taken, std::memory_order_acquire);
