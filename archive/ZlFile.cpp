@@ -3,6 +3,7 @@
 #include "archive/WindowOps.h"
 #include "decompress/zemt.h"
 #include "platform/BigBuffer.h"
+#include "platform/ByteReader.h"
 #include "platform/Checked.h"
 #include "platform/Folders.h"
 #include "platform/InputFile.h"
@@ -14,8 +15,50 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 
 namespace dorvane {
+
+namespace {
+
+bool HasSignature(std::span<const std::uint8_t> packed, const char* signature) {
+    return packed.size() >= 4 && std::memcmp(packed.data(), signature, 4) == 0;
+}
+
+// Unpacks a ZL02 file straight into the output file's own pages: the size it declares is the
+// exact output size, so the file can be made that long first. That spares a fresh buffer as
+// large as the output, which costs more to bring in than inflating takes. Returns the count as
+// the plain path would, or nothing where the output cannot be had that way (no room could be
+// reserved, or the output cannot be opened yet): the plain path then does the work and reports
+// its errors in their usual order.
+std::optional<std::uint32_t> UnpackIntoFile(std::span<const std::uint8_t> packed,
+                                            const std::string& outPath, TFileSystem& fs) {
+    TByteReader header(packed);
+    header.Take(4);
+    if (header.Remaining() < 4)
+        return std::nullopt;
+    const std::uint32_t declared = header.Word();
+    if (declared == 0 || declared > ZLOutMax)
+        return std::nullopt;
+    std::optional<TOutputFile> out;
+    try {
+        out.emplace(outPath, fs);
+    } catch (const RunError&) {
+        return std::nullopt;
+    }
+    std::optional<TMappedRoom> room = out->MapRoom(declared);
+    if (!room)
+        return std::nullopt;
+    const std::uint32_t count = ZEMT_ZLib_UnCompress2(
+        room->Data(), declared, packed.data(), static_cast<std::uint32_t>(packed.size()));
+    room.reset();
+    if (count > 0)
+        out->Commit(count);
+    return count;
+}
+
+} // namespace
 
 void UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir,
               TFileSystem& fs) {
@@ -37,30 +80,32 @@ void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
         throw RunError(ErrorText::ReplacesInput);
 
     in.Seek(0);
-    // Pages of the output room are only touched where the data lands.
-    TBigBuffer output(ZLOutMax);
     const std::uint64_t length = in.Length();
     CheckedSlot(length, Limit2G - 1);
+    TBigBuffer input(length);
+    const auto size = static_cast<std::uint32_t>(in.ReadTolerant(input.Data(), length));
+    const std::span<const std::uint8_t> packed(input.Data(), size);
+    const bool zl01 = HasSignature(packed, "ZL01");
+    const bool zl02 = HasSignature(packed, "ZL02");
+
     std::uint32_t count = 0;
-    bool hasSignature = false;
-    {
-        TBigBuffer input(length);
-        const auto size = static_cast<std::uint32_t>(in.ReadTolerant(input.Data(), length));
-        if (size >= 4 && std::memcmp(input.Data(), "ZL01", 4) == 0) {
-            hasSignature = true;
-            count = ZEMT_ZLib_UnCompress(output.Data(), ZLOutMax, input.Data(), size);
-        } else if (size >= 4 && std::memcmp(input.Data(), "ZL02", 4) == 0) {
-            hasSignature = true;
-            count = ZEMT_ZLib_UnCompress2(output.Data(), ZLOutMax, input.Data(), size);
+    const std::optional<std::uint32_t> intoFile =
+        zl02 ? UnpackIntoFile(packed, outPath, in.Fs()) : std::nullopt;
+    if (intoFile) {
+        count = *intoFile;
+    } else if (zl01 || zl02) {
+        // Pages of the output room are only touched where the data lands.
+        TBigBuffer output(ZLOutMax);
+        count = zl01 ? ZEMT_ZLib_UnCompress(output.Data(), ZLOutMax, packed.data(), size)
+                     : ZEMT_ZLib_UnCompress2(output.Data(), ZLOutMax, packed.data(), size);
+        if (count > 0) {
+            TOutputFile out(outPath, in.Fs());
+            out.Write(output.Data(), count);
+            out.Commit(count);
         }
     }
-    if (count > 0) {
-        TOutputFile out(outPath, in.Fs());
-        out.Write(output.Data(), count);
-        out.Commit(count);
-    }
     ops.LogLine(LogTag::Single, 4, outPath);
-    if (!hasSignature)
+    if (!zl01 && !zl02)
         throw RunError(ErrorText::NotZl);
     if (count == 0)
         throw RunError(ErrorText::DamagedData);

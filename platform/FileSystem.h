@@ -79,6 +79,14 @@ public:
                           std::size_t& done) = 0;
     virtual int Resize(TSysFile file, std::uint64_t size) = 0;
     virtual int SetPermissions(TSysFile file, std::uint32_t bits) = 0;
+    // Takes the disk space for the file's first `size` bytes now, the file growing to that
+    // length: writes below it can then not find the disk full. EOPNOTSUPP where the file
+    // system cannot promise that.
+    virtual int Reserve(TSysFile file, std::uint64_t size) = 0;
+    // Maps the file's first `size` bytes into memory, for reading and writing through to the
+    // file; Unmap releases them.
+    virtual int Map(TSysFile file, std::size_t size, std::uint8_t*& at) = 0;
+    virtual int Unmap(std::uint8_t* at, std::size_t size) = 0;
 };
 
 // The system's own.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -116,7 +117,8 @@ public:
     int CreateIn(TSysFile dir, const std::string& name, TCreate how, TSysFile& file) override {
         switch (how) {
         case TCreate::Unnamed: {
-            const int fd = ::openat(Fd(dir), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            // Open for reading too, as a file mapped for writing must be.
+            const int fd = ::openat(Fd(dir), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
             if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
                 return EOPNOTSUPP;
             return Opened(fd, file);
@@ -232,6 +234,27 @@ public:
     int SetPermissions(TSysFile file, std::uint32_t bits) override {
         return Result(::fchmod(Fd(file), static_cast<mode_t>(bits & 0777)));
     }
+
+    int Reserve(TSysFile file, std::uint64_t size) override {
+        // The system call itself: the C library's fallback writes zeros, which takes time and
+        // promises nothing on copy-on-write file systems.
+        for (;;) {
+            if (::fallocate(Fd(file), 0, 0, static_cast<off_t>(size)) == 0)
+                return 0;
+            if (errno != EINTR)
+                return errno == ENOSYS ? EOPNOTSUPP : errno;
+        }
+    }
+
+    int Map(TSysFile file, std::size_t size, std::uint8_t*& at) override {
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, Fd(file), 0);
+        if (p == MAP_FAILED)
+            return errno;
+        at = static_cast<std::uint8_t*>(p);
+        return 0;
+    }
+
+    int Unmap(std::uint8_t* at, std::size_t size) override { return Result(::munmap(at, size)); }
 
 private:
     std::atomic<bool> KernelBeneath{true};

@@ -203,6 +203,24 @@ std::uint64_t TOutputFile::AppendInSystem(const TInputFile& in, std::uint64_t at
     return copied;
 }
 
+std::optional<TMappedRoom> TOutputFile::MapRoom(std::size_t size) {
+    if (InPlace || !TempName.empty() || Size != 0 || size == 0)
+        return std::nullopt;
+    // A reservation that failed part-way may have left the file longer: it is emptied again.
+    const auto unreserved = [&]() -> std::optional<TMappedRoom> {
+        if (const int err = Fs->Resize(File.Get(), 0); err != 0)
+            Raise(err);
+        return std::nullopt;
+    };
+    if (Fs->Reserve(File.Get(), size) != 0)
+        return unreserved();
+    std::uint8_t* at = nullptr;
+    if (Fs->Map(File.Get(), size, at) != 0)
+        return unreserved();
+    Size = size;
+    return TMappedRoom(*Fs, at, size);
+}
+
 void TOutputFile::ReplaceTarget(const std::string& from) {
     // The checks made at the start are made again: the target may have changed meanwhile.
     try {

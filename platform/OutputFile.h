@@ -2,6 +2,7 @@
 
 #include "platform/Folder.h"
 #include "platform/InputFile.h"
+#include "platform/MappedRoom.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,13 @@ public:
     // many were copied before the input ended or the system declined such a copy (0 when it
     // declines at once): the rest can still be written through memory.
     std::uint64_t AppendInSystem(const TInputFile& in, std::uint64_t at, std::uint64_t count);
+
+    // Room for the file's first `size` bytes, to be written through memory before anything else
+    // is written. The file is made that long with its disk space taken first: a write through
+    // memory that found the disk full would kill the process instead of failing. Only an unnamed
+    // file is mapped, since nobody else can shorten it under the mapping. Empty where the file
+    // cannot be written that way: it is then as it was, to be written plainly.
+    std::optional<TMappedRoom> MapRoom(std::size_t size);
 
     // Makes the file `finalSize` bytes long (a missing tail reads as zeros and takes no disk
     // space), puts it under its name and closes it.

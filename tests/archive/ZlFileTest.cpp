@@ -45,6 +45,11 @@ TEST(ZlFiles, FilesThatYieldNothingAreLoggedThenReported) {
         {"signature only", ToBytes("ZL02"), "Damaged compressed data"},
         {"declared over 256 MiB", Zl02Declared(TextData(10), ZLOutMax + 1),
          "Damaged compressed data"},
+        {"declared longer than the data", Zl02Declared(TextData(5000), 5001),
+         "Damaged compressed data"},
+        {"declared shorter than the data", Zl02Declared(TextData(5000), 4999),
+         "Damaged compressed data"},
+        {"declared empty", Zl02Declared(TextData(10), 0), "Damaged compressed data"},
     };
     for (const auto& [name, bytes, error] : cases) {
         SCOPED_TRACE(name);
@@ -59,18 +64,33 @@ TEST(ZlFiles, FilesThatYieldNothingAreLoggedThenReported) {
 }
 
 TEST(ZlFiles, ExistingOutputIsReplacedUnlessReadOnly) {
-    TTempDir dir;
-    TFakeOps ops;
-    WriteFile(dir / "f.dat", Zl01(ToBytes("new content")));
-    ::mkdir((dir / "out").c_str(), 0777);
-    WriteFile(dir / "out/f.dat", ToBytes("old"));
-    ASSERT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), std::nullopt);
-    EXPECT_EQ(Slurp(dir / "out/f.dat"), "new content");
+    for (bool zl01 : {true, false}) {
+        SCOPED_TRACE(zl01 ? "ZL01" : "ZL02");
+        TTempDir dir;
+        TFakeOps ops;
+        const TBytes content = ToBytes("new content");
+        WriteFile(dir / "f.dat", zl01 ? Zl01(content) : Zl02(content));
+        ::mkdir((dir / "out").c_str(), 0777);
+        WriteFile(dir / "out/f.dat", ToBytes("old"));
+        ::chmod((dir / "out/f.dat").c_str(), 0640);
+        ASSERT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), std::nullopt);
+        EXPECT_EQ(Slurp(dir / "out/f.dat"), "new content");
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "out/f.dat").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    WriteFile(dir / "out/f.dat", ToBytes("read-only"));
-    ::chmod((dir / "out/f.dat").c_str(), 0444);
-    EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), "File access denied");
-    EXPECT_EQ(Slurp(dir / "out/f.dat"), "read-only");
+        WriteFile(dir / "out/f.dat", ToBytes("read-only"));
+        ::chmod((dir / "out/f.dat").c_str(), 0444);
+        EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), "File access denied");
+        EXPECT_EQ(Slurp(dir / "out/f.dat"), "read-only");
+
+        // Damaged data is reported as such, whatever stands at the output's name.
+        TBytes damaged = zl01 ? Zl01(TextData(5000)) : Zl02(TextData(5000));
+        damaged[20] ^= 0xFF;
+        WriteFile(dir / "f.dat", damaged);
+        EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), "Damaged compressed data");
+        EXPECT_EQ(Slurp(dir / "out/f.dat"), "read-only");
+    }
 }
 
 TEST(ZlFiles, TheInputIsNeverItsOwnOutput) {

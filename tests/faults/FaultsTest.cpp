@@ -218,6 +218,60 @@ TEST(Faults, SystemFailuresEndTheRunWithNothingLost) {
     }
 }
 
+// A single ZL02 file is inflated straight into its output file's pages, which are reserved
+// first; where that cannot be done, it is written as any other file. Either way the output is
+// whole or absent, and a replaced file survives a failure.
+TEST(Faults, SingleFilesFallBackToPlainWritesOrFailWithNothingLost) {
+    using TCall = TFaultyFileSystem::TCall;
+    const TBytes data = TextData(3 << 20, 7);
+    struct TCase {
+        const char* Name;
+        bool Zl01;
+        bool Replacing;
+        std::function<void(TFaultyFileSystem&)> Arrange;
+        std::string Error;
+        bool Mapped; // written through memory
+    };
+    const TCase cases[] = {
+        {"written through memory", false, false, [](auto&) {}, "", true},
+        {"replacing through memory", false, true, [](auto&) {}, "", true},
+        {"ZL01 declares no size", true, false, [](auto&) {}, "", false},
+        {"no room can be reserved", false, false,
+         [](auto& fs) { fs.Fail(TCall::Reserve, EOPNOTSUPP); }, "", false},
+        {"the file cannot be mapped", false, true, [](auto& fs) { fs.Fail(TCall::Map, ENODEV); },
+         "", false},
+        {"no unnamed files on this file system", false, true,
+         [](auto& fs) { fs.Fail(TCall::CreateUnnamed, EOPNOTSUPP); }, "", false},
+        {"disk full for a new file", false, false, [](auto& fs) { fs.FillAfter(1 << 20); },
+         "Disk full", false},
+        {"disk full for a replaced file", false, true, [](auto& fs) { fs.FillAfter(1 << 20); },
+         "Disk full", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string out = dir / "out";
+        WriteFile(dir / "rus.dat", c.Zl01 ? Zl01(data) : Zl02(data));
+        std::filesystem::create_directories(out);
+        if (c.Replacing)
+            WriteFile(out + "/rus.dat", ToBytes("the old content"));
+        TFaultyFileSystem fs;
+        c.Arrange(fs);
+        TFakeOps ops;
+        EXPECT_EQ(RunZlFile(ops, dir / "rus.dat", out, fs).value_or(""), c.Error);
+        if (c.Error.empty())
+            EXPECT_EQ(ReadFile(out + "/rus.dat"), data);
+        else if (c.Replacing)
+            EXPECT_EQ(Slurp(out + "/rus.dat"), "the old content");
+        else
+            EXPECT_FALSE(Exists(out + "/rus.dat"));
+        EXPECT_TRUE(NoLeftovers(out));
+        // A mapping made is released; the plain path writes.
+        EXPECT_EQ(fs.Calls(TCall::Unmap), c.Mapped ? 1u : 0u);
+        EXPECT_EQ(fs.Calls(TCall::Write) == 0, c.Mapped);
+    }
+}
+
 // The system copies and the unnamed files the rows above decline are the ones the run uses
 // where it can: otherwise those rows would not try the fallbacks they name.
 TEST(Faults, TheSystemsOwnCopiesAndUnnamedFilesAreTriedFirst) {

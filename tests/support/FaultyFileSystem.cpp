@@ -158,6 +158,27 @@ int TFaultyFileSystem::SetPermissions(TSysFile file, std::uint32_t bits) {
     return Real.SetPermissions(file, bits);
 }
 
+int TFaultyFileSystem::Reserve(TSysFile file, std::uint64_t size) {
+    DORVANE_FAULT(Reserve);
+    const std::lock_guard<std::recursive_mutex> guard(Lock);
+    if (size > Room)
+        return FullError;
+    const int err = Real.Reserve(file, size);
+    if (err == 0)
+        Room -= size;
+    return err;
+}
+
+int TFaultyFileSystem::Map(TSysFile file, std::size_t size, std::uint8_t*& at) {
+    DORVANE_FAULT(Map);
+    return Real.Map(file, size, at);
+}
+
+int TFaultyFileSystem::Unmap(std::uint8_t* at, std::size_t size) {
+    DORVANE_FAULT(Unmap);
+    return Real.Unmap(at, size);
+}
+
 #undef DORVANE_FAULT
 
 } // namespace dorvane::test

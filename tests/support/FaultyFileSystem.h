@@ -38,13 +38,17 @@ public:
         Write,
         CopyRange,
         Resize,
-        SetPermissions
+        SetPermissions,
+        Reserve,
+        Map,
+        Unmap
     };
 
     // Makes every use of `call` after the first `passes` fail with `error`.
     void Fail(TCall call, int error, unsigned passes = 0) { Faults[call] = {error, passes}; }
-    // Lets files take `bytes` in all, by writes and system copies; then the disk is full: the
-    // write that reaches the limit comes out short, and the next fails with `error`.
+    // Lets files take `bytes` in all, by writes, system copies and reservations; then the disk is
+    // full: the write that reaches the limit comes out short, and the next fails with `error`.
+    // A reservation is whole or refused with `error`.
     void FillAfter(std::uint64_t bytes, int error = ENOSPC) {
         Room = bytes;
         FullError = error;
@@ -89,6 +93,9 @@ public:
                   std::size_t& done) override;
     int Resize(TSysFile file, std::uint64_t size) override;
     int SetPermissions(TSysFile file, std::uint32_t bits) override;
+    int Reserve(TSysFile file, std::uint64_t size) override;
+    int Map(TSysFile file, std::size_t size, std::uint8_t*& at) override;
+    int Unmap(std::uint8_t* at, std::size_t size) override;
 
 private:
     struct TFault {

@@ -38,8 +38,8 @@ TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
 }
 
 std::optional<std::string> RunZlFile(TFakeOps& ops, const std::string& input,
-                                     const std::string& dest) {
-    return RunGuarded([&] { UnpackZL(ops, input, dest); });
+                                     const std::string& dest, TFileSystem& fs) {
+    return RunGuarded([&] { UnpackZL(ops, input, dest, fs); });
 }
 
 std::string ExpectedLine(const std::string& tag, bool shown, std::uint32_t address,

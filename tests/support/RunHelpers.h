@@ -42,7 +42,7 @@ TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
 
 // Unpacks the ZL file at `input` into the folder `dest`; returns the run's error text, if any.
 std::optional<std::string> RunZlFile(TFakeOps& ops, const std::string& input,
-                                     const std::string& dest);
+                                     const std::string& dest, TFileSystem& fs = RealFileSystem());
 
 // A log line as a test expects it: `tag` (four characters), " [XXXXXXXX]" with `address` in
 // upper-case hex when addresses are `shown`, ": " and `path`.
