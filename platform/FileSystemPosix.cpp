@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace dorvane {
@@ -30,6 +32,25 @@ int Opened(int fd, TSysFile& file) {
 
 int Result(int status) {
     return status == 0 ? 0 : errno;
+}
+
+// Whether the blocks taken ahead for a file are the ones its later writes use, so that a write
+// through memory below the reserved length cannot find the disk full: so on file systems that
+// write in place (ext2, ext3 and ext4 share one magic number) and on one held in memory. A
+// copy-on-write file system (btrfs, for one) takes fresh room for such a write however much was
+// taken ahead, and one that finds none kills the process with SIGBUS. Others are not relied on.
+bool KeepsReservedRoom(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0)
+        return false;
+    switch (info.f_type) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
 }
 
 TEntryInfo InfoFrom(const struct stat& st) {
@@ -236,6 +257,8 @@ public:
     }
 
     int Reserve(TSysFile file, std::uint64_t size) override {
+        if (!KeepsReservedRoom(Fd(file)))
+            return EOPNOTSUPP;
         // The system call itself: the C library's fallback writes zeros, which takes time and
         // promises nothing on copy-on-write file systems.
         for (;;) {

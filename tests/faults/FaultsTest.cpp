@@ -6,11 +6,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -270,6 +273,103 @@ TEST(Faults, SingleFilesFallBackToPlainWritesOrFailWithNothingLost) {
         EXPECT_EQ(fs.Calls(TCall::Unmap), c.Mapped ? 1u : 0u);
         EXPECT_EQ(fs.Calls(TCall::Write) == 0, c.Mapped);
     }
+}
+
+namespace {
+
+// A small copy-on-write disk (btrfs) made and mounted in `dir` for one test, where the machine
+// allows it (root, mkfs.btrfs, a loop device); unmounted again on every path out.
+class TCopyOnWriteDisk {
+public:
+    explicit TCopyOnWriteDisk(const TTempDir& dir) : Image(dir / "disk.img"), Root(dir / "disk") {
+        if (::geteuid() != 0 || std::system("command -v mkfs.btrfs >/dev/null 2>&1") != 0)
+            return;
+        WriteFile(Image, {});
+        std::filesystem::resize_file(Image, 128u << 20);
+        std::filesystem::create_directories(Root);
+        Mounted = std::system(("mkfs.btrfs -q " + Image + " >/dev/null 2>&1 && mount -o loop " +
+                               Image + " " + Root + " 2>/dev/null")
+                                  .c_str()) == 0;
+    }
+    ~TCopyOnWriteDisk() {
+        if (Mounted && ::umount2(Root.c_str(), 0) != 0)
+            ::umount2(Root.c_str(), MNT_DETACH);
+    }
+    TCopyOnWriteDisk(const TCopyOnWriteDisk&) = delete;
+    TCopyOnWriteDisk& operator=(const TCopyOnWriteDisk&) = delete;
+
+    bool Mounted = false;
+    const std::string Image;
+    const std::string Root;
+
+    std::uint64_t Free() const {
+        SyncAll();
+        struct statvfs info {};
+        ::statvfs(Root.c_str(), &info);
+        return std::uint64_t(info.f_bavail) * info.f_frsize;
+    }
+    // Takes room with a file of its own until about `left` bytes are free.
+    void LeaveFree(std::uint64_t left) const {
+        std::filesystem::remove(Root + "/filler");
+        const std::uint64_t free = Free();
+        if (free > left) {
+            const int fd = ::open((Root + "/filler").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(::fallocate(fd, 0, 0, static_cast<off_t>(free - left)), 0);
+            ::close(fd);
+        }
+    }
+
+private:
+    void SyncAll() const {
+        const int fd = ::open(Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+    }
+};
+
+} // namespace
+
+// On a copy-on-write disk every write through memory takes new room, however much was taken
+// ahead: a single file inflated into its mapped pages on a nearly full disk would be killed by
+// SIGBUS. Across free room from a little under the output's size to a little over it, each run
+// ends whole or with "Disk full", never with a signal, and leaves nothing behind.
+TEST(Faults, SingleFilesOnANearlyFullCopyOnWriteDiskEndInAnErrorNotASignal) {
+    TTempDir dir;
+    const TCopyOnWriteDisk disk(dir);
+    if (!disk.Mounted)
+        GTEST_SKIP() << "needs root, mkfs.btrfs and a loop device";
+    const TBytes data = NoiseData(8 << 20, 11);
+    WriteFile(dir / "big.dat", Zl02(data));
+    const std::string out = disk.Root + "/out";
+    bool whole = false;
+    bool full = false;
+    for (std::uint64_t left = data.size() - (256u << 10); left <= data.size() + (768u << 10);
+         left += 32u << 10) {
+        SCOPED_TRACE("free room: " + std::to_string(left >> 10) + " KiB");
+        std::filesystem::remove_all(out);
+        disk.LeaveFree(left);
+        const std::string result = InChild([&] {
+            TFakeOps ops;
+            return RunZlFile(ops, dir / "big.dat", out).value_or("whole");
+        });
+        if (result == "whole") {
+            whole = true;
+            EXPECT_EQ(ReadFile(out + "/big.dat"), data);
+        } else {
+            full = full || result == "Disk full";
+            EXPECT_EQ(result, "Disk full");
+            EXPECT_FALSE(Exists(out + "/big.dat"));
+        }
+        if (Exists(out)) {
+            EXPECT_TRUE(NoLeftovers(out));
+        }
+    }
+    // The rows reach from a disk too full for the file to one it fits on.
+    EXPECT_TRUE(whole);
+    EXPECT_TRUE(full);
 }
 
 // The system copies and the unnamed files the rows above decline are the ones the run uses
