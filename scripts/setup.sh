@@ -4,8 +4,9 @@
 #   --screenshot   a virtual display and image tools
 set -euo pipefail
 
+# btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it).
 packages=(cmake ninja-build g++ pkg-config libdeflate-dev libgtest-dev qt6-base-dev
-          fonts-dejavu-core)
+          fonts-dejavu-core btrfs-progs)
 for set in "$@"; do
   case "$set" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
