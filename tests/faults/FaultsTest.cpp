@@ -11,9 +11,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -221,6 +223,16 @@ TEST(Faults, SystemFailuresEndTheRunWithNothingLost) {
     }
 }
 
+// Whether the file system at `folder` writes into room reserved ahead rather than taking new
+// room (ext2/3/4, XFS, tmpfs), so that a single file may be inflated into its mapped pages there.
+bool KeepsReservedRoom(const std::string& folder) {
+    struct statfs info {};
+    if (::statfs(folder.c_str(), &info) != 0)
+        return false;
+    return info.f_type == EXT4_SUPER_MAGIC || info.f_type == XFS_SUPER_MAGIC ||
+           info.f_type == TMPFS_MAGIC;
+}
+
 // A single ZL02 file is inflated straight into its output file's pages, which are reserved
 // first; where that cannot be done, it is written as any other file. Either way the output is
 // whole or absent, and a replaced file survives a failure.
@@ -233,7 +245,7 @@ TEST(Faults, SingleFilesFallBackToPlainWritesOrFailWithNothingLost) {
         bool Replacing;
         std::function<void(TFaultyFileSystem&)> Arrange;
         std::string Error;
-        bool Mapped; // written through memory
+        bool Mapped; // written through memory, where the file system allows it
     };
     const TCase cases[] = {
         {"written through memory", false, false, [](auto&) {}, "", true},
@@ -270,8 +282,9 @@ TEST(Faults, SingleFilesFallBackToPlainWritesOrFailWithNothingLost) {
             EXPECT_FALSE(Exists(out + "/rus.dat"));
         EXPECT_TRUE(NoLeftovers(out));
         // A mapping made is released; the plain path writes.
-        EXPECT_EQ(fs.Calls(TCall::Unmap), c.Mapped ? 1u : 0u);
-        EXPECT_EQ(fs.Calls(TCall::Write) == 0, c.Mapped);
+        const bool mapped = c.Mapped && KeepsReservedRoom(out);
+        EXPECT_EQ(fs.Calls(TCall::Unmap), mapped ? 1u : 0u);
+        EXPECT_EQ(fs.Calls(TCall::Write) == 0, mapped);
     }
 }
 
