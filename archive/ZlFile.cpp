@@ -50,8 +50,8 @@ std::optional<std::uint32_t> UnpackIntoFile(std::span<const std::uint8_t> packed
     std::optional<TMappedRoom> room = out->MapRoom(declared);
     if (!room)
         return std::nullopt;
-    const std::uint32_t count = ZEMT_ZLib_UnCompress2(
-        room->Data(), declared, packed.data(), static_cast<std::uint32_t>(packed.size()));
+    const std::uint32_t count = ZEMT_ZLib_UnCompress2(room->Data(), declared, packed.data(),
+                                                      static_cast<std::uint32_t>(packed.size()));
     room.reset();
     if (count > 0)
         out->Commit(count);
