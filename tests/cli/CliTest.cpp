@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,14 +217,17 @@ bool HasOpen(pid_t pid, const std::string& path) {
     return false;
 }
 
-// True when the process `pid` has an unnamed file open in the folder `dir` (the system shows
-// one as "DIR/#inode (deleted)").
-bool HasOpenUnnamed(pid_t pid, const std::string& dir) {
+// True when the process `pid` has an unnamed file of at least `size` bytes open in the folder
+// `dir` (the system shows one as "DIR/#inode (deleted)"). Small files written ahead are unnamed
+// for a moment too: the size tells a large item's output from them.
+bool HasOpenUnnamed(pid_t pid, const std::string& dir, std::uint64_t size) {
     const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
     std::error_code ec;
     for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
         std::error_code readError;
-        if (std::filesystem::read_symlink(fd.path(), readError).string().starts_with(dir + "/#"))
+        struct stat st {};
+        if (std::filesystem::read_symlink(fd.path(), readError).string().starts_with(dir + "/#") &&
+            ::stat(fd.path().c_str(), &st) == 0 && std::uint64_t(st.st_size) >= size)
             return true;
     }
     return false;
@@ -254,9 +258,9 @@ TEST(Cli, SignalsEndTheRunWithTheLogCompleteAndNothingHalfWritten) {
         const std::string out = dir / c.Name;
         auto r = RunCli(dir, {"pkg", dir / "in.pkg", out}, [&](pid_t pid) {
             ASSERT_TRUE(WaitFor([&] { return Exists(out + "/a"); })) << c.Name;
-            // The big item is under way once its unnamed output file is open: a signal sent
-            // before would stop the run ahead of it.
-            ASSERT_TRUE(WaitFor([&] { return HasOpenUnnamed(pid, out); })) << c.Name;
+            // The big item is under way once its unnamed output file has taken some of it: a
+            // signal sent before would stop the run ahead of it.
+            ASSERT_TRUE(WaitFor([&] { return HasOpenUnnamed(pid, out, 1u << 20); })) << c.Name;
             for (const int signal : c.Signals) {
                 ::kill(pid, signal);
                 ::usleep(100000); // one at a time: a pending signal is not counted twice
