@@ -40,8 +40,9 @@ void TWriteBehind::Write(TJob& job, bool ahead) noexcept {
     job.Ahead = ahead;
     try {
         if (!job.ReadFailure) {
-            job.Out.emplace(
-                TOutputPlace{*job.Folder, job.Name, job.Path, job.Input, job.NewFolder, ahead});
+            TOutputPlace place = *job.Place;
+            place.Ahead = ahead;
+            job.Out.emplace(place);
             job.Out->Write(job.Data.data(), job.Data.size());
         }
     } catch (...) {
@@ -94,11 +95,7 @@ void TWriteBehind::Start(const TOutputPlace& place, std::span<const std::uint8_t
                          std::uint64_t finalSize, std::exception_ptr failure, std::uint64_t tag) {
     const std::uint64_t seq = Posted.load(std::memory_order_relaxed);
     TJob& job = Jobs[seq % Depth];
-    job.Folder = &place.Folder;
-    job.Name = place.Name;
-    job.Path = place.Path;
-    job.Input = place.Input;
-    job.NewFolder = place.NewFolder;
+    job.Place.emplace(place);
     job.Data.assign(data.begin(), data.end());
     job.FinalSize = finalSize;
     job.Tag = tag;
@@ -137,6 +134,7 @@ int TWriteBehind::Settle(TJob& job) noexcept {
 
 void TWriteBehind::Release(TJob& job) noexcept {
     job.Out.reset();
+    job.Place.reset(); // its folder may close once the file is named
     job.ReadFailure = nullptr;
     job.Failure = nullptr;
     ++Named;

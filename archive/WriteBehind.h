@@ -53,10 +53,7 @@ private:
     struct TJob {
         enum TState : int { Queued, Taken, Written };
         std::atomic<int> State{Written};
-        const TFolder* Folder = nullptr;
-        std::string Name, Path;
-        const TFileIdentity* Input = nullptr;
-        bool NewFolder = false;
+        std::optional<TOutputPlace> Place;
         std::vector<std::uint8_t> Data;
         std::uint64_t FinalSize = 0;
         std::uint64_t Tag = 0;
