@@ -30,6 +30,16 @@ std::string Unpack(const std::string& archive, const std::string& dest, TFakeOps
     return RunArchiveFile(ops, archive, dest).Error.value_or("ok");
 }
 
+// Unpacks in a child process allowed 32 file handles in all: "ok" or the run's error.
+std::string UnpackWithFewHandles(const std::string& archive, const std::string& dest) {
+    return InChild([&] {
+        rlimit limit{32, 32};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        TFakeOps ops;
+        return Unpack(archive, dest, ops);
+    });
+}
+
 // True when no temporary file of ours is left in `folder`.
 bool NoLeftovers(const std::string& folder) {
     for (const auto& name : ListDir(folder))
@@ -563,13 +573,7 @@ TEST(Faults, TheDeepestFolderTreeNeedsFewHandles) {
     leaf += "/leaf";
     ASSERT_LE(leaf.size(), 259u);
     WriteFile(dir / "in.pkg", BuildArchive(Group("", {std::move(inner)})).Bytes);
-    const std::string result = InChild([&] {
-        rlimit limit{32, 32};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        TFakeOps ops;
-        return Unpack(dir / "in.pkg", out, ops);
-    });
-    EXPECT_EQ(result, "ok");
+    EXPECT_EQ(UnpackWithFewHandles(dir / "in.pkg", out), "ok");
     EXPECT_EQ(Slurp(leaf), "x");
 }
 
@@ -610,13 +614,7 @@ TEST(Faults, AWideGroupOfSmallFilesNeedsFewHandles) {
     for (int f = 0; f < 200; ++f)
         files.push_back(Stored("f" + std::to_string(f), "data " + std::to_string(f)));
     WriteFile(dir / "in.pkg", BuildArchive(Group("", {Group("g", std::move(files))})).Bytes);
-    const std::string result = InChild([&] {
-        rlimit limit{32, 32};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        TFakeOps ops;
-        return Unpack(dir / "in.pkg", out, ops);
-    });
-    EXPECT_EQ(result, "ok");
+    EXPECT_EQ(UnpackWithFewHandles(dir / "in.pkg", out), "ok");
     EXPECT_EQ(ListDir(out + "/g").size(), 200u);
     EXPECT_EQ(Slurp(out + "/g/f199"), "data 199");
     EXPECT_TRUE(NoLeftovers(out + "/g"));
