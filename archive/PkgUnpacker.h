@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "archive/RunProgress.h"
 #include "platform/Folder.h"
 #include "platform/InputFile.h"
 
@@ -30,6 +31,8 @@ public:
     void UnpackPkg(const std::string& archivePath, const std::string& destDir);
 
     const TCatalogue& Catalogue() const { return Cat; }
+    // What the last run wrote, also when it stopped or failed.
+    const TRunTally& Tally() const { return Written; }
 
 private:
     // The folder of a group being walked: open from when it is made (or its first file is
@@ -73,6 +76,8 @@ private:
     std::unique_ptr<TChunkMemory> ChunkMemory;
     std::unique_ptr<TWriteBehind> Behind; // made at the first small stored file
     unsigned Incomplete = 0;
+    TRunTally Written;
+    TRunProgress Progress;
     unsigned Depth = 0; // how many levels below the root the group being walked lies
     // How many levels of groups below the root keep their folders open while walked.
     static constexpr unsigned HeldFolderLevels = 16;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/RunProgress.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +25,9 @@ public:
     // Lets pending front-end events (a stop request among them) run once.
     virtual void PumpEvents() = 0;
     virtual bool Stopped() = 0;
+    // An archive run's progress over the whole archive: once the count pass is over, then after
+    // every file item. A front end that shows none leaves it as it is.
+    virtual void SetRunProgress(const TRunProgress& progress) { (void)progress; }
 
     // " [XXXXXXXX]" with the value in eight upper-case hex digits while addresses are shown,
     // otherwise empty.

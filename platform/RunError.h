@@ -2,14 +2,33 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace dorvane {
 
-// An error that ends a run. Its text is exactly what the user is shown (before DisplayText).
+// An error that ends a run. Its text is exactly what the user is shown (before DisplayText);
+// the file it concerns is named beside it where the raising code knows it.
 class RunError : public std::runtime_error {
 public:
-    explicit RunError(const std::string& text) : std::runtime_error(text) {}
+    explicit RunError(const std::string& text, std::string file = {})
+        : std::runtime_error(text), File(std::move(file)) {}
+    // The path of the file or folder concerned, as the run named it; empty when not known here.
+    const std::string& FileName() const { return File; }
+
+private:
+    std::string File;
 };
+
+// Runs `work`; a RunError it raises that names no file is raised again naming `path`.
+template <class F> decltype(auto) NamingFile(const std::string& path, F&& work) {
+    try {
+        return work();
+    } catch (const RunError& e) {
+        if (!e.FileName().empty())
+            throw;
+        throw RunError(e.what(), path);
+    }
+}
 
 namespace ErrorText {
 inline constexpr const char* FileNotFound = "File not found";

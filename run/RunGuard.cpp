@@ -6,17 +6,24 @@
 
 namespace dorvane {
 
-std::optional<std::string> RunGuarded(const std::function<void()>& run) {
+std::optional<TRunFailure> RunGuardedFailure(const std::function<void()>& run) {
     try {
         run();
         return std::nullopt;
     } catch (const RunError& e) {
-        return std::string(e.what());
+        return TRunFailure{e.what(), e.FileName()};
     } catch (const std::bad_alloc&) {
-        return std::string(ErrorText::OutOfMemory);
+        return TRunFailure{ErrorText::OutOfMemory, {}};
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return TRunFailure{e.what(), {}};
     }
+}
+
+std::optional<std::string> RunGuarded(const std::function<void()>& run) {
+    auto failure = RunGuardedFailure(run);
+    if (!failure)
+        return std::nullopt;
+    return std::move(failure->Text);
 }
 
 } // namespace dorvane

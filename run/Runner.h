@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/RunProgress.h"
 #include "platform/FileSystem.h"
 
 #include <functional>
@@ -21,6 +22,12 @@ struct TRunInput {
 // How a run ended.
 struct TRunEnd {
     std::optional<std::string> Error; // the text of the error that ended it
+    // With an error, the file it concerns: the output or folder named by the error where the
+    // run knew it, otherwise the run's input.
+    std::string ErrorFile;
+    // What the run wrote, and how long it took, from its start to the end of its work.
+    TRunTally Tally;
+    double Seconds = 0;
     // The run took a stop request. A single-file run takes none: one that finished has done its
     // whole job.
     bool Stopped = false;

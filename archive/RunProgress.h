@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace dorvane {
+
+// How far an archive run has got over the whole archive. The totals come from a count pass
+// over the catalogue before the walk; a file is done once the walk has handled it, whether it
+// was written or passed over.
+struct TRunProgress {
+    bool Counted = false; // false when the count pass could not read the whole catalogue
+    std::uint32_t FilesDone = 0;
+    std::uint32_t FilesTotal = 0;
+    std::uint64_t BytesDone = 0; // the sizes the done files' records give
+    std::uint64_t BytesTotal = 0;
+
+    // 0 to 100, by bytes where the files hold any, by files otherwise.
+    unsigned Percent() const {
+        if (!Counted)
+            return 0;
+        if (BytesTotal > 0)
+            return BytesDone >= BytesTotal ? 100u : unsigned(BytesDone * 100 / BytesTotal);
+        if (FilesTotal > 0)
+            return FilesDone >= FilesTotal ? 100u
+                                           : unsigned(std::uint64_t(FilesDone) * 100 / FilesTotal);
+        return 100;
+    }
+};
+
+// What a run that ended wrote: files and group folders, and the files' bytes.
+struct TRunTally {
+    std::uint32_t Files = 0;
+    std::uint32_t Folders = 0; // group folders walked, the destination itself not counted
+    std::uint64_t Bytes = 0;
+};
+
+} // namespace dorvane
