@@ -29,7 +29,7 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
             UnpackZL(Ops, input.Input, input.Dest, Fs);
     });
     if (finish)
-        finish(end.Error);
+        finish(end);
     end.Stopped = archive && Ops.Stopped();
     end.CloseRequested = CloseAsked;
     return end;

@@ -46,8 +46,9 @@ enum class TRunState {
 class TRunner {
 public:
     // What a front end does once the run's work is over and before its end is taken, the run
-    // still going: a stop or close request made meanwhile counts for this run.
-    using TFinish = std::function<void(const std::optional<std::string>& error)>;
+    // still going: a stop or close request made meanwhile counts for this run. It is handed the
+    // end as far as it is known: the error, its file, the tally and the time.
+    using TFinish = std::function<void(const TRunEnd& end)>;
 
     // Every file of a run is reached through `fs`.
     explicit TRunner(TWindowOps& ops, TFileSystem& fs = RealFileSystem());

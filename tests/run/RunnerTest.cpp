@@ -61,9 +61,9 @@ TEST_F(RunnerTest, IdleRunningAndIdleAgain) {
     int finishes = 0;
     const TSeen before = Look(Runner);
 
-    const auto end = Runner.Run(input, [&](const std::optional<std::string>& error) {
+    const auto end = Runner.Run(input, [&](const TRunEnd& soFar) {
         ++finishes;
-        EXPECT_EQ(error, std::nullopt);
+        EXPECT_EQ(soFar.Error, std::nullopt);
         finishing.push_back(Look(Runner));
     });
 
@@ -188,7 +188,7 @@ TEST_F(RunnerTest, RequestsWhileFinishingCountForTheRun) {
     const TRunInput input = ArchiveRun(ManyItems(1));
     bool closeNow = true;
     std::optional<TRunEnd> refused;
-    const auto end = Runner.Run(input, [&](const std::optional<std::string>&) {
+    const auto end = Runner.Run(input, [&](const TRunEnd&) {
         closeNow = Runner.RequestClose();
         refused = Runner.Run(input);
     });
