@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         TRunner runner(ops);
         // Whatever ended the run, the log of what was written is complete before its end is
         // taken.
-        const auto completeLog = [&](const std::optional<std::string>&) {
+        const auto completeLog = [&](const TRunEnd&) {
             ops.ClearStatus();
             logLost = std::fflush(stdout) != 0 || std::ferror(stdout);
         };

@@ -279,11 +279,11 @@ TEST_F(RunnerTest, OnlyAnArchiveRunIsReportedStopped) {
 
 TEST_F(RunnerTest, AnErrorEndsTheRunWithItsText) {
     std::optional<std::string> seenByFinish = "not called";
-    const auto end = Runner.Run({TMode::Archive, Dir / "missing.pkg", Dir / "out"},
-                                [&](const std::optional<std::string>& error) {
-                                    seenByFinish = error;
-                                    EXPECT_EQ(Runner.State(), TRunState::Running);
-                                });
+    const auto end =
+        Runner.Run({TMode::Archive, Dir / "missing.pkg", Dir / "out"}, [&](const TRunEnd& soFar) {
+            seenByFinish = soFar.Error;
+            EXPECT_EQ(Runner.State(), TRunState::Running);
+        });
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->Error, "File not found");
     EXPECT_EQ(seenByFinish, end->Error);
