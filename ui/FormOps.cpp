@@ -1,6 +1,7 @@
 #include "ui/FormOps.h"
 
 #include "run/Runner.h"
+#include "ui/RunTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +54,11 @@ void TFormOps::PumpEvents() {
     QApplication::processEvents();
 }
 
+void TFormOps::SetRunProgress(const TRunProgress& progress) {
+    PendingRun = progress;
+    FlushSoon();
+}
+
 bool TFormOps::Stopped() {
     return Runner.Stopped();
 }
@@ -80,6 +86,10 @@ void TFormOps::Flush() {
     if (PendingPos) {
         Controls.Progress->setValue(static_cast<int>(*PendingPos));
         PendingPos.reset();
+    }
+    if (PendingRun) {
+        Controls.Overall->setText(OverallText(*PendingRun));
+        PendingRun.reset();
     }
 }
 

@@ -30,6 +30,7 @@ public:
         QPlainTextEdit* Log;
         QLabel* Status;
         QProgressBar* Progress;
+        QLabel* Overall; // the status bar's field for the run as a whole
     };
 
     // `runner` is the window's: its stop request is the one the logic reads.
@@ -44,6 +45,7 @@ public:
     bool RawCopy() override;
     void PumpEvents() override;
     bool Stopped() override;
+    void SetRunProgress(const TRunProgress& progress) override;
 
     // Puts everything pending on the controls now.
     void Flush();
@@ -57,6 +59,7 @@ private:
     std::optional<QString> PendingStatus;
     std::optional<std::uint32_t> PendingMax;
     std::optional<std::uint32_t> PendingPos;
+    std::optional<TRunProgress> PendingRun;
     QElapsedTimer SinceFlush;
     QElapsedTimer SincePump;
 };

@@ -1,23 +1,32 @@
 #include "ui/FrmMain.h"
 
+#include "archive/WindowOps.h"
 #include "platform/RunError.h"
 #include "ui/FolderPicker.h"
+#include "ui/RunTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QUrl>
 
 namespace dorvane {
 
@@ -45,6 +54,21 @@ struct TPlace {
     int Anchors;
 };
 
+// Whether the file starts with a ZL file's signature. One that cannot be read is taken for an
+// archive: the run then says what is wrong with it.
+bool StartsAsZl(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == "ZL01" || head == "ZL02";
+}
+
+// A name as a box shows it: no control character of it reaches the screen.
+QString ShownName(const QString& path) {
+    return QString::fromStdString(ShownText(QDir::toNativeSeparators(path).toStdString()));
+}
+
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* parent)
@@ -57,14 +81,15 @@ TFrmMain::TFrmMain(QWidget* parent)
       btnUnPack(Make<QPushButton>(this, "btnUnPack")),
       memDebug(Make<QPlainTextEdit>(this, "memDebug")),
       prgFile(Make<QProgressBar>(this, "prgFile")), stsInfo(Make<QStatusBar>(this, "stsInfo")),
-      stsText(Make<QLabel>(stsInfo, "stsText")), dlgOpen(Make<QFileDialog>(this, "dlgOpen")),
-      Ops({.ShowAddr = chkShowAddr,
-           .RawCopy = chkNoz,
-           .Log = memDebug,
-           .Status = stsText,
-           .Progress = prgFile},
-          Runs),
-      Runs(Ops) {
+      stsText(Make<QLabel>(stsInfo, "stsText")), stsOverall(Make<QLabel>(stsInfo, "stsOverall")),
+      dlgOpen(Make<QFileDialog>(this, "dlgOpen")), Ops({.ShowAddr = chkShowAddr,
+                                                        .RawCopy = chkNoz,
+                                                        .Log = memDebug,
+                                                        .Status = stsText,
+                                                        .Progress = prgFile,
+                                                        .Overall = stsOverall},
+                                                       Runs),
+      Runs(Ops), OpenFolder([](const QUrl& folder) { return QDesktopServices::openUrl(folder); }) {
     setObjectName("FrmMain");
     setWindowTitle(QStringLiteral("Распаковщик файлов PKG v2.3 для игры \"Кордалия\""));
     setAutoFillBackground(true);
@@ -88,8 +113,14 @@ TFrmMain::TFrmMain(QWidget* parent)
     chkNoz->setText(QStringLiteral("Нерасжимать файлы"));
     chkShowAddr->setText(QStringLiteral("Показывать адреса"));
     btnUnPack->setText(UnpackCaption);
+    // Enter starts the run from any edit box; on a focused button it presses that button.
+    btnUnPack->setDefault(true);
+    for (auto* b : {btnPkg, btnZL, btnDest})
+        b->setAutoDefault(true);
     memDebug->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memDebug->setTabChangesFocus(true); // a tab in the log is of no use; Tab moves on
+    // A run's lines are no edit of the user's: keeping them for undo would only cost memory.
+    memDebug->setUndoRedoEnabled(false);
     memDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memDebug->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont mono(QStringLiteral("Courier New"));
@@ -103,6 +134,16 @@ TFrmMain::TFrmMain(QWidget* parent)
     stsInfo->setSizeGripEnabled(true);
     stsText->setTextFormat(Qt::PlainText); // it shows names from the archive, never markup
     stsInfo->addWidget(stsText, 1);
+    stsOverall->setTextFormat(Qt::PlainText);
+    stsInfo->addPermanentWidget(stsOverall);
+
+    // A file or folder is dropped on the window as a whole: the controls that would take the
+    // drop as text hand it to the window instead.
+    setAcceptDrops(true);
+    for (QWidget* w :
+         {static_cast<QWidget*>(edtPkg), static_cast<QWidget*>(edtZL),
+          static_cast<QWidget*>(edtDest), static_cast<QWidget*>(memDebug), memDebug->viewport()})
+        w->installEventFilter(this);
 
     dlgOpen->setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("PKG (*.pkg)")});
     dlgOpen->setFileMode(QFileDialog::ExistingFile); // a run on a missing file would only fail
@@ -208,6 +249,107 @@ void TFrmMain::btnDestClick() {
         edtDest->setText(folder);
 }
 
+// Files and folders brought in from outside: a drop, or the program's arguments.
+
+bool TFrmMain::TakePath(const QString& path) {
+    if (Runs.Running()) // the run took its texts at its start; a change now would only mislead
+        return false;
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (info.isDir()) {
+        edtDest->setText(shown);
+        return true;
+    }
+    const bool zl = StartsAsZl(path);
+    (zl ? edtZL : edtPkg)->setText(shown);
+    (zl ? rdbZL : rdbPkg)->click(); // the mode switches as for a click
+    return true;
+}
+
+void TFrmMain::TakeArguments(const QStringList& arguments) {
+    // A launcher may hand a file's URL rather than its path.
+    const auto local = [](const QString& argument) {
+        const QUrl url(argument);
+        return url.isLocalFile() ? url.toLocalFile() : argument;
+    };
+    if (!arguments.isEmpty())
+        TakePath(local(arguments[0]));
+    if (arguments.size() > 1)
+        edtDest->setText(
+            QDir::toNativeSeparators(QFileInfo(local(arguments[1])).absoluteFilePath()));
+}
+
+std::optional<QString> TFrmMain::DroppedPath(const QDropEvent& event) const {
+    if (Runs.Running())
+        return std::nullopt;
+    const QMimeData* data = event.mimeData();
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+        return std::nullopt;
+    const QUrl url = data->urls().first();
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return std::nullopt;
+    return path;
+}
+
+bool TFrmMain::HandleDrop(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DroppedPath(*drag)) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const auto path = DroppedPath(*drop);
+        if (path && TakePath(*path)) {
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    HandleDrop(event);
+}
+
+void TFrmMain::dragMoveEvent(QDragMoveEvent* event) {
+    HandleDrop(event);
+}
+
+void TFrmMain::dropEvent(QDropEvent* event) {
+    HandleDrop(event);
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    // Only the window's own controls are watched; the drop never reaches them as text.
+    return HandleDrop(event) || QWidget::eventFilter(watched, event);
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent* event) {
+    // An edit box passes Enter on: it is the unpack button's, as a dialog's default button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        btnUnPack->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TFrmMain::closeEvent(QCloseEvent* event) {
     if (!Runs.RequestClose()) {
         // The run goes on to its end; the window closes once it has returned.
@@ -240,14 +382,16 @@ void TFrmMain::RunOnce() {
                           edtDest->text().toStdString()};
     btnUnPack->setText(StopCaption);
     memDebug->clear();
+    stsOverall->clear();
+    RunDest = edtDest->text();
 
-    const auto end = Runs.Run(input, [this](const std::optional<std::string>& error) {
+    const auto end = Runs.Run(input, [this](const TRunEnd& soFar) {
         Ops.Flush();
         // A single-file run lets no event through; a close request made meanwhile is seen now.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         // Still a run while the box is up: a close request made then is kept for its end.
-        if (!error && !Runs.CloseRequested())
-            ShowCompletion();
+        if (!soFar.Error && !Runs.CloseRequested())
+            ShowCompletion(soFar);
         btnUnPack->setText(UnpackCaption);
     });
     if (!end) // only an idle window starts a run
@@ -257,10 +401,11 @@ void TFrmMain::RunOnce() {
     const bool closeAfter = end->CloseRequested;
     if (end->Error) {
         const QString text = QString::fromStdString(DisplayText(*end->Error));
+        const QString file = QString::fromStdString(end->ErrorFile);
         QMetaObject::invokeMethod(
             this,
-            [this, text, closeAfter] {
-                ShowError(text);
+            [this, text, file, closeAfter] {
+                ShowError(text, file);
                 if (closeAfter)
                     close();
             },
@@ -282,21 +427,38 @@ void TFrmMain::AskStop() {
         Runs.Stop();
 }
 
-void TFrmMain::ShowCompletion() {
+void TFrmMain::ShowCompletion(const TRunEnd& end) {
     // No owner: the box is centred on the screen.
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
                     QStringLiteral("Распаковка завершена"), QMessageBox::Ok);
     box.setObjectName("dlgDone");
+    box.setInformativeText(SummaryText(end.Tally, end.Seconds));
+    QPushButton* open = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
+    open->setObjectName("btnOpenFolder");
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+    if (box.clickedButton() != open)
+        return;
+    // The destination as the run took it, made absolute as the run resolved it.
+    const QString folder = QFileInfo(RunDest).absoluteFilePath();
+    if (!OpenFolder(QUrl::fromLocalFile(folder))) {
+        QMessageBox failed(QMessageBox::Warning, QApplication::applicationName(),
+                           QStringLiteral("Не удалось открыть папку"), QMessageBox::Ok);
+        failed.setObjectName("dlgOpenFailed");
+        failed.setTextFormat(Qt::PlainText);
+        failed.setInformativeText(ShownName(folder));
+        failed.exec();
+    }
 }
 
-void TFrmMain::ShowError(const QString& text) {
+void TFrmMain::ShowError(const QString& text, const QString& file) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
                     this);
     box.setObjectName("dlgError");
-    box.setTextFormat(Qt::PlainText); // error texts may hold names
+    box.setTextFormat(Qt::PlainText); // error texts may hold names, and so does the file's
+    if (!file.isEmpty())
+        box.setInformativeText(ShownName(file));
     box.exec();
 }
 

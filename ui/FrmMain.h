@@ -4,6 +4,8 @@
 #include "ui/FormOps.h"
 
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QFileDialog;
@@ -14,6 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class QUrl;
 
 namespace dorvane {
 
@@ -34,6 +37,17 @@ public:
     // The window's runs: whether one is going, stopping, and what it was asked.
     const TRunner& Runner() const { return Runs; }
 
+    // Takes a local file or folder as a drop does: a folder becomes the destination; a file that
+    // starts with a ZL signature the ZL file, any other file the archive, the mode switching as
+    // for a click. False, with nothing changed, during a run.
+    bool TakePath(const QString& path);
+    // The program's arguments, FILE [DEST]: FILE taken as a drop, DEST as the destination.
+    void TakeArguments(const QStringList& arguments);
+
+    // What opens a folder in the desktop's file manager; true when it could.
+    using TFolderOpener = std::function<bool(const QUrl& folder)>;
+    void SetFolderOpener(TFolderOpener opener) { OpenFolder = std::move(opener); }
+
 public slots:
     void SyncModeControls();
     void btnPkgClick();
@@ -44,14 +58,23 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LayOut();
     bool BrowseFile(QLineEdit* target);
     void RunOnce();
     void AskStop();
-    void ShowCompletion();
-    void ShowError(const QString& text);
+    // Whether a drag or drop at this moment holds something the window takes, and what.
+    std::optional<QString> DroppedPath(const QDropEvent& event) const;
+    // Answers a drag or drop anywhere on the window, the controls that take text included.
+    bool HandleDrop(QEvent* event);
+    void ShowCompletion(const TRunEnd& end);
+    void ShowError(const QString& text, const QString& file);
 
     // Made first, in this order (the order of the window's children), so that the window
     // operations below are handed them.
@@ -70,11 +93,14 @@ private:
     QPlainTextEdit* memDebug;
     QProgressBar* prgFile;
     QStatusBar* stsInfo;
-    QLabel* stsText; // the status bar's one panel
+    QLabel* stsText;    // the status bar's panel for the item at hand
+    QLabel* stsOverall; // its field at the right, for the run as a whole
     QFileDialog* dlgOpen;
 
     TFormOps Ops;
     TRunner Runs;
+    TFolderOpener OpenFolder;
+    QString RunDest; // the destination of the run going or last ended, as it was taken
 };
 
 } // namespace dorvane

@@ -1,8 +1,11 @@
-// Dorvane's window program: set the application's title, show the main window, run the loop.
+// Dorvane's window program: dorvane [FILE [DEST]]. Sets the application's title and language,
+// shows the main window with the arguments taken in, runs the loop.
 #include "ui/AppIcon.h"
 #include "ui/FrmMain.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -10,7 +13,26 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(DORVANE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("dorvane"));
     QApplication::setWindowIcon(dorvane::AppIcon());
+    dorvane::LoadRussianTranslations(app);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Unpacks a PKG archive or a ZL file chosen in its window."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("An archive or ZL file to open, or a destination folder."));
+    parser.addPositionalArgument(QStringLiteral("DEST"),
+                                 QStringLiteral("The folder to unpack into."),
+                                 QStringLiteral("[DEST]"));
+    parser.process(app);
+    if (parser.positionalArguments().size() > 2) {
+        parser.showHelp(2);
+    }
+
     dorvane::TFrmMain form;
+    form.TakeArguments(parser.positionalArguments());
     form.show();
     return QApplication::exec();
 }
