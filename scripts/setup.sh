@@ -4,14 +4,15 @@
 #   --screenshot   a virtual display and image tools
 set -euo pipefail
 
-# btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it).
-packages=(cmake ninja-build g++ pkg-config libdeflate-dev libgtest-dev qt6-base-dev
+# btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it);
+# qt6-translations-l10n: Qt's own Russian texts for standard buttons and dialogs.
+packages=(cmake ninja-build g++ pkg-config libdeflate-dev libgtest-dev qt6-base-dev qt6-translations-l10n
           fonts-dejavu-core btrfs-progs)
 for set in "$@"; do
   case "$set" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --bench) packages+=(libarchive-tools unzip zip tar gzip libdeflate-tools time python3) ;;
-    --screenshot) packages+=(xvfb x11-apps imagemagick xdotool) ;;
+    --screenshot) packages+=(xvfb x11-apps imagemagick xdotool openbox) ;;
     *) echo "setup.sh: unknown set '$set'" >&2; exit 2 ;;
   esac
 done

@@ -1,6 +1,7 @@
 #include "ui/FrmMain.h"
 #include "tests/support/RunHelpers.h"
 #include "tests/ui/WindowControls.h"
+#include "tests/ui/WindowDriving.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -15,6 +17,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -24,78 +27,6 @@ using namespace dorvane::test;
 using namespace dorvane::fixtures;
 
 namespace {
-
-// Answers the next modal dialog from inside its own event loop, as a person would, so that no
-// test waits on a dialog nobody closes.
-// The poll belongs to `owner`, so one left unanswered ends with it.
-void WhenModal(QObject* owner, std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer(owner);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        // Showing a dialog may run events before its own loop starts; an answer given then
-        // would be lost, so answer only from inside a dialog's loop.
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || QThread::currentThread()->loopLevel() == 0)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(modal);
-    });
-    poll->start();
-}
-
-// A message box's facts, taken while it is shown, then the box is answered with `button`.
-struct TBoxSeen {
-    bool Shown = false;
-    QString Title, Text, ButtonCaption;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    bool Stopped = false;
-    bool ParentIsForm = false;
-    Qt::TextFormat Format = Qt::AutoText;
-};
-
-void AnswerBox(TFrmMain& form, TBoxSeen& seen, QMessageBox::StandardButton button) {
-    WhenModal(&form, [&form, &seen, button](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        ASSERT_NE(box, nullptr) << "expected a message box";
-        seen.Shown = true;
-        seen.Title = box->windowTitle();
-        seen.Text = box->text();
-        seen.Icon = box->icon();
-        seen.ButtonCaption = TWindowControls(form).btnUnPack->text();
-        seen.Stopped = form.Runner().Stopped();
-        seen.ParentIsForm = box->parentWidget() == &form;
-        seen.Format = box->textFormat();
-        box->button(button)->click();
-    });
-}
-
-// Types a path into a file dialog's name box and confirms, as a person would.
-void TypeIntoFileDialog(QFileDialog* dialog, const std::string& path) {
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    name->setText(QString::fromStdString(path));
-    static_cast<QDialog*>(dialog)->accept();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(5);
-    return done();
-}
-
-// Types the archive and the destination into the window.
-void PointAt(TFrmMain& form, const std::string& archive, const std::string& dest) {
-    const TWindowControls ui(form);
-    ui.edtPkg->setText(QString::fromStdString(archive));
-    ui.edtDest->setText(QString::fromStdString(dest));
-}
-
-QStringList LogLines(TFrmMain& form) {
-    return TWindowControls(form).memDebug->toPlainText().split('\n', Qt::SkipEmptyParts);
-}
 
 TEntry ManyItems(int count) {
     std::vector<TEntry> items;
@@ -117,6 +48,7 @@ TEST(Window, StartState) {
     EXPECT_EQ(ui.edtZL->text(), "rus.dat");
     EXPECT_EQ(ui.edtDest->text(), QDir::homePath() + "/Kordal");
     EXPECT_EQ(ui.btnUnPack->text(), QStringLiteral("Распаковать"));
+    EXPECT_TRUE(ui.btnUnPack->isDefault());
     EXPECT_EQ(ui.chkNoz->text(), QStringLiteral("Нерасжимать файлы"));
     EXPECT_EQ(ui.chkShowAddr->text(), QStringLiteral("Показывать адреса"));
     EXPECT_EQ(ui.lblDest->text(), QStringLiteral("Распаковать в:"));
@@ -610,6 +542,111 @@ TEST(Window, IncompleteFilesAreReportedAsAnError) {
     ASSERT_TRUE(WaitUntil([&] { return error.Shown; }));
     EXPECT_EQ(error.Text, "Incomplete files: 1.");
     EXPECT_EQ(LogLines(form).back(), "BAD : " + QString::fromStdString(dir / "out/a"));
+}
+
+// Enter belongs to the unpack button, as a dialog's default button: it starts the run from any
+// edit box, while a focused button takes it for itself.
+TEST(Window, EnterInAnEditBoxStartsTheRun) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "x")})).Bytes);
+    WriteFile(dir / "rus.dat", Zl02(TextData(100)));
+    for (const char* edit : {"edtPkg", "edtDest", "edtZL"}) {
+        SCOPED_TRACE(edit);
+        TFrmMain form;
+        const TWindowControls ui(form);
+        PointAt(form, dir / "in.pkg", dir / "out");
+        if (std::string(edit) == "edtZL") {
+            ui.rdbZL->click();
+            ui.edtZL->setText(QString::fromStdString(dir / "rus.dat"));
+        }
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        auto* box = FindControl<QLineEdit>(form, edit);
+        box->setFocus();
+        TBoxSeen done;
+        AnswerBox(form, done, QMessageBox::Ok);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(done.Shown);
+        EXPECT_FALSE(LogLines(form).isEmpty());
+    }
+}
+
+TEST(Window, EnterOnAFocusedButtonPressesThatButton) {
+    TFrmMain form;
+    const TWindowControls ui(form);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ui.btnPkg->setFocus();
+    QWidget* opened = nullptr;
+    WhenModal(&form, [&](QWidget* w) {
+        opened = w;
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    QTest::keyClick(ui.btnPkg, Qt::Key_Return);
+    EXPECT_TRUE(WaitUntil([&] { return opened != nullptr; }, 2000));
+    EXPECT_EQ(opened, ui.dlgOpen);
+    EXPECT_EQ(ui.memDebug->toPlainText(), ""); // no run was started
+}
+
+TEST(Window, TheLogKeepsNoUndoHistory) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(ManyItems(20)).Bytes);
+    TFrmMain form;
+    const TWindowControls ui(form);
+    PointAt(form, dir / "in.pkg", dir / "out");
+    TBoxSeen done;
+    AnswerBox(form, done, QMessageBox::Ok);
+    ui.btnUnPack->click();
+    ASSERT_EQ(LogLines(form).size(), 23);
+    EXPECT_FALSE(ui.memDebug->isUndoRedoEnabled());
+    EXPECT_FALSE(ui.memDebug->document()->isUndoAvailable());
+}
+
+// Qt's own texts in the window speak Russian as the window does.
+TEST(Window, StandardButtonsDialogsAndMenusAreRussian) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(ManyItems(300)).Bytes);
+    TFrmMain form;
+    const TWindowControls ui(form);
+    PointAt(form, dir / "in.pkg", dir / "out");
+    QString yes, no;
+    TBoxSeen done;
+    QTimer::singleShot(0, &form, [&] { ui.btnUnPack->click(); });
+    WhenModal(&form, [&](QWidget* w) {
+        auto* question = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(question, nullptr);
+        yes = question->button(QMessageBox::Yes)->text().remove('&');
+        no = question->button(QMessageBox::No)->text().remove('&');
+        AnswerBox(form, done, QMessageBox::Ok);
+        question->button(QMessageBox::No)->click();
+    });
+    ui.btnUnPack->click();
+    EXPECT_EQ(yes, QStringLiteral("Да"));
+    EXPECT_EQ(no, QStringLiteral("Нет"));
+
+    QStringList dialogButtons;
+    WhenModal(&form, [&](QWidget* w) {
+        for (auto* b : w->findChildren<QPushButton*>())
+            if (b->isVisible())
+                dialogButtons << b->text().remove('&');
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    ui.btnPkg->click();
+    EXPECT_TRUE(dialogButtons.contains(QStringLiteral("Открыть")))
+        << dialogButtons.join('|').toStdString();
+    EXPECT_TRUE(dialogButtons.contains(QStringLiteral("Отмена")))
+        << dialogButtons.join('|').toStdString();
+
+    const std::unique_ptr<QMenu> menu(ui.memDebug->createStandardContextMenu());
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            entries << a->text().remove('&').section('\t', 0, 0);
+    EXPECT_TRUE(entries.contains(QStringLiteral("Копировать"))) << entries.join('|').toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Выделить всё")))
+        << entries.join('|').toStdString();
 }
 
 } // namespace
