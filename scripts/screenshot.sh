@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Starts the window under a virtual X display and saves a screenshot of it, for looking at the
-# layout: scripts/screenshot.sh [OUT.png]. With --run, it first presses "Распаковать" on the
-# sample archive and shoots the window with its log and the completion message.
+# layout: scripts/screenshot.sh [--run | --error] [OUT.png].
+#   --run    presses "Распаковать" on the sample archive and shoots the window with its log,
+#            its overall progress and the end-of-run box with the run's summary;
+#   --error  does the same on an archive that is not there, for the error box naming it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-run=no
-if [ "${1:-}" = "--run" ]; then run=yes; shift; fi
+mode=window
+case "${1:-}" in
+  --run) mode=run; shift ;;
+  --error) mode=error; shift ;;
+esac
 out=$(realpath -m "${1:-build/screenshot.png}")
 scripts/setup.sh --screenshot
-scripts/build.sh release
+scripts/build.sh release >/dev/null
 mkdir -p build/run
 build/release/dorvane-make-samples build/run
 display=:$((90 + RANDOM % 100))
@@ -16,13 +21,16 @@ Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
 xvfb=$!
 trap 'kill $prog $xvfb 2>/dev/null || true' EXIT
 sleep 1
-(cd build/run && DISPLAY=$display ../release/dorvane) &
+args=()
+[ "$mode" = error ] && args=(missing.pkg)
+(cd build/run && rm -rf Kordal-shot && DISPLAY=$display ../release/dorvane "${args[@]}" Kordal-shot) &
 prog=$!
-sleep "${SCREENSHOT_DELAY:-2}"
-if [ "$run" = yes ]; then
-  window=$(DISPLAY=$display xdotool search --name "PKG" | head -n 1)
-  DISPLAY=$display xdotool mousemove --window "$window" 600 80 click 1 # the unpack button
-  sleep 1
+window=$(DISPLAY=$display xdotool search --sync --onlyvisible --name "PKG" | head -n 1)
+sleep "${SCREENSHOT_DELAY:-1}"
+if [ "$mode" != window ]; then
+  DISPLAY=$display xdotool mousemove --window "$window" 576 75 click 1 # the unpack button
+  DISPLAY=$display xdotool search --sync --onlyvisible --name "^Dorvane$" >/dev/null
+  sleep 0.5
 fi
 DISPLAY=$display import -window root "$out"
 echo "screenshot: $out"
