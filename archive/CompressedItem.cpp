@@ -16,8 +16,9 @@ namespace {
 // Chunk by chunk, with the results of taking one chunk after another: the next chunk counts
 // only while the item still needs bytes and the last chunk yielded some, and its room never
 // reaches past the item's size, so a chunk that would is refused.
-bool Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper, TChunkMemory& memory,
-                std::uint32_t offset, std::uint32_t size, const TOutputPlace& place) {
+TItemWritten Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
+                        TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
+                        const TOutputPlace& place) {
     CheckedBelow2G(size);
     ops.SetProgressMax(size);
     ops.SetProgressPos(0);
@@ -38,13 +39,13 @@ bool Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper, TChunkM
     ops.SetProgressPos(0);
     out.Commit(size);
     ops.LogLine(LogTag::Compressed, streamAt, place.Path);
-    return pos == size;
+    return {pos == size, size};
 }
 
 // The stored bytes from chunk 1's data through the end of the last chunk the item needs, so
 // that a one-chunk item's raw file is itself a valid "ZL02" file.
-bool CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
-             const TOutputPlace& place) {
+TItemWritten CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
+                     const TOutputPlace& place) {
     CheckedIoValue(size);
     const std::uint32_t streamAt = CheckedAdd(offset, 4);
     const std::uint32_t dataAt = CheckedAdd(offset, 8);
@@ -69,14 +70,14 @@ bool CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_
 
     const std::uint64_t copied = WriteRange(in, dataAt, count, place, TShortRange::KeepWhatThereIs);
     ops.LogLine(LogTag::Compressed, streamAt, place.Path);
-    return whole && copied == count;
+    return {whole && copied == count, copied};
 }
 
 } // namespace
 
-bool ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
-                       TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
-                       const TOutputPlace& place) {
+TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
+                               TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
+                               const TOutputPlace& place) {
     if (ops.RawCopy())
         return CopyRaw(in, ops, offset, size, place);
     return Decompress(in, ops, helper, memory, offset, size, place);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/ItemWritten.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,12 +14,12 @@ class TWindowOps;
 struct TOutputPlace;
 
 // Writes one compressed item to `place` and logs its "ZL02" line: decompressed chunk by chunk,
-// or copied as stored when the front end asks for raw copies at this moment. Returns false
-// when the item came out short (a chunk yielded nothing, or the archive ended): the file is
-// still written, its missing tail zeros. Chunks are inflated on `helper` and this thread, in
-// the run's `memory`.
-bool ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
-                       TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
-                       const TOutputPlace& place);
+// or copied as stored when the front end asks for raw copies at this moment. Not complete when
+// the item came out short (a chunk yielded nothing, or the archive ended): the file is still
+// written, decompressed to its full size with its missing tail zeros, or raw with what there
+// was. Chunks are inflated on `helper` and this thread, in the run's `memory`.
+TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
+                               TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
+                               const TOutputPlace& place);
 
 } // namespace dorvane

@@ -2,6 +2,7 @@
 
 #include "archive/ChunkReadAhead.h"
 #include "archive/CompressedItem.h"
+#include "archive/FileCount.h"
 #include "archive/InflateHelper.h"
 #include "archive/StoredItem.h"
 #include "archive/WindowOps.h"
@@ -24,6 +25,8 @@ TPkgUnpacker::~TPkgUnpacker() = default;
 void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& destDir) {
     Cat.Clear();
     Incomplete = 0;
+    Written = {};
+    Progress = {};
     Depth = 0;
     Dest = destDir;
     Path = destDir;
@@ -44,7 +47,9 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     TEntryInfo before;
     TGroupFolder rootGroup;
     rootGroup.New = Fs.InfoOf(Path, before) == ENOENT;
-    ForceDirectories(Path, Fs);
+    NamingFile(Path, [&] { ForceDirectories(Path, Fs); });
+    Progress = CountFiles(*InFile, Ops, root);
+    Ops.SetRunProgress(Progress);
     WalkGroup(root, rootGroup);
     if (Incomplete > 0)
         RaiseIncomplete(Incomplete);
@@ -72,7 +77,9 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
         Path += PathDelim;
         Path += item.Name;
         Ops.SetStatusText(ShownText(Path));
-        if ((Behind && Behind->Holds(i)) || GoesBehind(item, folder)) {
+        const bool behind = NamingFile(Path, [&] {
+            if (!(Behind && Behind->Holds(i)) && !GoesBehind(item, folder))
+                return false;
             if (!Behind->Holds(i)) {
                 StartBehind(item, i, Path, folder);
                 ahead = i + 1;
@@ -86,9 +93,10 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
                 StartBehind(next, ahead, Path.substr(0, dirLength) + PathDelim + next.Name, folder);
             }
             CommitBehind(item);
-        } else {
+            return true;
+        });
+        if (!behind)
             ExtractItem(item, folder);
-        }
         Relative.resize(relativeLength);
         Ops.PumpEvents();
     }
@@ -130,6 +138,16 @@ void TPkgUnpacker::CommitBehind(const TItemRec& item) {
         ++Incomplete;
         Ops.LogLine(LogTag::Incomplete, item.Offset + 4, Path);
     }
+    // Its file is made the item's size whatever the archive held.
+    ++Written.Files;
+    Written.Bytes += item.Size;
+    Advance(item);
+}
+
+void TPkgUnpacker::Advance(const TItemRec& item) {
+    ++Progress.FilesDone;
+    Progress.BytesDone += item.Size;
+    Ops.SetRunProgress(Progress);
 }
 
 void TPkgUnpacker::PassOver(const TItemRec& item) {
@@ -170,10 +188,13 @@ void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group) {
     if (HasDotDotComponent(item.Name)) {
         // Following it could write outside the destination folder.
         PassOver(item);
+        if (item.Kind != KindGroup)
+            Advance(item);
         return;
     }
     if (item.Kind != KindGroup) {
-        ExtractFile(item, group);
+        NamingFile(Path, [&] { ExtractFile(item, group); });
+        Advance(item);
         return;
     }
     const std::uint32_t address = CheckedAdd(item.Offset, 4);
@@ -189,6 +210,7 @@ void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group) {
     if (Depth >= HeldFolderLevels)
         sub.Folder.reset();
     Ops.LogLine(LogTag::Group, address, Path);
+    ++Written.Folders;
     ++Depth;
     WalkGroup(item.Offset, sub);
     --Depth;
@@ -216,18 +238,20 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
     }
 
     const TOutputPlace place{*folder, leaf, Path, &Input, newFolder};
-    bool complete = true;
+    TItemWritten written;
     if (item.Kind == KindStored) {
-        complete = ExtractStored(*InFile, Ops, item.Offset, item.Size, place);
+        written = ExtractStored(*InFile, Ops, item.Offset, item.Size, place);
     } else {
         if (!Helper) {
             Helper = std::make_unique<TInflateHelper>();
             ChunkMemory = std::make_unique<TChunkMemory>();
         }
-        complete =
+        written =
             ExtractCompressed(*InFile, Ops, *Helper, *ChunkMemory, item.Offset, item.Size, place);
     }
-    if (!complete) {
+    ++Written.Files;
+    Written.Bytes += written.Bytes;
+    if (!written.Complete) {
         ++Incomplete;
         Ops.LogLine(LogTag::Incomplete, item.Offset + 4, Path); // offset + 4 was checked
     }

@@ -26,8 +26,11 @@ public:
     explicit TPkgUnpacker(TWindowOps& ops, TFileSystem& fs = RealFileSystem());
     ~TPkgUnpacker();
 
-    // The whole run. Returns when the walk ends, finished or stopped; raises the run's error
-    // otherwise, and "Incomplete files: N" after a walk that wrote damaged or cut-short items.
+    // The whole run: counts the files the walk will reach, then walks, reporting the run's
+    // progress after every file item. Returns when the walk ends, finished or stopped; raises
+    // the run's error otherwise, and "Incomplete files: N" after a walk that wrote damaged or
+    // cut-short items. An error writing an item names its file; one making the destination
+    // names that folder.
     void UnpackPkg(const std::string& archivePath, const std::string& destDir);
 
     const TCatalogue& Catalogue() const { return Cat; }
@@ -50,6 +53,8 @@ private:
     // stands in its way.
     bool MakeGroupFolder(const TItemRec& item, const TGroupFolder& parent, TGroupFolder& made);
     void PassOver(const TItemRec& item);
+    // One more file item handled, written or passed over: reported as the run's progress.
+    void Advance(const TItemRec& item);
 
     // Whether `item` is a small stored file of the group at hand, written ahead of its naming.
     bool GoesBehind(const TItemRec& item, TGroupFolder& group);

@@ -7,13 +7,13 @@
 
 namespace dorvane {
 
-bool ExtractStored(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
-                   const TOutputPlace& place) {
+TItemWritten ExtractStored(TInputFile& in, TWindowOps& ops, std::uint32_t offset,
+                           std::uint32_t size, const TOutputPlace& place) {
     CheckedIoValue(size);
     const std::uint32_t dataAt = CheckedAdd(offset, 4);
     const std::uint64_t copied = WriteRange(in, dataAt, size, place, TShortRange::PadWithZeros);
     ops.LogLine(LogTag::File, dataAt, place.Path);
-    return copied == size;
+    return {copied == size, size};
 }
 
 } // namespace dorvane

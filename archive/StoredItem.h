@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/ItemWritten.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,9 +12,9 @@ class TWindowOps;
 struct TOutputPlace;
 
 // Writes one stored item: `size` bytes from offset + 4 of the archive to `place`, and its
-// "FILE" line. Returns false when the archive ended first: the file is still `size` bytes long, its
-// missing tail zeros.
-bool ExtractStored(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
-                   const TOutputPlace& place);
+// "FILE" line. The file is always `size` bytes long: where the archive ended first, its missing
+// tail is zeros and it is not complete.
+TItemWritten ExtractStored(TInputFile& in, TWindowOps& ops, std::uint32_t offset,
+                           std::uint32_t size, const TOutputPlace& place);
 
 } // namespace dorvane

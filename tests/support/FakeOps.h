@@ -21,6 +21,12 @@ public:
     std::vector<std::string> Statuses;
     std::vector<std::uint32_t> ProgressMax;
     std::vector<std::uint32_t> ProgressPos;
+    // Each run-progress report, and how many lines had been logged when it came.
+    struct TRunReport {
+        TRunProgress Progress;
+        std::size_t LinesBefore = 0;
+    };
+    std::vector<TRunReport> RunReports;
     int Pumps = 0;
 
     void Log(const std::string& line) override { Lines.push_back(line); }
@@ -35,6 +41,9 @@ public:
             OnPump(*this);
     }
     bool Stopped() override { return StopFlag; }
+    void SetRunProgress(const TRunProgress& progress) override {
+        RunReports.push_back({progress, Lines.size()});
+    }
 };
 
 } // namespace dorvane::test

@@ -21,6 +21,7 @@ TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::s
         run.Groups.push_back(cat.Group(slot));
     for (std::uint32_t slot = 1; slot <= cat.ItemCount(); ++slot)
         run.Items.push_back(cat.Item(slot));
+    run.Tally = unpacker.Tally();
     return run;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "archive/RunProgress.h"
 #include "platform/FileSystem.h"
 #include "run/RunGuard.h"
 #include "tests/fixtures/ArchiveBuilder.h"
@@ -24,6 +25,7 @@ struct TArchiveRun {
     // The catalogue as the run left it, in reading order (slot N at index N - 1).
     std::vector<TGroupRec> Groups;
     std::vector<TItemRec> Items;
+    TRunTally Tally; // what the run wrote
 };
 
 // Unpacks the archive at `input` into `dest` with `ops`, which carries the run's options
