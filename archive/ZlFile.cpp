@@ -60,24 +60,24 @@ std::optional<std::uint32_t> UnpackIntoFile(std::span<const std::uint8_t> packed
 
 } // namespace
 
-void UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir,
-              TFileSystem& fs) {
+std::uint64_t UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir,
+                       TFileSystem& fs) {
     if (zlPath.empty()) {
         // No input named: the destination is still made, as for any run, before the error.
-        ForceDirectories(destDir, fs);
+        NamingFile(destDir, [&] { ForceDirectories(destDir, fs); });
         RaiseSystemError(ENOENT, zlPath);
     }
     TInputFile in(zlPath, fs);
-    UnpackZLStream(ops, in, destDir, FileNamePart(zlPath));
+    return UnpackZLStream(ops, in, destDir, FileNamePart(zlPath));
 }
 
-void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
-                    const std::string& name) {
-    ForceDirectories(dir, in.Fs());
+std::uint64_t UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
+                             const std::string& name) {
+    NamingFile(dir, [&] { ForceDirectories(dir, in.Fs()); });
     const std::string outPath = JoinPath(dir, name);
     // Writing the input's own file would destroy it.
     if (IdentityOf(outPath, in.Fs()) == in.Identity())
-        throw RunError(ErrorText::ReplacesInput);
+        throw RunError(ErrorText::ReplacesInput, outPath);
 
     in.Seek(0);
     const std::uint64_t length = in.Length();
@@ -90,7 +90,8 @@ void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
 
     std::uint32_t count = 0;
     const std::optional<std::uint32_t> intoFile =
-        zl02 ? UnpackIntoFile(packed, outPath, in.Fs()) : std::nullopt;
+        zl02 ? NamingFile(outPath, [&] { return UnpackIntoFile(packed, outPath, in.Fs()); })
+             : std::nullopt;
     if (intoFile) {
         count = *intoFile;
     } else if (zl01 || zl02) {
@@ -99,9 +100,11 @@ void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
         count = zl01 ? ZEMT_ZLib_UnCompress(output.Data(), ZLOutMax, packed.data(), size)
                      : ZEMT_ZLib_UnCompress2(output.Data(), ZLOutMax, packed.data(), size);
         if (count > 0) {
-            TOutputFile out(outPath, in.Fs());
-            out.Write(output.Data(), count);
-            out.Commit(count);
+            NamingFile(outPath, [&] {
+                TOutputFile out(outPath, in.Fs());
+                out.Write(output.Data(), count);
+                out.Commit(count);
+            });
         }
     }
     ops.LogLine(LogTag::Single, 4, outPath);
@@ -109,6 +112,7 @@ void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
         throw RunError(ErrorText::NotZl);
     if (count == 0)
         throw RunError(ErrorText::DamagedData);
+    return count;
 }
 
 } // namespace dorvane

@@ -14,13 +14,14 @@ class TWindowOps;
 inline constexpr std::uint32_t ZLOutMax = 268435456;
 
 // One single-file run: unpacks the ZL file `zlPath` into `destDir` under its own name and logs
-// its "ZL: " line. Raises the run's error, also "Not a ZL file" and "Damaged compressed data"
-// (after the line) when nothing could be unpacked.
-void UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir,
-              TFileSystem& fs = RealFileSystem());
+// its "ZL: " line. Returns how many bytes the output file holds. Raises the run's error, also
+// "Not a ZL file" and "Damaged compressed data" (after the line) when nothing could be
+// unpacked; an error making the destination or writing the output names that folder or file.
+std::uint64_t UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir,
+                       TFileSystem& fs = RealFileSystem());
 
 // The work on the open file; the output is reached through the same file system.
-void UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
-                    const std::string& name);
+std::uint64_t UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
+                             const std::string& name);
 
 } // namespace dorvane
