@@ -6,6 +6,8 @@
 #include "platform/ScopeExit.h"
 #include "run/RunGuard.h"
 
+#include <chrono>
+
 namespace dorvane {
 
 TRunner::TRunner(TWindowOps& ops, TFileSystem& fs) : Ops(ops), Fs(fs) {}
@@ -20,14 +22,25 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
 
     const bool archive = input.Mode == TRunInput::TMode::Archive;
     TRunEnd end;
-    end.Error = RunGuarded([&] {
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<TRunFailure> failure = RunGuardedFailure([&] {
         // Made for each archive run, inside the guard: what it needs (the names' code page
         // among it) fails as that run's error, and never stands in a single-file run's way.
-        if (archive)
-            TPkgUnpacker(Ops, Fs).UnpackPkg(input.Input, input.Dest);
-        else
-            UnpackZL(Ops, input.Input, input.Dest, Fs);
+        if (archive) {
+            TPkgUnpacker unpacker(Ops, Fs);
+            // What was written counts however the run ends.
+            const TScopeExit keepTally([&] { end.Tally = unpacker.Tally(); });
+            unpacker.UnpackPkg(input.Input, input.Dest);
+        } else {
+            end.Tally = {1, 0, UnpackZL(Ops, input.Input, input.Dest, Fs)};
+        }
     });
+    end.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (failure) {
+        end.Error = failure->Text;
+        // What the run could not name (the catalogue, the input itself) concerns its input.
+        end.ErrorFile = failure->File.empty() ? input.Input : failure->File;
+    }
     if (finish)
         finish(end);
     end.Stopped = archive && Ops.Stopped();
