@@ -156,8 +156,9 @@ void TPkgUnpacker::PassOver(const TItemRec& item) {
 }
 
 const TFolder& TPkgUnpacker::RootFolder() {
+    // A destination that could not be made fails here, at the first file written in it.
     if (!Root)
-        Root.emplace(TFolder::Open(Dest, Path, Fs));
+        Root.emplace(NamingFile(Dest, [&] { return TFolder::Open(Dest, Path, Fs); }));
     return *Root;
 }
 
