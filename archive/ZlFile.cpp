@@ -64,7 +64,7 @@ std::uint64_t UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::st
                        TFileSystem& fs) {
     if (zlPath.empty()) {
         // No input named: the destination is still made, as for any run, before the error.
-        NamingFile(destDir, [&] { ForceDirectories(destDir, fs); });
+        ForceDirectories(destDir, fs);
         RaiseSystemError(ENOENT, zlPath);
     }
     TInputFile in(zlPath, fs);
@@ -73,11 +73,11 @@ std::uint64_t UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::st
 
 std::uint64_t UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
                              const std::string& name) {
-    NamingFile(dir, [&] { ForceDirectories(dir, in.Fs()); });
+    ForceDirectories(dir, in.Fs());
     const std::string outPath = JoinPath(dir, name);
     // Writing the input's own file would destroy it.
     if (IdentityOf(outPath, in.Fs()) == in.Identity())
-        throw RunError(ErrorText::ReplacesInput, outPath);
+        throw RunError(ErrorText::ReplacesInput);
 
     in.Seek(0);
     const std::uint64_t length = in.Length();

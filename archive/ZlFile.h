@@ -16,7 +16,7 @@ inline constexpr std::uint32_t ZLOutMax = 268435456;
 // One single-file run: unpacks the ZL file `zlPath` into `destDir` under its own name and logs
 // its "ZL: " line. Returns how many bytes the output file holds. Raises the run's error, also
 // "Not a ZL file" and "Damaged compressed data" (after the line) when nothing could be
-// unpacked; an error making the destination or writing the output names that folder or file.
+// unpacked; an error opening, writing or naming the output names that file.
 std::uint64_t UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir,
                        TFileSystem& fs = RealFileSystem());
 
