@@ -1,9 +1,14 @@
 #include "run/Runner.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace dorvane;
 using namespace dorvane::test;
@@ -290,6 +295,178 @@ TEST_F(RunnerTest, AnErrorEndsTheRunWithItsText) {
     EXPECT_FALSE(end->Stopped);
     EXPECT_EQ(Runner.State(), TRunState::Idle);
     EXPECT_TRUE(Runner.Run({TMode::Archive, Dir / "missing.pkg", Dir / "out"}).has_value());
+}
+
+// The file an error concerns: the output or folder the run named, or else the run's input.
+TEST_F(RunnerTest, TheEndNamesTheFileTheErrorConcerns) {
+    const TBytes zl = Zl02(TextData(1000));
+    TBytes damagedZl = zl;
+    damagedZl[20] ^= 0xFF;
+    TEntry far = Stored("far", "abc");
+    far.Offset = 0x7000000;
+    const auto readOnly = [](const std::string& path) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteFile(path, ToBytes("old"));
+        ::chmod(path.c_str(), 0444);
+    };
+    struct TCase {
+        const char* Name;
+        TMode Mode;
+        std::function<TBytes()> Input; // written as "in"; none: no input file
+        std::string Dest;              // below the test's folder
+        std::function<void(const std::string& dest)> Prepare;
+        std::optional<std::string> Error;
+        std::string File; // below the test's folder; "" for none
+        std::function<void(TFaultyFileSystem&)> Faults = nullptr;
+    };
+    const auto archive = [](const TEntry& root) {
+        return [root] { return BuildArchive(root).Bytes; };
+    };
+    const TCase cases[] = {
+        {"a run that ends well", TMode::Archive, archive(Group("", {Stored("a", "1")})), "out",
+         nullptr, std::nullopt, ""},
+        {"a missing archive", TMode::Archive, nullptr, "out", nullptr, "File not found", "in"},
+        {"a damaged catalogue", TMode::Archive,
+         [] {
+             TBytes bytes = BuildArchive(ManyItems(3)).Bytes;
+             bytes.resize(4 + GroupHeaderSize + 100);
+             return bytes;
+         },
+         "out", nullptr, "Read beyond end of file", "in"},
+        {"a folder at a small file's name", TMode::Archive,
+         archive(Group("", {Group("g", {Stored("a", "1"), Stored("b", "2")})})), "out",
+         [](const std::string& dest) { std::filesystem::create_directories(dest + "/g/b/inside"); },
+         "File access denied", "out/g/b"},
+        {"a read-only file at a compressed item's name", TMode::Archive,
+         archive(Group("", {Stored("a", "1"), Compressed("c", TextData(500))})), "out",
+         [&](const std::string& dest) { readOnly(dest + "/c"); }, "File access denied", "out/c"},
+        {"a file at a group's folder name", TMode::Archive,
+         archive(Group("", {Group("blocker", {Stored("x", "1")})})), "out",
+         [](const std::string& dest) {
+             std::filesystem::create_directories(dest);
+             WriteFile(dest + "/blocker", ToBytes("a file"));
+         },
+         "Invalid filename", "out/blocker/x"},
+        {"a small file whose data cannot be read", TMode::Archive,
+         [] {
+             TEntry bad = Stored("b", "2");
+             bad.Offset = 0x80000000u;
+             return BuildArchive(Group("", {Group("g", {Stored("a", "1"), bad})})).Bytes;
+         },
+         "out", nullptr, "I/O error 22", "out/g/b"},
+        // It cannot be made, which shows when its first file is written.
+        {"a destination below a file", TMode::Archive, archive(ManyItems(1)), "plain/out",
+         [](const std::string& dest) {
+             WriteFile(std::filesystem::path(dest).parent_path(), ToBytes("a file"));
+         },
+         "Invalid filename", "plain/out"},
+        {"incomplete files", TMode::Archive, archive(Group("", {far, Stored("b", "1")})), "out",
+         nullptr, "Incomplete files: 1", "in"},
+        {"a missing ZL file", TMode::SingleFile, nullptr, "out", nullptr, "File not found", "in"},
+        {"not a ZL file", TMode::SingleFile, archive(ManyItems(1)), "out", nullptr, "Not a ZL file",
+         "in"},
+        {"damaged ZL data", TMode::SingleFile, [&] { return damagedZl; }, "out", nullptr,
+         "Damaged compressed data", "in"},
+        {"a read-only file at the ZL output", TMode::SingleFile, [&] { return zl; }, "out",
+         [&](const std::string& dest) { readOnly(dest + "/in"); }, "File access denied", "out/in"},
+        {"a read-only file at a ZL01 output", TMode::SingleFile,
+         [] { return Zl01(TextData(1000)); }, "out",
+         [&](const std::string& dest) { readOnly(dest + "/in"); }, "File access denied", "out/in"},
+        // Written in place where the file system keeps reserved room, as any file elsewhere.
+        {"a ZL output that cannot be named", TMode::SingleFile, [&] { return zl; }, "out",
+         nullptr, "File access denied", "out/in",
+         [](TFaultyFileSystem& fs) {
+             using TCall = TFaultyFileSystem::TCall;
+             for (TCall call : {TCall::LinkUnnamed, TCall::Link, TCall::Rename})
+                 fs.Fail(call, EACCES);
+         }},
+        // A single file's folder that cannot be made fails as its output.
+        {"a ZL destination below a file", TMode::SingleFile, [&] { return zl; }, "plain/out",
+         [](const std::string& dest) {
+             WriteFile(std::filesystem::path(dest).parent_path(), ToBytes("a file"));
+         },
+         "Invalid filename", "plain/out/in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        if (c.Input)
+            WriteFile(dir / "in", c.Input());
+        if (c.Prepare)
+            c.Prepare(dir / c.Dest);
+        TFaultyFileSystem fs;
+        if (c.Faults)
+            c.Faults(fs);
+        TFakeOps ops;
+        TRunner runner(ops, fs);
+        const auto end = runner.Run({c.Mode, dir / "in", dir / c.Dest});
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->Error, c.Error);
+        EXPECT_EQ(end->ErrorFile, c.File.empty() ? "" : dir / c.File);
+    }
+}
+
+// What a run wrote, however it ended, and how long its work took: the front end's finishing
+// step is not part of it.
+TEST_F(RunnerTest, TheEndCarriesWhatWasWrittenAndHowLongItTook) {
+    const TBytes content = TextData(3000);
+    TEntry far = Stored("far", "abcd");
+    far.Offset = 0x7000000;
+    struct TCase {
+        const char* Name;
+        TMode Mode;
+        TBytes Input;
+        bool StopAtFirstPump;
+        std::optional<std::string> Error;
+        TRunTally Tally;
+    };
+    const TCase cases[] = {
+        // Three one-byte files in "sub", then "last" with "end".
+        {"an archive",
+         TMode::Archive,
+         BuildArchive(ManyItems(3)).Bytes,
+         false,
+         std::nullopt,
+         {4, 1, 6}},
+        {"an archive stopped after its first file",
+         TMode::Archive,
+         BuildArchive(ManyItems(3)).Bytes,
+         true,
+         std::nullopt,
+         {1, 1, 1}},
+        {"an archive with an incomplete file",
+         TMode::Archive,
+         BuildArchive(Group("", {Group("g", {}), far})).Bytes,
+         false,
+         "Incomplete files: 1",
+         {1, 1, 4}},
+        {"a ZL02 file", TMode::SingleFile, Zl02(content), false, std::nullopt, {1, 0, 3000}},
+        {"a ZL01 file", TMode::SingleFile, Zl01(content), false, std::nullopt, {1, 0, 3000}},
+        {"not a ZL file", TMode::SingleFile, ToBytes("nothing"), false, "Not a ZL file", {0, 0, 0}},
+    };
+    using TClock = std::chrono::steady_clock;
+    const auto pause = std::chrono::milliseconds(10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        WriteFile(dir / "in", c.Input);
+        Ops.OnPump = [&](TFakeOps&) {
+            if (c.StopAtFirstPump)
+                Runner.Stop();
+        };
+        const auto before = TClock::now();
+        const auto end = Runner.Run({c.Mode, dir / "in", dir / "out"},
+                                    [&](const auto&) { std::this_thread::sleep_for(pause); });
+        const double took = std::chrono::duration<double>(TClock::now() - before).count();
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->Error, c.Error);
+        EXPECT_EQ(end->Stopped, c.StopAtFirstPump);
+        EXPECT_EQ(end->Tally.Files, c.Tally.Files);
+        EXPECT_EQ(end->Tally.Folders, c.Tally.Folders);
+        EXPECT_EQ(end->Tally.Bytes, c.Tally.Bytes);
+        EXPECT_GE(end->Seconds, 0.0);
+        EXPECT_LE(end->Seconds, took - std::chrono::duration<double>(pause).count());
+    }
 }
 
 } // namespace
