@@ -69,6 +69,14 @@ QString ShownName(const QString& path) {
     return QString::fromStdString(ShownText(QDir::toNativeSeparators(path).toStdString()));
 }
 
+// A box's informative text as plain text: Qt takes it for markup when it looks like some, and a
+// name may.
+void SetPlainInformativeText(QMessageBox& box, const QString& text) {
+    box.setInformativeText(text);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* parent)
@@ -447,7 +455,7 @@ void TFrmMain::ShowCompletion(const TRunEnd& end) {
                            QStringLiteral("Не удалось открыть папку"), QMessageBox::Ok);
         failed.setObjectName("dlgOpenFailed");
         failed.setTextFormat(Qt::PlainText);
-        failed.setInformativeText(ShownName(folder));
+        SetPlainInformativeText(failed, ShownName(folder));
         failed.exec();
     }
 }
@@ -458,7 +466,7 @@ void TFrmMain::ShowError(const QString& text, const QString& file) {
     box.setObjectName("dlgError");
     box.setTextFormat(Qt::PlainText); // error texts may hold names, and so does the file's
     if (!file.isEmpty())
-        box.setInformativeText(ShownName(file));
+        SetPlainInformativeText(box, ShownName(file));
     box.exec();
 }
 
