@@ -21,9 +21,11 @@ Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
 xvfb=$!
 trap 'kill $prog $xvfb 2>/dev/null || true' EXIT
 sleep 1
+# The program's arguments, FILE DEST, point the window at the sample or at a missing archive.
 args=()
-[ "$mode" = error ] && args=(missing.pkg)
-(cd build/run && rm -rf Kordal-shot && DISPLAY=$display ../release/dorvane "${args[@]}" Kordal-shot) &
+[ "$mode" = run ] && args=(common.pkg Kordal-shot)
+[ "$mode" = error ] && args=(missing.pkg Kordal-shot)
+(cd build/run && rm -rf Kordal-shot && DISPLAY=$display ../release/dorvane "${args[@]}") &
 prog=$!
 window=$(DISPLAY=$display xdotool search --sync --onlyvisible --name "PKG" | head -n 1)
 sleep "${SCREENSHOT_DELAY:-1}"

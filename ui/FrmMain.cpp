@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
+#include <algorithm>
 
 namespace dorvane {
 
@@ -70,11 +71,16 @@ QString ShownName(const QString& path) {
 }
 
 // A box's informative text as plain text: Qt takes it for markup when it looks like some, and a
-// name may.
+// name may. The box is widened to keep a summary or a path on one line, up to a width beyond
+// which a long path wraps.
 void SetPlainInformativeText(QMessageBox& box, const QString& text) {
     box.setInformativeText(text);
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (label == nullptr)
+        return;
+    label->setTextFormat(Qt::PlainText);
+    const int oneLine = label->fontMetrics().horizontalAdvance(text) + 2;
+    label->setMinimumWidth(std::min(oneLine, 520));
 }
 
 } // namespace
@@ -440,7 +446,7 @@ void TFrmMain::ShowCompletion(const TRunEnd& end) {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
                     QStringLiteral("Распаковка завершена"), QMessageBox::Ok);
     box.setObjectName("dlgDone");
-    box.setInformativeText(SummaryText(end.Tally, end.Seconds));
+    SetPlainInformativeText(box, SummaryText(end.Tally, end.Seconds));
     QPushButton* open = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
     open->setObjectName("btnOpenFolder");
     box.setDefaultButton(QMessageBox::Ok);

@@ -46,6 +46,9 @@ QString SizeText(std::uint64_t bytes) {
 
 QString DurationText(double seconds) {
     seconds = std::max(0.0, seconds);
+    // A quick run would read "0,0 с": below a second, hundredths.
+    if (std::round(seconds * 100) / 100 < 1)
+        return QStringLiteral("%1 с").arg(Russian().toString(seconds, 'f', 2));
     if (std::round(seconds * 10) / 10 < 60)
         return QStringLiteral("%1 с").arg(Russian().toString(seconds, 'f', 1));
     const auto whole = static_cast<long long>(std::llround(seconds));

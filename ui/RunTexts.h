@@ -18,7 +18,7 @@ QString SummaryText(const TRunTally& tally, double seconds);
 // A byte count as "512 Б", "3,4 ГБ".
 QString SizeText(std::uint64_t bytes);
 
-// A run's time as "0,4 с", "12,3 с", "2 мин 05 с".
+// A run's time as "0,04 с", "12,3 с", "2 мин 05 с".
 QString DurationText(double seconds);
 
 } // namespace dorvane
