@@ -16,20 +16,19 @@ int main(int argc, char** argv) {
     dorvane::LoadRussianTranslations(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Unpacks a PKG archive or a ZL file chosen in its window."));
+    parser.setApplicationDescription(QStringLiteral("Распаковывает архивы PKG и файлы ZL."));
     parser.addHelpOption();
     parser.addVersionOption();
+    // Both optional, DEST only after FILE: the usage line reads "[FILE [DEST]]".
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
-        QStringLiteral("An archive or ZL file to open, or a destination folder."));
-    parser.addPositionalArgument(QStringLiteral("DEST"),
-                                 QStringLiteral("The folder to unpack into."),
-                                 QStringLiteral("[DEST]"));
+        QStringLiteral("Архив PKG или файл ZL, который открыть, или папка, куда распаковать."),
+        QStringLiteral("[FILE"));
+    parser.addPositionalArgument(QStringLiteral("DEST"), QStringLiteral("Папка, куда распаковать."),
+                                 QStringLiteral("[DEST]]"));
     parser.process(app);
-    if (parser.positionalArguments().size() > 2) {
+    if (parser.positionalArguments().size() > 2)
         parser.showHelp(2);
-    }
 
     dorvane::TFrmMain form;
     form.TakeArguments(parser.positionalArguments());
