@@ -550,7 +550,17 @@ TEST(Window, EnterInAnEditBoxStartsTheRun) {
     TTempDir dir;
     WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "x")})).Bytes);
     WriteFile(dir / "rus.dat", Zl02(TextData(100)));
-    for (const char* edit : {"edtPkg", "edtDest", "edtZL"}) {
+    const struct {
+        const char* Edit;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    } cases[] = {
+        {"edtPkg", Qt::Key_Return, Qt::NoModifier},
+        {"edtDest", Qt::Key_Enter, Qt::KeypadModifier}, // the number pad's Enter
+        {"edtZL", Qt::Key_Return, Qt::NoModifier},
+    };
+    for (const auto& c : cases) {
+        const char* edit = c.Edit;
         SCOPED_TRACE(edit);
         TFrmMain form;
         const TWindowControls ui(form);
@@ -566,7 +576,7 @@ TEST(Window, EnterInAnEditBoxStartsTheRun) {
         box->setFocus();
         TBoxSeen done;
         AnswerBox(form, done, QMessageBox::Ok);
-        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, c.Key, c.Modifiers);
         EXPECT_TRUE(done.Shown);
         EXPECT_FALSE(LogLines(form).isEmpty());
     }
