@@ -397,15 +397,14 @@ void TFrmMain::RunOnce() {
     btnUnPack->setText(StopCaption);
     memDebug->clear();
     stsOverall->clear();
-    RunDest = edtDest->text();
 
-    const auto end = Runs.Run(input, [this](const TRunEnd& soFar) {
+    const auto end = Runs.Run(input, [this, &input](const TRunEnd& soFar) {
         Ops.Flush();
         // A single-file run lets no event through; a close request made meanwhile is seen now.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         // Still a run while the box is up: a close request made then is kept for its end.
         if (!soFar.Error && !Runs.CloseRequested())
-            ShowCompletion(soFar);
+            ShowCompletion(soFar, QString::fromStdString(input.Dest));
         btnUnPack->setText(UnpackCaption);
     });
     if (!end) // only an idle window starts a run
@@ -441,7 +440,7 @@ void TFrmMain::AskStop() {
         Runs.Stop();
 }
 
-void TFrmMain::ShowCompletion(const TRunEnd& end) {
+void TFrmMain::ShowCompletion(const TRunEnd& end, const QString& dest) {
     // No owner: the box is centred on the screen.
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
                     QStringLiteral("Распаковка завершена"), QMessageBox::Ok);
@@ -454,8 +453,8 @@ void TFrmMain::ShowCompletion(const TRunEnd& end) {
     box.exec();
     if (box.clickedButton() != open)
         return;
-    // The destination as the run took it, made absolute as the run resolved it.
-    const QString folder = QFileInfo(RunDest).absoluteFilePath();
+    // Made absolute as the run resolved it.
+    const QString folder = QFileInfo(dest).absoluteFilePath();
     if (!OpenFolder(QUrl::fromLocalFile(folder))) {
         QMessageBox failed(QMessageBox::Warning, QApplication::applicationName(),
                            QStringLiteral("Не удалось открыть папку"), QMessageBox::Ok);

@@ -73,7 +73,8 @@ private:
     std::optional<QString> DroppedPath(const QDropEvent& event) const;
     // Answers a drag or drop anywhere on the window, the controls that take text included.
     bool HandleDrop(QEvent* event);
-    void ShowCompletion(const TRunEnd& end);
+    // `dest` is the destination as the run took it.
+    void ShowCompletion(const TRunEnd& end, const QString& dest);
     void ShowError(const QString& text, const QString& file);
 
     // Made first, in this order (the order of the window's children), so that the window
@@ -100,7 +101,6 @@ private:
     TFormOps Ops;
     TRunner Runs;
     TFolderOpener OpenFolder;
-    QString RunDest; // the destination of the run going or last ended, as it was taken
 };
 
 } // namespace dorvane
