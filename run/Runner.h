@@ -6,17 +6,26 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dorvane {
 
 class TWindowOps;
 
-// What one run unpacks: an archive or a single ZL file, and where to.
+// What one run does: unpacks an archive or a single ZL file, and where to, or lists an
+// archive's catalogue.
 struct TRunInput {
-    enum class TMode { Archive, SingleFile };
+    enum class TMode { Archive, SingleFile, List };
     TMode Mode = TMode::Archive;
     std::string Input;
-    std::string Dest;
+    std::string Dest; // none for a listing
+    // An archive run writes only the items these archive paths ('/'-separated, shell wildcards
+    // within a component) name or lie below; every item when empty.
+    std::vector<std::string> Selection;
+    // An archive run leaves a file that stands at an item's path as it is.
+    bool Keep = false;
+    // A listing gives each line the item's size and address.
+    bool Long = false;
 };
 
 // How a run ended.
@@ -28,6 +37,8 @@ struct TRunEnd {
     // What the run wrote, and how long it took, from its start to the end of its work.
     TRunTally Tally;
     double Seconds = 0;
+    // The selected paths that matched no item, once the walk went through to its end.
+    std::vector<std::string> Unmatched;
     // The run took a stop request. A single-file run takes none: one that finished has done its
     // whole job.
     bool Stopped = false;
