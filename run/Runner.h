@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dorvane {
@@ -16,6 +17,11 @@ class TWindowOps;
 // archive's catalogue.
 struct TRunInput {
     enum class TMode { Archive, SingleFile, List };
+
+    TRunInput() = default;
+    TRunInput(TMode mode, std::string input, std::string dest = {})
+        : Mode(mode), Input(std::move(input)), Dest(std::move(dest)) {}
+
     TMode Mode = TMode::Archive;
     std::string Input;
     std::string Dest; // none for a listing
