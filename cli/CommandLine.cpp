@@ -1,60 +1,145 @@
 #include "cli/CommandLine.h"
 
+#include "cli/HelpFormat.h"
+
+#include <CLI/CLI.hpp>
+
 namespace dorvane {
 
-const char* const UsageText =
-    "Usage:\n"
-    "  dorvane-cli pkg [--addr] [--raw] ARCHIVE DEST   unpack a PKG archive into DEST\n"
-    "  dorvane-cli zl [--addr] FILE DEST               unpack one ZL file into DEST\n"
-    "  dorvane-cli --help | --version\n"
-    "\n"
-    "Options:\n"
-    "  --addr   show each group's and file's position in the log lines\n"
-    "  --raw    copy compressed archive items without decompressing them\n"
-    "\n"
-    "The log lines go to standard output. Ctrl-C stops before the next item; a second\n"
-    "Ctrl-C stops at once. Exit status: 0 finished, 1 error, 2 bad usage, 130 stopped.\n";
+namespace {
+
+const char* const ProgramName = "dorvane-cli";
+
+// The program's commands and options, bound to `cmd`; help and errors are left to the caller.
+class TParser {
+public:
+    explicit TParser(TCommandLine& cmd) : App("Unpacks a game's PKG archives and ZL files.") {
+        App.name(ProgramName);
+        App.formatter(Format);
+        App.set_help_flag("-h,--help", "show this help; COMMAND --help shows a command's");
+        // The version is the program's to print: CLI11 only reports that it was asked for.
+        App.set_version_flag("--version", "", "show the version");
+        App.require_subcommand(1);
+        App.footer("Each command's log lines go to standard output, one a line; errors go to\n"
+                   "standard error. Ctrl-C stops before the next item; a second Ctrl-C stops\n"
+                   "at once. Exit status: 0 finished, 1 error, 2 bad usage, 130 stopped.");
+
+        CLI::App* pkg = Command("pkg", "[--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]",
+                                "unpack an archive into DEST", TCommandLine::TAction::Pkg, cmd);
+        pkg->description("Unpacks the archive ARCHIVE into the folder DEST: every item, or only\n"
+                         "the items the PATHs name. The log lines name what is written.");
+        AddrFlag(pkg, cmd);
+        pkg->add_flag("--raw", cmd.Raw, "copy compressed items without decompressing them");
+        pkg->add_flag("--keep", cmd.Keep, "leave a file that stands at an item's path as it is");
+        Operand(pkg, "ARCHIVE", cmd.Input, "the PKG archive");
+        Operand(pkg, "DEST", cmd.Dest, "the folder to unpack into, made if missing");
+        pkg->add_option("PATH", cmd.Paths,
+                        "an item or group as 'list' shows it; *, ? and [...] match\n"
+                        "within one name; a group takes everything below it")
+            ->type_name("")
+            ->check(
+                [](const std::string& path) {
+                    return path.find_first_not_of('/') == std::string::npos
+                               ? std::string("an empty PATH names no item")
+                               : std::string();
+                },
+                "");
+
+        CLI::App* zl = Command("zl", "[--addr] FILE DEST", "unpack one ZL file into DEST",
+                               TCommandLine::TAction::Zl, cmd);
+        zl->description("Unpacks the ZL file FILE into the folder DEST, under FILE's name.");
+        AddrFlag(zl, cmd);
+        Operand(zl, "FILE", cmd.Input, "the ZL file");
+        Operand(zl, "DEST", cmd.Dest, "the folder to unpack into, made if missing");
+
+        CLI::App* list = Command("list", "[--long] ARCHIVE", "list the archive's groups and files",
+                                 TCommandLine::TAction::List, cmd);
+        list->description("Lists the groups and items of the archive ARCHIVE, one a line, in the\n"
+                          "order a run walks them. Nothing is written.");
+        list->add_flag("--long", cmd.Long, "show each line's size and address");
+        Operand(list, "ARCHIVE", cmd.Input, "the PKG archive");
+    }
+
+    bool Knows(const std::string& command) const {
+        for (const CLI::App* sub : App.get_subcommands({}))
+            if (sub->get_name() == command)
+                return true;
+        return false;
+    }
+
+    CLI::App App;
+
+private:
+    CLI::App* Command(const char* name, const char* synopsis, const char* summary,
+                      TCommandLine::TAction action, TCommandLine& cmd) {
+        CLI::App* sub = App.add_subcommand(name);
+        sub->group("Commands");
+        Format->Command(name, synopsis, summary);
+        sub->set_help_flag("-h,--help", "show this help");
+        sub->callback([&cmd, action] { cmd.Action = action; });
+        return sub;
+    }
+
+    std::shared_ptr<THelpFormatter> Format = std::make_shared<THelpFormatter>();
+
+    static void AddrFlag(CLI::App* sub, TCommandLine& cmd) {
+        sub->add_flag("--addr", cmd.ShowAddr, "show each line's address in the file");
+    }
+
+    static void Operand(CLI::App* sub, const char* name, std::string& into,
+                        const char* description) {
+        // An empty operand would name the current folder to some calls and nothing to others.
+        sub->add_option(name, into, description)
+            ->required()
+            ->type_name("")
+            ->check(
+                [](const std::string& value) {
+                    return value.empty() ? std::string("an empty path names no file") : "";
+                },
+                "");
+    }
+};
+
+// The command named in a parse that failed, for the help that tells more.
+std::string FailedCommand(const CLI::App& app) {
+    const auto used = app.get_subcommands();
+    return used.empty() ? std::string() : used.back()->get_name();
+}
+
+} // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     TCommandLine cmd;
-    if (args.empty())
-        throw TUsageError{"missing command"};
-    const std::string& verb = args[0];
-    if (verb == "--help" || verb == "-h") {
+    TParser parser(cmd);
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    // CLI11 would call a word that names no command a missing one.
+    if (!args.empty() && !args[0].starts_with('-') && !parser.Knows(args[0]))
+        throw TUsageError{"unknown command '" + args[0] + "'", ""};
+    // Only help and the version come before the command; CLI11 would ask for a command.
+    const auto programOption = [](const std::string& a) {
+        return a == "-h" || a == "--help" || a == "--version";
+    };
+    if (!args.empty() && args[0].starts_with('-') && !programOption(args[0]))
+        throw TUsageError{"unknown option '" + args[0] + "'", ""};
+    try {
+        parser.App.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
         cmd.Action = TCommandLine::TAction::Help;
-        return cmd;
-    }
-    if (verb == "--version") {
+        cmd.HelpText = parser.App.help();
+    } catch (const CLI::CallForVersion&) {
         cmd.Action = TCommandLine::TAction::Version;
-        return cmd;
+    } catch (const CLI::ParseError& e) {
+        throw TUsageError{e.what(), FailedCommand(parser.App)};
     }
-    if (verb == "pkg")
-        cmd.Action = TCommandLine::TAction::Pkg;
-    else if (verb == "zl")
-        cmd.Action = TCommandLine::TAction::Zl;
-    else
-        throw TUsageError{"unknown command '" + verb + "'"};
-
-    std::vector<std::string> operands;
-    bool optionsEnded = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!optionsEnded && a == "--")
-            optionsEnded = true;
-        else if (!optionsEnded && a == "--addr")
-            cmd.ShowAddr = true;
-        else if (!optionsEnded && a == "--raw" && cmd.Action == TCommandLine::TAction::Pkg)
-            cmd.Raw = true;
-        else if (!optionsEnded && a.size() > 1 && a[0] == '-')
-            throw TUsageError{"unknown option '" + a + "' for '" + verb + "'"};
-        else
-            operands.push_back(a);
-    }
-    if (operands.size() != 2)
-        throw TUsageError{"'" + verb + "' takes an input file and a destination folder"};
-    cmd.Input = operands[0];
-    cmd.Dest = operands[1];
     return cmd;
+}
+
+std::string HelpHint(const TUsageError& error) {
+    std::string command = ProgramName;
+    if (!error.Command.empty())
+        command += " " + error.Command;
+    return "Try '" + command + " --help'.";
 }
 
 } // namespace dorvane

@@ -1,5 +1,7 @@
 #include "cli/ConsoleOps.h"
 
+#include "cli/StatusLine.h"
+#include "platform/Console.h"
 #include "platform/Interrupts.h"
 #include "platform/RunError.h"
 
@@ -40,6 +42,11 @@ void TConsoleOps::SetProgressPos(std::uint32_t pos) {
     Redraw(false);
 }
 
+void TConsoleOps::SetRunProgress(const TRunProgress& progress) {
+    Run = progress;
+    Redraw(false);
+}
+
 void TConsoleOps::ClearStatus() {
     if (StatusOut == nullptr || !Shown)
         return;
@@ -57,17 +64,13 @@ void TConsoleOps::Redraw(bool force) {
         return;
     LastDraw = now;
     std::fflush(LogOut); // log lines first, so that the status line stays last
-    std::string line = "\r\x1b[K";
-    if (Max > 0 && Pos > 0)
-        line += std::to_string(static_cast<unsigned>(std::uint64_t(Pos) * 100 / Max)) + "% ";
-    std::string shown = ShownText(Status);
-    constexpr std::size_t Width = 70;
-    if (shown.size() > Width) // keep the end of the path, where the name is
-        shown = "..." + shown.substr(shown.size() - Width);
-    line += shown;
-    std::fputs(line.c_str(), StatusOut);
+    // Asked at every redraw: the terminal may have been resized since.
+    const std::size_t width = TerminalWidth(StatusOut);
+    const std::string line = StatusLine(ProgressText(Run, Max, Pos), ShownText(Status),
+                                        width > 0 ? width : DefaultTerminalWidth);
+    std::fputs(("\r\x1b[K" + line).c_str(), StatusOut);
     std::fflush(StatusOut);
-    Shown = !Status.empty() || (Max > 0 && Pos > 0);
+    Shown = !line.empty();
 }
 
 } // namespace dorvane

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace dorvane {
@@ -11,8 +12,8 @@ namespace dorvane {
 inline constexpr const char* LogWriteError = "Cannot write the log to standard output";
 
 // The window operations on a terminal: log lines on standard output, the current path and
-// progress on one self-updating line of standard error when that is a terminal, Ctrl-C as the
-// stop request.
+// progress on one self-updating line of standard error when that is a terminal (fitted to its
+// width), Ctrl-C as the stop request.
 class TConsoleOps : public TWindowOps {
 public:
     TConsoleOps(bool showAddr, bool raw, std::FILE* log, std::FILE* status);
@@ -26,6 +27,7 @@ public:
     bool RawCopy() override { return Raw; }
     void PumpEvents() override {}
     bool Stopped() override;
+    void SetRunProgress(const TRunProgress& progress) override;
 
     // Clears the status line, if one is shown.
     void ClearStatus();
@@ -40,6 +42,7 @@ private:
     std::string Status;
     std::uint32_t Max = 0;
     std::uint32_t Pos = 0;
+    std::optional<TRunProgress> Run; // an archive run's, once counted
     bool Shown = false;
     std::chrono::steady_clock::time_point LastDraw{};
 };

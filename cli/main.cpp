@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/ConsoleOps.h"
+#include "cli/ErrorLine.h"
 #include "platform/Console.h"
 #include "platform/Interrupts.h"
 #include "platform/RunError.h"
@@ -14,16 +15,32 @@
 
 using namespace dorvane;
 
+namespace {
+
+TRunInput RunInputOf(const TCommandLine& cmd) {
+    using TMode = TRunInput::TMode;
+    const TMode mode = cmd.Action == TCommandLine::TAction::Pkg  ? TMode::Archive
+                       : cmd.Action == TCommandLine::TAction::Zl ? TMode::SingleFile
+                                                                 : TMode::List;
+    TRunInput input(mode, cmd.Input, cmd.Dest);
+    input.Selection = cmd.Paths;
+    input.Keep = cmd.Keep;
+    input.Long = cmd.Long;
+    return input;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     TCommandLine cmd;
     try {
         cmd = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const TUsageError& e) {
-        std::fprintf(stderr, "dorvane-cli: %s\nTry 'dorvane-cli --help'.\n", e.Text.c_str());
+        std::fprintf(stderr, "dorvane-cli: %s\n%s\n", e.Text.c_str(), HelpHint(e).c_str());
         return 2;
     }
     if (cmd.Action == TCommandLine::TAction::Help) {
-        std::fputs(UsageText, stdout);
+        std::fputs(cmd.HelpText.c_str(), stdout);
         return 0;
     }
     if (cmd.Action == TCommandLine::TAction::Version) {
@@ -34,9 +51,6 @@ int main(int argc, char** argv) {
     static char logBuffer[1 << 16];
     std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
     InstallInterruptHandlers();
-    const TRunInput input{cmd.Action == TCommandLine::TAction::Pkg ? TRunInput::TMode::Archive
-                                                                   : TRunInput::TMode::SingleFile,
-                          cmd.Input, cmd.Dest};
     bool logLost = false;
     TRunEnd end;
     {
@@ -48,16 +62,20 @@ int main(int argc, char** argv) {
             ops.ClearStatus();
             logLost = std::fflush(stdout) != 0 || std::ferror(stdout);
         };
-        end = *runner.Run(input, completeLog); // a fresh runner is idle and never refuses
+        end = *runner.Run(RunInputOf(cmd), completeLog); // a fresh runner is idle and never refuses
     }
 
     if (const int signal = AbortSignal(); signal != 0)
         return 128 + signal;
     if (!end.Error && logLost)
         end.Error = LogWriteError;
-    if (end.Error) {
-        std::fprintf(stderr, "dorvane-cli: %s\n", DisplayText(*end.Error).c_str());
+    // The error that ended the run comes last, after the paths that selected nothing.
+    for (const std::string& path : end.Unmatched)
+        std::fputs(ErrorLine(NotFoundText, path).c_str(), stderr);
+    if (end.Error)
+        std::fputs(ErrorLine(*end.Error, end.Error == LogWriteError ? "" : end.ErrorFile).c_str(),
+                   stderr);
+    if (end.Error || !end.Unmatched.empty())
         return 1;
-    }
     return end.Stopped ? 130 : 0;
 }

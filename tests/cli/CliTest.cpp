@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConsoleOps.h"
+#include "cli/ErrorLine.h"
+#include "cli/StatusLine.h"
 #include "tests/support/RunHelpers.h"
 
 #include <csignal>
@@ -81,29 +83,135 @@ TResult RunCli(const TTempDir& dir, std::vector<std::string> args,
     return r;
 }
 
-TEST(CommandLine, ParsesCommandsOptionsAndOperands) {
-    auto cmd = ParseCommandLine({"pkg", "--addr", "a.pkg", "--raw", "out"});
-    EXPECT_EQ(cmd.Action, TCommandLine::TAction::Pkg);
-    EXPECT_TRUE(cmd.ShowAddr);
-    EXPECT_TRUE(cmd.Raw);
-    EXPECT_EQ(cmd.Input, "a.pkg");
-    EXPECT_EQ(cmd.Dest, "out");
-    cmd = ParseCommandLine({"zl", "--", "--odd-name", "out"});
-    EXPECT_EQ(cmd.Action, TCommandLine::TAction::Zl);
-    EXPECT_EQ(cmd.Input, "--odd-name");
-    EXPECT_EQ(ParseCommandLine({"--help"}).Action, TCommandLine::TAction::Help);
-    EXPECT_EQ(ParseCommandLine({"--version"}).Action, TCommandLine::TAction::Version);
-
-    const std::vector<std::vector<std::string>> bad = {
-        {},
-        {"unpack", "a", "b"},
-        {"pkg", "a"},
-        {"pkg", "a", "b", "c"},
-        {"zl", "--raw", "a", "b"},
-        {"pkg", "--bogus", "a", "b"},
+TEST(CommandLine, ParsesEachCommandWithItsOptionsAnywhere) {
+    using TAction = TCommandLine::TAction;
+    struct TCase {
+        std::vector<std::string> Args;
+        TAction Action;
+        bool Addr, Raw, Keep, Long;
+        std::string Input, Dest;
+        std::vector<std::string> Paths;
     };
-    for (const auto& args : bad)
-        EXPECT_THROW(ParseCommandLine(args), TUsageError) << (args.empty() ? "" : args[0]);
+    const TCase cases[] = {
+        {{"pkg", "--addr", "a.pkg", "--raw", "out"},
+         TAction::Pkg,
+         true,
+         true,
+         false,
+         false,
+         "a.pkg",
+         "out",
+         {}},
+        {{"pkg", "a.pkg", "out", "data/*.txt", "--keep", "Ресурсы/"},
+         TAction::Pkg,
+         false,
+         false,
+         true,
+         false,
+         "a.pkg",
+         "out",
+         {"data/*.txt", "Ресурсы/"}},
+        {{"pkg", "--", "--odd.pkg", "out", "--x"},
+         TAction::Pkg,
+         false,
+         false,
+         false,
+         false,
+         "--odd.pkg",
+         "out",
+         {"--x"}},
+        {{"zl", "--addr", "rus.dat", "out"},
+         TAction::Zl,
+         true,
+         false,
+         false,
+         false,
+         "rus.dat",
+         "out",
+         {}},
+        {{"list", "a.pkg", "--long"}, TAction::List, false, false, false, true, "a.pkg", "", {}},
+        {{"list", "a.pkg"}, TAction::List, false, false, false, false, "a.pkg", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const TCommandLine cmd = ParseCommandLine(c.Args);
+        EXPECT_EQ(cmd.Action, c.Action);
+        EXPECT_EQ(cmd.ShowAddr, c.Addr);
+        EXPECT_EQ(cmd.Raw, c.Raw);
+        EXPECT_EQ(cmd.Keep, c.Keep);
+        EXPECT_EQ(cmd.Long, c.Long);
+        EXPECT_EQ(cmd.Input, c.Input);
+        EXPECT_EQ(cmd.Dest, c.Dest);
+        EXPECT_EQ(cmd.Paths, c.Paths);
+    }
+    EXPECT_EQ(ParseCommandLine({"--version"}).Action, TAction::Version);
+}
+
+TEST(CommandLine, BadUsageSendsToTheHelpOfTheCommandConcerned) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Text; // a part of the error's text
+        std::string Hint;
+    };
+    const TCase cases[] = {
+        {{}, "A subcommand is required", "Try 'dorvane-cli --help'."},
+        {{"unpack", "a", "b"}, "unknown command 'unpack'", "Try 'dorvane-cli --help'."},
+        {{"--bogus"}, "--bogus", "Try 'dorvane-cli --help'."},
+        {{"pkg", "a"}, "DEST is required", "Try 'dorvane-cli pkg --help'."},
+        {{"pkg", "--bogus", "a", "b"}, "--bogus", "Try 'dorvane-cli pkg --help'."},
+        {{"pkg", "a", "b", ""}, "an empty PATH names no item", "Try 'dorvane-cli pkg --help'."},
+        {{"pkg", "a", "b", "//"}, "an empty PATH names no item", "Try 'dorvane-cli pkg --help'."},
+        {{"zl", "--raw", "a", "b"}, "--raw", "Try 'dorvane-cli zl --help'."},
+        {{"zl", "a", "b", "c"}, "c", "Try 'dorvane-cli zl --help'."},
+        {{"list"}, "ARCHIVE is required", "Try 'dorvane-cli list --help'."},
+        {{"list", "--keep", "a"}, "--keep", "Try 'dorvane-cli list --help'."},
+        {{"list", "a", "b"}, "b", "Try 'dorvane-cli list --help'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        try {
+            ParseCommandLine(c.Args);
+            ADD_FAILURE() << "accepted";
+        } catch (const TUsageError& e) {
+            EXPECT_NE(e.Text.find(c.Text), std::string::npos) << e.Text;
+            EXPECT_EQ(HelpHint(e), c.Hint);
+        }
+    }
+}
+
+TEST(CommandLine, EachCommandHasItsOwnHelp) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Usage; // the first line
+        std::vector<std::string> Mentions;
+    };
+    const TCase cases[] = {
+        {{"--help"},
+         "Usage: dorvane-cli COMMAND ...",
+         {"  pkg [--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]\n", "  zl [--addr] FILE DEST\n",
+          "  list [--long] ARCHIVE\n", "--version", "130 stopped"}},
+        {{"pkg", "--help"},
+         "Usage: dorvane-cli pkg [--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]",
+         {"--addr", "--raw", "--keep", "ARCHIVE", "DEST", "PATH"}},
+        // Help is given even where the operands are missing or wrong.
+        {{"pkg", "a.pkg", "-h"},
+         "Usage: dorvane-cli pkg [--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]",
+         {"--keep"}},
+        {{"zl", "--help"}, "Usage: dorvane-cli zl [--addr] FILE DEST", {"--addr", "FILE", "DEST"}},
+        {{"list", "--help"}, "Usage: dorvane-cli list [--long] ARCHIVE", {"--long", "ARCHIVE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const TCommandLine cmd = ParseCommandLine(c.Args);
+        ASSERT_EQ(cmd.Action, TCommandLine::TAction::Help);
+        EXPECT_EQ(cmd.HelpText.substr(0, cmd.HelpText.find('\n')), c.Usage);
+        for (const auto& text : c.Mentions)
+            EXPECT_NE(cmd.HelpText.find(text), std::string::npos) << text;
+    }
+    // A command's help is its own: the other commands' options are not in it.
+    const std::string listHelp = ParseCommandLine({"list", "--help"}).HelpText;
+    EXPECT_EQ(listHelp.find("--raw"), std::string::npos);
+    EXPECT_EQ(listHelp.find("--keep"), std::string::npos);
 }
 
 TEST(Cli, UnpacksAnArchiveWithTheLogOnStandardOutput) {
@@ -150,34 +258,85 @@ TEST(Cli, AMissingCodePageEndsOnlyTheRunsThatNeedIt) {
 
     r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "pkg"}, {}, env);
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, "dorvane-cli: iconv cannot convert from CP1251.\n");
+    EXPECT_EQ(r.Err, "dorvane-cli: " + (dir / "in.pkg") + ": iconv cannot convert from CP1251.\n");
 }
 
-TEST(Cli, ErrorsAndUsageHaveTheirExitStatuses) {
+// An error is the last line on standard error and names the file it concerns, as given on the
+// command line or as the run built it.
+TEST(Cli, ErrorLinesNameTheFileAndTheExitStatusTellsTheEnd) {
     TTempDir dir;
     TBytes cut = BuildArchive(Group("", {Stored("a", "0123456789")})).Bytes;
     cut.resize(cut.size() - 3);
     WriteFile(dir / "cut.pkg", cut);
     WriteFile(dir / "not.dat", ToBytes("nothing"));
-    const std::tuple<std::vector<std::string>, int, std::string> cases[] = {
-        {{"pkg", dir / "missing.pkg", dir / "out"}, 1, "dorvane-cli: File not found.\n"},
-        {{"pkg", dir / "cut.pkg", dir / "out"}, 1, "dorvane-cli: Incomplete files: 1.\n"},
-        {{"zl", dir / "not.dat", dir / "out"}, 1, "dorvane-cli: Not a ZL file.\n"},
-        {{"pkg", dir / "cut.pkg", ""}, 1, "dorvane-cli: Unable to create directory.\n"},
-        {{"pkg", "only-one"}, 2, ""},
-        {{"frobnicate"}, 2, ""},
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Stored("a", "1"), Stored("\x1b[1m", "2")})).Bytes);
+    std::filesystem::create_directories(dir / "ro");
+    std::filesystem::create_directories(dir / "esc");
+    WriteFile(dir / "ro/a", ToBytes("kept"));
+    ::chmod((dir / "ro/a").c_str(), 0444);
+    WriteFile(dir / "esc/\x1b[1m", ToBytes("kept"));
+    ::chmod((dir / "esc/\x1b[1m").c_str(), 0444);
+    WriteFile(dir / "plain", ToBytes("a file, not a folder"));
+    const std::string cli = "dorvane-cli: ";
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;
     };
-    for (const auto& [args, status, err] : cases) {
-        SCOPED_TRACE(::testing::PrintToString(args));
-        auto r = RunCli(dir, args);
-        EXPECT_EQ(r.Status, status);
-        if (status == 1) {
-            EXPECT_EQ(r.Err, err);
-        } else {
-            EXPECT_NE(r.Err.find("Try 'dorvane-cli --help'"), std::string::npos);
+    const TCase cases[] = {
+        {{"pkg", dir / "missing.pkg", dir / "out"},
+         1,
+         cli + (dir / "missing.pkg") + ": File not found.\n"},
+        {{"pkg", "relative/missing.pkg", dir / "out"},
+         1,
+         cli + "relative/missing.pkg: Invalid filename.\n"},
+        {{"list", dir / "missing.pkg"}, 1, cli + (dir / "missing.pkg") + ": File not found.\n"},
+        {{"pkg", dir / "cut.pkg", dir / "out"},
+         1,
+         cli + (dir / "cut.pkg") + ": Incomplete files: 1.\n"},
+        {{"zl", dir / "not.dat", dir / "out"}, 1, cli + (dir / "not.dat") + ": Not a ZL file.\n"},
+        {{"pkg", dir / "in.pkg", dir / "ro"}, 1, cli + (dir / "ro/a") + ": File access denied.\n"},
+        {{"pkg", dir / "in.pkg", dir / "plain/out"},
+         1,
+         cli + (dir / "plain/out") + ": Invalid filename.\n"},
+        {{"pkg", dir / "cut.pkg", ""},
+         2,
+         cli + "DEST: an empty path names no file\nTry 'dorvane-cli pkg --help'.\n"},
+        {{"zl", "", dir / "out"},
+         2,
+         cli + "FILE: an empty path names no file\nTry 'dorvane-cli zl --help'.\n"},
+        {{"pkg", "only-one"}, 2, cli + "DEST is required\nTry 'dorvane-cli pkg --help'.\n"},
+        {{"list"}, 2, cli + "ARCHIVE is required\nTry 'dorvane-cli list --help'.\n"},
+        {{"frobnicate"}, 2, cli + "unknown command 'frobnicate'\nTry 'dorvane-cli --help'.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        auto r = RunCli(dir, c.Args);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Err, c.Err);
+        if (c.Status == 2) {
             EXPECT_EQ(r.Out, "");
         }
     }
+    EXPECT_EQ(Slurp(dir / "ro/a"), "kept");
+    // A name from the archive in an error line cannot drive the terminal either.
+    const auto r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "esc"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, cli + (dir / "esc/?[1m") + ": File access denied.\n");
+}
+
+TEST(Cli, ErrorLineKeepsTheErrorBoxText) {
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"File not found", "a.pkg", "dorvane-cli: a.pkg: File not found.\n"},
+        {"Incomplete files: 2", "a.pkg", "dorvane-cli: a.pkg: Incomplete files: 2.\n"},
+        {"Disk full", "", "dorvane-cli: Disk full.\n"},
+        {"I/O error 5.", "x", "dorvane-cli: x: I/O error 5.\n"},
+        {NotFoundText, "data/*.txt", "dorvane-cli: data/*.txt: Not found in archive.\n"},
+        {"Disk full", "a\nb", "dorvane-cli: a?b: Disk full.\n"},
+    };
+    for (const auto& [text, file, line] : cases)
+        EXPECT_EQ(ErrorLine(text, file), line) << text;
 }
 
 TEST(Cli, NamesCannotForgeLinesOrDriveTheTerminal) {
@@ -320,7 +479,10 @@ TEST(Cli, HelpAndVersion) {
     TTempDir dir;
     auto r = RunCli(dir, {"--help"});
     EXPECT_EQ(r.Status, 0);
-    EXPECT_NE(r.Out.find("dorvane-cli pkg [--addr] [--raw] ARCHIVE DEST"), std::string::npos);
+    EXPECT_EQ(r.Out, ParseCommandLine({"--help"}).HelpText);
+    r = RunCli(dir, {"list", "--help"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, ParseCommandLine({"list", "--help"}).HelpText);
     r = RunCli(dir, {"--version"});
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out.rfind("dorvane-cli ", 0), 0u);
