@@ -6,7 +6,8 @@ set -euo pipefail
 
 # btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it);
 # qt6-translations-l10n: Qt's own Russian texts for standard buttons and dialogs.
-packages=(cmake ninja-build g++ pkg-config libdeflate-dev libgtest-dev qt6-base-dev qt6-translations-l10n
+packages=(cmake ninja-build g++ pkg-config libdeflate-dev libgtest-dev libcli11-dev qt6-base-dev
+          qt6-translations-l10n
           fonts-dejavu-core btrfs-progs)
 for set in "$@"; do
   case "$set" in
