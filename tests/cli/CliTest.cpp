@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -486,6 +487,144 @@ TEST(Cli, HelpAndVersion) {
     r = RunCli(dir, {"--version"});
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out.rfind("dorvane-cli ", 0), 0u);
+}
+
+TEST(StatusLine, ProgressTellsFilesOfTheCountOrTheFileAtHand) {
+    const std::tuple<std::optional<TRunProgress>, std::uint32_t, std::uint32_t, std::string>
+        cases[] = {
+            {TRunProgress{true, 3, 12, 50, 200}, 0, 0, "3/12 files 25%"},
+            {TRunProgress{true, 0, 0, 0, 0}, 0, 0, "0/0 files 100%"},
+            {TRunProgress{false, 7, 0, 0, 0}, 0, 0, "7 files"},
+            // The archive's progress wins over the item's.
+            {TRunProgress{true, 1, 4, 0, 0}, 10, 5, "1/4 files 25%"},
+            {std::nullopt, 200, 50, "25%"},
+            {std::nullopt, 200, 0, ""},
+            {std::nullopt, 0, 0, ""},
+        };
+    for (const auto& [run, max, pos, text] : cases)
+        EXPECT_EQ(ProgressText(run, max, pos), text) << text;
+}
+
+TEST(StatusLine, FitsTheTerminalInCharactersCutInTheMiddle) {
+    const std::string path = "/home/u/Kordal/Ресурсы/Имена.txt"; // 32 characters
+    struct TCase {
+        std::string Progress, Path;
+        std::size_t Columns;
+        std::string Line;
+    };
+    const TCase cases[] = {
+        {"3/12 files 25%", path, 80, "3/12 files 25% " + path},
+        // Exactly as wide as the terminal less its last column, and one short of that.
+        {"1%", path, 36, "1% " + path},
+        {"1%", path, 35, "1% /home/u/K...l/Ресурсы/Имена.txt"},
+        {"", path, 33, path},
+        {"", path, 32, "/home/u/K...l/Ресурсы/Имена.txt"},
+        {"1%", "Имена", 80, "1% Имена"},
+        // Too narrow for a path worth showing: the progress stands alone, cut if need be.
+        {"3/12 files 25%", path, 20, "3/12 files 25%"},
+        {"3/12 files 25%", path, 8, "3...25%"},
+        {"3/12 files 25%", "", 80, "3/12 files 25%"},
+        {"", "", 80, ""},
+        {"1%", path, 0, ""},
+        {"1%", path, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Columns) + " columns");
+        EXPECT_EQ(StatusLine(c.Progress, c.Path, c.Columns), c.Line);
+    }
+    EXPECT_EQ(FitMiddle("ЖЖЖЖЖЖЖЖЖЖ", 10), "ЖЖЖЖЖЖЖЖЖЖ");
+    EXPECT_EQ(FitMiddle("ЖЖЖЖЖЖЖЖЖЖ", 9), "ЖЖ...ЖЖЖЖ");
+    EXPECT_EQ(FitMiddle("ЖЖЖЖЖЖЖЖЖЖ", 3), "ЖЖЖ");
+    EXPECT_EQ(FitMiddle("ЖЖЖЖЖЖЖЖЖЖ", 0), "");
+}
+
+// The characters of `text`, where it is valid UTF-8; -1 where it is not (a letter cut short).
+int Utf8Characters(const std::string& text) {
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : 4;
+        if (i + length > text.size())
+            return -1;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return -1;
+        i += length;
+    }
+    return count;
+}
+
+// On a terminal, standard error carries one line redrawn in place: the run's progress and the
+// path at hand, never wider than the terminal less its last column, never a letter cut in
+// half, and cleared at the end. The log still goes to standard output alone.
+TEST(Cli, ProgressOnATerminalFitsItsWidthAndIsClearedAtTheEnd) {
+    TTempDir dir;
+    // A long item (512 MiB of zeros, cheap to store) keeps the run going past several redraws.
+    const std::string name = "Большой-файл-с-длинным-именем.bin";
+    TEntry big = Compressed(AnsiName(name), {});
+    big.ChunkList = std::vector<TBytes>(8192, Zl02(TBytes(65536, 0)));
+    big.Size = 8192u * 65536;
+    WriteFile(
+        dir / "in.pkg",
+        BuildArchive(Group("", {Stored("a", "first"),
+                                Group(AnsiName("Ресурсы"), {Group(AnsiName("Глубоко"), {big})})}))
+            .Bytes);
+    constexpr unsigned short Columns = 40;
+    int terminal = -1, side = -1;
+    struct winsize size {};
+    size.ws_col = Columns;
+    size.ws_row = 24;
+    ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, &size), 0);
+    const std::string cli = DORVANE_CLI_PATH, in = dir / "in.pkg", out = dir / "out",
+                      log = dir / "log";
+    const char* argv[] = {cli.c_str(), "pkg", in.c_str(), out.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, side, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(side);
+    // Read while it runs, so that a full terminal buffer never holds it up.
+    std::string shown;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(terminal, buf, sizeof buf)) > 0)
+        shown.append(buf, static_cast<std::size_t>(n));
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Slurp(log), "GRP : " + out + "\nFILE: " + out + "/a\nGRP : " + out +
+                              "/Ресурсы\nGRP : " + out + "/Ресурсы/Глубоко\nZL02: " + out +
+                              "/Ресурсы/Глубоко/" + name + "\n");
+
+    const std::string redraw = "\r\x1b[K";
+    ASSERT_TRUE(shown.starts_with(redraw)) << shown;
+    EXPECT_TRUE(shown.ends_with(redraw)) << "not cleared at the end";
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < shown.size();) {
+        const std::size_t next = shown.find(redraw, at + redraw.size());
+        lines.push_back(shown.substr(at + redraw.size(), next - at - redraw.size()));
+        at = next == std::string::npos ? shown.size() : next;
+    }
+    bool pathSeen = false;
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line);
+        const int characters = Utf8Characters(line);
+        EXPECT_GE(characters, 0) << "a letter cut in half";
+        EXPECT_LE(characters, Columns - 1);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        if (line.starts_with("2/2 files 0% ") || line.starts_with("1/2 files 0% ")) {
+            EXPECT_TRUE(line.ends_with("-именем.bin")) << "the name is kept";
+            EXPECT_NE(line.find("..."), std::string::npos);
+            pathSeen = true;
+        }
+    }
+    EXPECT_TRUE(pathSeen) << shown;
+    EXPECT_TRUE(lines.front().starts_with("0/2 files 0%")) << lines.front();
 }
 
 } // namespace
