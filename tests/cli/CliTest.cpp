@@ -464,6 +464,8 @@ TEST(Cli, ClosedLogPipeEndsTheRunWithAnError) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    const std::string err = dir / "err";
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -474,6 +476,8 @@ TEST(Cli, ClosedLogPipeEndsTheRunWithAnError) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_LT(ListDir(out).size(), items.size());
+    // The error concerns no file of the run.
+    EXPECT_EQ(Slurp(err), "dorvane-cli: Cannot write the log to standard output.\n");
 }
 
 TEST(Cli, HelpAndVersion) {
