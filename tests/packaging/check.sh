@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Checks one of the files the package installs with the tool Debian's desktops use for it:
+#   check.sh desktop FILE         desktop-file-validate, with nothing to say
+#   check.sh metainfo FILE        appstreamcli validate --pedantic, with nothing to say
+#   check.sh mime XML DESKTOP     the MIME database built from XML: magic only, both headers,
+#                                 and the desktop entry's MimeType= is the type XML defines
+#   check.sh man PAGE             groff's man macros with every warning, with nothing to say
+# A missing tool skips the check (exit 77), or fails it when DORVANE_REQUIRE_CHECKS=1 (CI).
+set -euo pipefail
+kind=$1
+shift
+
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null && continue
+    echo "check.sh: $tool not found (scripts/setup.sh installs it)"
+    [ "${DORVANE_REQUIRE_CHECKS:-0}" = 1 ] && exit 1
+    exit 77
+  done
+}
+
+# Runs a command that must succeed and print nothing.
+quiet() {
+  local out status=0
+  out=$("$@" 2>&1) || status=$?
+  if [ "$status" -ne 0 ] || [ -n "$out" ]; then
+    printf '%s\n' "$*" "$out" "exit status $status"
+    exit 1
+  fi
+}
+
+case $kind in
+desktop)
+  need desktop-file-validate
+  quiet desktop-file-validate "$1"
+  ;;
+metainfo)
+  need appstreamcli
+  out=$(appstreamcli validate --no-net --pedantic --no-color "$1" 2>&1) || {
+    printf '%s\n' "$out"
+    exit 1
+  }
+  printf '%s\n' "$out"
+  # Pedantic hints pass the validation; they must not be there either.
+  if grep -E '^[EWIP]: ' <<<"$out"; then exit 1; fi
+  ;;
+mime)
+  need xmllint update-mime-database
+  xml=$1 desktop=$2
+  quiet xmllint --noout "$xml"
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  db=$work/mime # under a data folder named as searched, for no note that it is not
+  mkdir -p "$db/packages"
+  cp "$xml" "$db/packages/"
+  XDG_DATA_HOME=$work XDG_DATA_DIRS=$work quiet update-mime-database "$db"
+  types=$(xmllint --xpath '//*[local-name()="mime-type"]/@type' "$xml" | sed 's/.*type="\(.*\)"/\1/')
+  [ "$types" = application/x-dorvane-zl ] || { echo "unexpected types: $types"; exit 1; }
+  grep -q '^\[50:application/x-dorvane-zl\]$' "$db/magic" || { echo "no magic section"; exit 1; }
+  for header in ZL01 ZL02; do
+    grep -aqx ">0=.\{2\}$header" "$db/magic" || { echo "no magic for $header"; exit 1; }
+  done
+  # Claims no file name: .pkg and .dat belong to many formats.
+  if grep -q 'x-dorvane-zl' "$db/globs2"; then
+    echo "the type claims names:"
+    grep 'x-dorvane-zl' "$db/globs2"
+    exit 1
+  fi
+  listed=$(sed -n 's/^MimeType=//p' "$desktop")
+  [ "$listed" = "application/x-dorvane-zl;" ] || { echo "desktop entry lists '$listed'"; exit 1; }
+  ;;
+man)
+  need groff
+  quiet groff -man -ww -z "$1"
+  if grep -q '@[A-Z_]*@' "$1"; then echo "unfilled: $(grep '@[A-Z_]*@' "$1")"; exit 1; fi
+  ;;
+*)
+  echo "check.sh: unknown kind '$kind'" >&2
+  exit 2
+  ;;
+esac
+echo "check.sh: $kind ok"
