@@ -2,18 +2,23 @@
 # Installs the Debian packages Dorvane needs, where missing. Extra sets by name:
 #   --fuzz   clang and its fuzzer runtime      --bench   the other extractors the benchmark runs
 #   --screenshot   a virtual display and image tools
+#   --package   what scripts/package.sh and scripts/package-test.sh need: dpkg-shlibdeps and
+#               file for cpack's dependencies, debootstrap for the fresh system the package
+#               is tried on
 set -euo pipefail
 
 # btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it);
-# qt6-translations-l10n: Qt's own Russian texts for standard buttons and dialogs.
+# qt6-translations-l10n: Qt's own Russian texts for standard buttons and dialogs;
+# the rest: the tools the tests check the desktop entry, metainfo, MIME type and man pages with.
 packages=(cmake ninja-build g++ pkg-config libdeflate-dev libgtest-dev libcli11-dev qt6-base-dev
-          qt6-translations-l10n
-          fonts-dejavu-core btrfs-progs)
+          qt6-translations-l10n fonts-dejavu-core btrfs-progs
+          desktop-file-utils appstream shared-mime-info libxml2-utils groff-base)
 for set in "$@"; do
   case "$set" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --bench) packages+=(libarchive-tools unzip zip tar gzip libdeflate-tools time python3) ;;
     --screenshot) packages+=(xvfb x11-apps imagemagick xdotool openbox) ;;
+    --package) packages+=(dpkg-dev file debootstrap) ;;
     *) echo "setup.sh: unknown set '$set'" >&2; exit 2 ;;
   esac
 done
