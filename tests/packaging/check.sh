@@ -5,6 +5,10 @@
 #   check.sh mime XML DESKTOP     the MIME database built from XML: magic only, both headers,
 #                                 and the desktop entry's MimeType= is the type XML defines
 #   check.sh man PAGE             groff's man macros with every warning, with nothing to say
+#   check.sh help PAGE PROGRAM [COMMAND...]
+#                                 PAGE names every option that PROGRAM --help and each
+#                                 PROGRAM COMMAND --help show, and each COMMAND, and names no
+#                                 long option that none of them shows
 # A missing tool skips the check (exit 77), or fails it when DORVANE_REQUIRE_CHECKS=1 (CI).
 set -euo pipefail
 kind=$1
@@ -73,6 +77,24 @@ man)
   need groff
   quiet groff -man -ww -z "$1"
   if grep -q '@[A-Z_]*@' "$1"; then echo "unfilled: $(grep '@[A-Z_]*@' "$1")"; exit 1; fi
+  ;;
+help)
+  page=$1 program=$2
+  shift 2
+  # The options a help text or a page shows: "-h", "--keep" (the page's "\-" read as "-").
+  options() { grep -oE -- '(^|[][ ,"(|])--?[a-zA-Z][a-zA-Z0-9-]*' | sed 's/^[^-]*//' | sort -u; }
+  helps=$("$program" --help 2>/dev/null)
+  for command in "$@"; do
+    helps+=$'\n'$("$program" "$command" --help 2>/dev/null)
+    grep -qx "\.B $command" "$page" || { echo "the page has no command $command"; exit 1; }
+  done
+  shown=$(options <<<"$helps")
+  named=$(sed 's/\\-/-/g' "$page" | options)
+  [ -n "$shown" ] || { echo "$program --help shows no option"; exit 1; }
+  missing=$(comm -23 <(echo "$shown") <(echo "$named"))
+  [ -z "$missing" ] || { echo "the page lacks:" $missing; exit 1; }
+  unknown=$(comm -13 <(echo "$shown") <(echo "$named") | grep -- '^--' || true)
+  [ -z "$unknown" ] || { echo "the page names options no help shows:" $unknown; exit 1; }
   ;;
 *)
   echo "check.sh: unknown kind '$kind'" >&2
