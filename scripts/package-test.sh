@@ -82,8 +82,22 @@ dorvane-cli --version
 [ "$(dorvane-cli --version)" = "dorvane-cli $VERSION" ] || fail "dorvane-cli --version"
 echo "== dorvane-cli --help"
 dorvane-cli --help >/dev/null
-# ---- TO DO: `dorvane-cli list` on the sample archive goes here, once the command exists:
-# ---- dorvane-cli list samples/common.pkg, checking its lines (e.g. "GRP  Ресурсы/").
+echo "== dorvane-cli list"
+dorvane-cli list samples/common.pkg | tee list.log
+cat >list.expected <<'LIST'
+FILE readme.txt
+GRP  data/
+ZL02 data/units.txt
+FILE data/palette.bin
+GRP  data/maps/
+ZL02 data/maps/world.map
+FILE data/maps/small.map
+GRP  Ресурсы/
+FILE Ресурсы/Имена.txt
+LIST
+cmp -s list.log list.expected || fail "dorvane-cli list: $(diff list.expected list.log)"
+dorvane-cli list --long samples/common.pkg | tee list-long.log
+grep -qE '^FILE 9 [0-9A-F]{8} Ресурсы/Имена.txt$' list-long.log || fail "dorvane-cli list --long"
 echo "== dorvane --version"
 [ "$(QT_QPA_PLATFORM=offscreen dorvane --version 2>/dev/null)" = "Dorvane $VERSION" ] ||
   fail "dorvane --version: $(QT_QPA_PLATFORM=offscreen dorvane --version 2>&1)"
