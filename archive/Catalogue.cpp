@@ -61,4 +61,20 @@ void TCatalogue::ReadItems(TInputFile& in, std::uint32_t count) {
         ReadItem(in);
 }
 
+TGroupItems TCatalogue::ReadGroup(TInputFile& in, std::uint32_t position) {
+    in.Seek(position);
+    TGroupItems items;
+    items.Total = CheckedBelow2G(ReadGroupHeader(in).ItemTotal);
+    items.First = ItemCount() + 1;
+    ReadItems(in, items.Total);
+    return items;
+}
+
+std::uint32_t ReadRootPosition(TInputFile& in) {
+    in.Seek(0);
+    const std::uint32_t root = in.ReadWord();
+    CheckedAdd(root, 4);
+    return root;
+}
+
 } // namespace dorvane

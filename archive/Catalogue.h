@@ -25,6 +25,12 @@ struct TGroupRec {
     std::uint32_t Word2 = 0;
 };
 
+// Where one group's item records went in the table: slots First to First + Total - 1.
+struct TGroupItems {
+    std::uint32_t First = 0;
+    std::uint32_t Total = 0;
+};
+
 struct TItemRec {
     std::uint32_t Word0 = 0;
     std::uint32_t Size = 0;
@@ -54,6 +60,9 @@ public:
     const TItemRec& ReadItem(TInputFile& in);
     // Reads `count` consecutive item records.
     void ReadItems(TInputFile& in, std::uint32_t count);
+    // Reads the group whose header is at `position` and its item records; an item total of
+    // 2^31 or more is a "Range check error" before any record is read.
+    TGroupItems ReadGroup(TInputFile& in, std::uint32_t position);
 
     // A 63-byte name field: the bytes before the first NUL, decoded to UTF-8.
     std::string ReadFixedName(TByteReader& record);
@@ -63,5 +72,9 @@ private:
     std::vector<TItemRec> Items;
     TAnsiDecoder Decoder;
 };
+
+// The root group's position, from the archive's first word. Its address (the position plus 4)
+// labels the root's line, so it must not overflow.
+std::uint32_t ReadRootPosition(TInputFile& in);
 
 } // namespace dorvane

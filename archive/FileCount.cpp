@@ -24,12 +24,9 @@ public:
         }
         if (Ops.Stopped())
             return false;
-        In.Seek(position);
-        const std::uint32_t total = CheckedBelow2G(Cat.ReadGroupHeader(In).ItemTotal);
-        const std::uint32_t first = Cat.ItemCount() + 1;
-        Cat.ReadItems(In, total);
-        SincePump += total + 1;
-        for (std::uint32_t i = first; i - first < total; ++i) {
+        const TGroupItems items = Cat.ReadGroup(In, position);
+        SincePump += items.Total + 1;
+        for (std::uint32_t i = items.First; i - items.First < items.Total; ++i) {
             // Not held across the descent: the table grows while sub-groups are read.
             const TItemRec& item = Cat.Item(i);
             if (item.Kind == KindStored || item.Kind == KindCompressed) {

@@ -39,11 +39,10 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
 
     InFile = std::make_unique<TInputFile>(archivePath, Fs);
     Input = InFile->Identity();
-    InFile->Seek(0);
-    std::uint32_t root = InFile->ReadWord();
+    const std::uint32_t root = ReadRootPosition(*InFile);
     // The destination is made as the user named it; the folders below it are made by the
     // group items that lead to them, never through a link.
-    Ops.LogLine(LogTag::Group, CheckedAdd(root, 4), Path);
+    Ops.LogLine(LogTag::Group, root + 4, Path); // checked as it was read
     TEntryInfo before;
     TGroupFolder rootGroup;
     rootGroup.New = Fs.InfoOf(Path, before) == ENOENT;
@@ -58,10 +57,8 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
 // Walks the group whose header is at `position`, its folder made and its line logged: Path and
 // Relative name its folder.
 void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
-    InFile->Seek(position);
-    const std::uint32_t total = CheckedBelow2G(Cat.ReadGroupHeader(*InFile).ItemTotal);
-    const std::uint32_t first = Cat.ItemCount() + 1;
-    Cat.ReadItems(*InFile, total);
+    const TGroupItems items = Cat.ReadGroup(*InFile, position);
+    const std::uint32_t first = items.First, total = items.Total;
 
     const std::size_t dirLength = Path.size(), relativeLength = Relative.size();
     // Files started ahead and not reached (the walk stopped or failed) are dropped unnamed.
