@@ -49,6 +49,9 @@ inline constexpr std::string_view Compressed = "ZL02";
 inline constexpr std::string_view Single = "ZL: ";
 inline constexpr std::string_view Skipped = "SKIP";
 inline constexpr std::string_view Incomplete = "BAD ";
+inline constexpr std::string_view Kind = "KIND"; // a kind no reader knows, passed over
+inline constexpr std::string_view Kept =
+    "KEEP"; // an entry already at the item's path, left as it is
 } // namespace LogTag
 
 } // namespace dorvane

@@ -1,5 +1,6 @@
 #include "run/Runner.h"
 
+#include "archive/ArchiveListing.h"
 #include "archive/PkgUnpacker.h"
 #include "archive/WindowOps.h"
 #include "archive/ZlFile.h"
@@ -21,6 +22,7 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
     const TScopeExit backToIdle([this] { Current = TRunState::Idle; });
 
     const bool archive = input.Mode == TRunInput::TMode::Archive;
+    const bool list = input.Mode == TRunInput::TMode::List;
     TRunEnd end;
     const auto start = std::chrono::steady_clock::now();
     const std::optional<TRunFailure> failure = RunGuardedFailure([&] {
@@ -31,6 +33,8 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
             // What was written counts however the run ends.
             const TScopeExit keepTally([&] { end.Tally = unpacker.Tally(); });
             unpacker.UnpackPkg(input.Input, input.Dest);
+        } else if (list) {
+            ListArchive(input.Input, Ops, input.Long, Fs);
         } else {
             end.Tally = {1, 0, UnpackZL(Ops, input.Input, input.Dest, Fs)};
         }
@@ -43,7 +47,7 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
     }
     if (finish)
         finish(end);
-    end.Stopped = archive && Ops.Stopped();
+    end.Stopped = (archive || list) && Ops.Stopped();
     end.CloseRequested = CloseAsked;
     return end;
 }

@@ -246,6 +246,70 @@ TEST_F(RunnerTest, TheModeChoosesArchiveOrSingleFile) {
     EXPECT_EQ(ReadFile(Dir / "out1/rus.dat"), TextData(1000));
 }
 
+// A listing writes nothing, wherever the input says a destination is, and ends as an archive
+// run would on the same catalogue.
+TEST_F(RunnerTest, AListingWritesNothingAndEndsLikeTheRun) {
+    const TEntry root =
+        Group("", {Group("sub", {Stored("a", "1")}), Compressed("c", TextData(10))});
+    TBytes cut = BuildArchive(root).Bytes;
+    cut.resize(4 + 12 + ItemRecordSize + 5);
+    struct TCase {
+        const char* Name;
+        TBytes Input;
+        bool Long;
+        bool StopAtFirstPump;
+        std::optional<std::string> Error;
+        std::vector<std::string> Lines;
+    };
+    const TCase cases[] = {
+        {"short",
+         BuildArchive(root).Bytes,
+         false,
+         false,
+         std::nullopt,
+         {"GRP  sub/", "FILE sub/a", "ZL02 c"}},
+        {"long",
+         BuildArchive(root).Bytes,
+         true,
+         false,
+         std::nullopt,
+         {"GRP  - 00000150 sub/", "FILE 1 000001FA sub/a", "ZL02 10 000001FF c"}},
+        {"stopped",
+         BuildArchive(root).Bytes,
+         false,
+         true,
+         std::nullopt,
+         {"GRP  sub/", "FILE sub/a"}},
+        {"a catalogue cut short", cut, false, false, "Read beyond end of file", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        WriteFile(dir / "in", c.Input);
+        TRunnerOps ops;
+        TRunner runner(ops);
+        ops.Runner = &runner;
+        ops.OnPump = [&](TFakeOps&) {
+            if (c.StopAtFirstPump)
+                runner.Stop();
+        };
+        TRunInput input(TMode::List, dir / "in", dir / "out");
+        input.Long = c.Long;
+        const auto end = runner.Run(input);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->Error, c.Error);
+        EXPECT_EQ(end->ErrorFile, c.Error ? dir / "in" : "");
+        EXPECT_EQ(end->Stopped, c.StopAtFirstPump);
+        EXPECT_EQ(ops.Lines, c.Lines);
+        EXPECT_EQ(end->Tally.Files + end->Tally.Folders + end->Tally.Bytes, 0u);
+        EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"in"});
+        if (c.Error) {
+            WriteFile(dir / "in.pkg", c.Input);
+            EXPECT_EQ(Runner.Run({TMode::Archive, dir / "in.pkg", dir / "out"})->Error, c.Error);
+        }
+    }
+}
+
 // A stop request the front end's operations report (Ctrl-C on a terminal) ends an archive run
 // early and is reported; a single-file run takes none: it finishes and is not reported stopped.
 TEST_F(RunnerTest, OnlyAnArchiveRunIsReportedStopped) {
