@@ -1,0 +1,210 @@
+#include "archive/PathSelection.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace dorvane {
+
+namespace {
+
+// UTF-8 as code points. A byte that starts no valid sequence stands for itself, as a value no
+// valid sequence gives, so that it matches only the same byte.
+std::u32string CodePoints(std::string_view text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        char32_t c = length == 1   ? lead
+                     : length == 2 ? lead & 0x1F
+                     : length == 3 ? lead & 0x0F
+                                   : lead & 0x07;
+        bool valid = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        // Overlong forms and values past the last code point are not characters either.
+        if (valid && ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF))))
+            valid = false;
+        if (!valid) {
+            out.push_back(0xDC00 + lead); // a lone surrogate: never decoded from valid UTF-8
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += length;
+    }
+    return out;
+}
+
+// Matches the set opening at pattern[at] ('[') against `c`. False when the set is never closed:
+// the '[' is then an ordinary character. `end` is where the pattern goes on after it.
+bool MatchSet(const std::u32string& pattern, std::size_t at, char32_t c, std::size_t& end,
+              bool& matched) {
+    std::size_t i = at + 1;
+    const bool negated = i < pattern.size() && (pattern[i] == U'!' || pattern[i] == U'^');
+    if (negated)
+        ++i;
+    // One character of the set, a backslash making the next one literal.
+    const auto take = [&](char32_t& out) {
+        if (pattern[i] == U'\\' && i + 1 < pattern.size())
+            ++i;
+        out = pattern[i++];
+    };
+    bool in = false;
+    for (bool first = true;; first = false) {
+        if (i >= pattern.size())
+            return false;
+        if (pattern[i] == U']' && !first)
+            break;
+        char32_t low = 0;
+        take(low);
+        char32_t high = low;
+        if (i + 1 < pattern.size() && pattern[i] == U'-' && pattern[i + 1] != U']') {
+            ++i;
+            take(high);
+        }
+        if (low <= c && c <= high)
+            in = true;
+    }
+    end = i + 1;
+    matched = in != negated;
+    return true;
+}
+
+bool MatchPoints(const std::u32string& pattern, const std::u32string& name) {
+    std::size_t p = 0, n = 0;
+    // Where the last '*' was, and how much of the name it has taken so far.
+    std::size_t starP = std::u32string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size()) {
+            const char32_t c = pattern[p];
+            std::size_t end = 0;
+            bool inSet = false;
+            if (c == U'*') {
+                starP = ++p;
+                starN = n;
+                continue;
+            }
+            if (c == U'?') {
+                ++p;
+                ++n;
+                continue;
+            }
+            if (c == U'[' && MatchSet(pattern, p, name[n], end, inSet)) {
+                if (inSet) {
+                    p = end;
+                    ++n;
+                    continue;
+                }
+            } else {
+                const bool escaped = c == U'\\' && p + 1 < pattern.size();
+                if (pattern[p + (escaped ? 1 : 0)] == name[n]) {
+                    p += escaped ? 2 : 1;
+                    ++n;
+                    continue;
+                }
+            }
+        }
+        // No match here: the last '*' takes one more character, if there was one.
+        if (starP == std::u32string::npos)
+            return false;
+        p = starP;
+        n = ++starN;
+    }
+    while (p < pattern.size() && pattern[p] == U'*')
+        ++p;
+    return p == pattern.size();
+}
+
+// The names of a path, split at every '/'.
+std::vector<std::string_view> SplitPath(std::string_view path) {
+    std::vector<std::string_view> names;
+    for (std::size_t from = 0;;) {
+        const std::size_t cut = path.find('/', from);
+        names.push_back(path.substr(from, cut - from));
+        if (cut == std::string_view::npos)
+            return names;
+        from = cut + 1;
+    }
+}
+
+// A selected path's patterns, split at each '/' no backslash escapes; trailing '/' left out.
+std::vector<std::string> SplitPattern(std::string_view text) {
+    std::vector<std::string> names(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            names.back() += text.substr(i, 2);
+            ++i;
+        } else if (text[i] == '/') {
+            names.emplace_back();
+        } else {
+            names.back() += text[i];
+        }
+    }
+    while (!names.empty() && names.back().empty())
+        names.pop_back();
+    return names;
+}
+
+} // namespace
+
+bool MatchName(std::string_view pattern, std::string_view name) {
+    return MatchPoints(CodePoints(pattern), CodePoints(name));
+}
+
+TPathSelection::TPathSelection(const std::vector<std::string>& paths) {
+    for (const std::string& text : paths)
+        Paths.push_back({text, SplitPattern(text), false});
+}
+
+template <class TOnSelected>
+TPathFit TPathSelection::Fit(std::string_view path, TOnSelected onSelected) const {
+    if (Paths.empty())
+        return TPathFit::Selected;
+    const std::vector<std::string_view> names = SplitPath(path);
+    TPathFit fit = TPathFit::Outside;
+    for (std::size_t k = 0; k < Paths.size(); ++k) {
+        const std::vector<std::string>& patterns = Paths[k].Names;
+        const std::size_t common = std::min(patterns.size(), names.size());
+        bool matches = true;
+        for (std::size_t i = 0; matches && i < common; ++i)
+            matches = MatchName(patterns[i], names[i]);
+        if (!matches)
+            continue;
+        if (patterns.size() <= names.size()) {
+            fit = TPathFit::Selected;
+            if (!onSelected(k))
+                break;
+        } else if (fit == TPathFit::Outside) {
+            fit = TPathFit::OnTheWay;
+        }
+    }
+    return fit;
+}
+
+TPathFit TPathSelection::Judge(std::string_view path) const {
+    return Fit(path, [](std::size_t) { return false; });
+}
+
+TPathFit TPathSelection::Reach(std::string_view path) {
+    return Fit(path, [this](std::size_t k) {
+        Paths[k].Met = true;
+        return true;
+    });
+}
+
+std::vector<std::string> TPathSelection::Unmatched() const {
+    std::vector<std::string> unmatched;
+    for (const TPath& p : Paths)
+        if (!p.Met)
+            unmatched.push_back(p.Text);
+    return unmatched;
+}
+
+} // namespace dorvane
