@@ -22,8 +22,15 @@ namespace dorvane {
 TPkgUnpacker::TPkgUnpacker(TWindowOps& ops, TFileSystem& fs) : Ops(ops), Fs(fs) {}
 TPkgUnpacker::~TPkgUnpacker() = default;
 
-void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& destDir) {
+void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& destDir,
+                             const TUnpackChoice& choice) {
     Cat.Clear();
+    Selection = TPathSelection(choice.Selection);
+    Keep = choice.Keep;
+    Way.clear();
+    WayAt = 0;
+    Through = false;
+    Within.clear();
     Incomplete = 0;
     Written = {};
     Progress = {};
@@ -47,9 +54,12 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     TGroupFolder rootGroup;
     rootGroup.New = Fs.InfoOf(Path, before) == ENOENT;
     NamingFile(Path, [&] { ForceDirectories(Path, Fs); });
-    Progress = CountFiles(*InFile, Ops, root);
+    TFileCount count = CountFiles(*InFile, Ops, root, Selection);
+    Progress = count.Progress;
+    Way = std::move(count.Way);
     Ops.SetRunProgress(Progress);
     WalkGroup(root, rootGroup);
+    Through = !Ops.Stopped();
     if (Incomplete > 0)
         RaiseIncomplete(Incomplete);
 }
@@ -61,6 +71,7 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
     const std::uint32_t first = items.First, total = items.Total;
 
     const std::size_t dirLength = Path.size(), relativeLength = Relative.size();
+    const std::size_t withinLength = Within.size();
     // Files started ahead and not reached (the walk stopped or failed) are dropped unnamed.
     const TScopeExit drop([this] {
         if (Behind)
@@ -73,31 +84,48 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
         Path.resize(dirLength);
         Path += PathDelim;
         Path += item.Name;
-        Ops.SetStatusText(ShownText(Path));
-        const bool behind = NamingFile(Path, [&] {
-            if (!(Behind && Behind->Holds(i)) && !GoesBehind(item, folder))
-                return false;
-            if (!Behind->Holds(i)) {
-                StartBehind(item, i, Path, folder);
-                ahead = i + 1;
-            }
-            // The files that follow, as far as they go the same way, are written while this
-            // one is named.
-            for (; ahead - first < total && !Behind->Full(); ++ahead) {
-                const TItemRec next = Cat.Item(ahead);
-                if (!GoesBehind(next, folder))
-                    break;
-                StartBehind(next, ahead, Path.substr(0, dirLength) + PathDelim + next.Name, folder);
-            }
-            CommitBehind(item);
-            return true;
-        });
-        if (!behind)
-            ExtractItem(item, folder);
+        Within.resize(withinLength);
+        Within += item.Name;
+        const TPathFit fit = Selection.Reach(Within);
+        // Only what is selected, and the groups on the way to it, is shown or handled.
+        if (fit == TPathFit::Selected || (fit == TPathFit::OnTheWay && item.Kind == KindGroup)) {
+            Ops.SetStatusText(ShownText(Path));
+            const bool behind =
+                fit == TPathFit::Selected && NamingFile(Path, [&] {
+                    if (!(Behind && Behind->Holds(i)) && !GoesBehind(item, folder))
+                        return false;
+                    // Checked at its turn: a file started ahead whose name was taken meanwhile (by
+                    // one of the same name before it among others) is dropped unnamed.
+                    if (KeepsExisting(item, *folder.Folder, item.Name)) {
+                        if (Behind->Holds(i))
+                            Behind->DropOldest();
+                        Advance(item);
+                        return true;
+                    }
+                    if (!Behind->Holds(i)) {
+                        StartBehind(item, i, Path, folder);
+                        ahead = i + 1;
+                    }
+                    // The files that follow, as far as they go the same way, are written while
+                    // this one is named.
+                    for (; ahead - first < total && !Behind->Full(); ++ahead) {
+                        const TItemRec next = Cat.Item(ahead);
+                        if (!StartsAhead(next, folder, Within.substr(0, withinLength) + next.Name))
+                            break;
+                        StartBehind(next, ahead, Path.substr(0, dirLength) + PathDelim + next.Name,
+                                    folder);
+                    }
+                    CommitBehind(item);
+                    return true;
+                });
+            if (!behind)
+                ExtractItem(item, folder, fit);
+        }
         Relative.resize(relativeLength);
         Ops.PumpEvents();
     }
     Path.resize(dirLength);
+    Within.resize(withinLength);
     Ops.SetStatusText({});
 }
 
@@ -112,6 +140,40 @@ bool TPkgUnpacker::GoesBehind(const TItemRec& item, TGroupFolder& group) {
     if (!Behind)
         Behind = std::make_unique<TWriteBehind>();
     return true;
+}
+
+bool TPkgUnpacker::StartsAhead(const TItemRec& item, TGroupFolder& group, std::string_view path) {
+    if (!GoesBehind(item, group) || Selection.Judge(path) != TPathFit::Selected)
+        return false;
+    // A name taken in a folder that was there is left for its turn rather than written for
+    // nothing; in a folder the run made, only the run's own files can take one, met at their
+    // turn.
+    TEntryInfo info;
+    return !Keep || group.New || Fs.InfoAt(group.Folder->Handle(), item.Name, info) == ENOENT;
+}
+
+bool TPkgUnpacker::KeepsExisting(const TItemRec& item, const TFolder& folder,
+                                 const std::string& leaf) {
+    TEntryInfo info;
+    if (!Keep || folder.Fs().InfoAt(folder.Handle(), leaf, info) != 0)
+        return false;
+    // Nothing is read for it: its address only labels the line.
+    Ops.LogLine(LogTag::Kept, item.Offset + 4u, Path);
+    return true;
+}
+
+std::vector<std::string> TPkgUnpacker::Unmatched() const {
+    return Through ? Selection.Unmatched() : std::vector<std::string>{};
+}
+
+bool TPkgUnpacker::EntersWayGroup() {
+    // A group the count never reached is entered: the walk finds out itself.
+    if (WayAt >= Way.size())
+        return true;
+    const TWayGroup& group = Way[WayAt++];
+    if (!group.Holds)
+        WayAt += group.Below;
+    return group.Holds;
 }
 
 void TPkgUnpacker::StartBehind(const TItemRec& item, std::uint32_t index, const std::string& path,
@@ -180,10 +242,13 @@ bool TPkgUnpacker::MakeGroupFolder(const TItemRec& item, const TGroupFolder& par
     }
 }
 
-void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group) {
+void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group, TPathFit fit) {
     if (item.Kind < KindStored || item.Kind > KindGroup)
         return;
     if (HasDotDotComponent(item.Name)) {
+        // Only on the way: the count did not enter it either.
+        if (fit != TPathFit::Selected)
+            return;
         // Following it could write outside the destination folder.
         PassOver(item);
         if (item.Kind != KindGroup)
@@ -196,10 +261,16 @@ void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group) {
         return;
     }
     const std::uint32_t address = CheckedAdd(item.Offset, 4);
+    const std::size_t wayFrom = WayAt;
+    if (fit == TPathFit::OnTheWay && !EntersWayGroup())
+        return;
     Relative = CleanRelative(Relative + "/" + item.Name);
     TGroupFolder sub;
     if (!MakeGroupFolder(item, group, sub)) {
         PassOver(item);
+        // The groups on the way below it are not met.
+        if (fit == TPathFit::OnTheWay && wayFrom < Way.size())
+            WayAt = wayFrom + 1 + Way[wayFrom].Below;
         return;
     }
     // Only the upper levels keep their folders open through their sub-groups' walks: a folder
@@ -210,6 +281,7 @@ void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group) {
     Ops.LogLine(LogTag::Group, address, Path);
     ++Written.Folders;
     ++Depth;
+    Within += '/';
     WalkGroup(item.Offset, sub);
     --Depth;
 }
@@ -234,6 +306,8 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
         PassOver(item);
         return;
     }
+    if (KeepsExisting(item, *folder, leaf))
+        return;
 
     const TOutputPlace place{*folder, leaf, Path, &Input, newFolder};
     TItemWritten written;

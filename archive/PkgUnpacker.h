@@ -1,6 +1,8 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "archive/FileCount.h"
+#include "archive/PathSelection.h"
 #include "archive/RunProgress.h"
 #include "platform/Folder.h"
 #include "platform/InputFile.h"
@@ -9,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dorvane {
 
@@ -17,6 +20,16 @@ class TChunkMemory;
 class TInflateHelper;
 class TWriteBehind;
 class TInputFile;
+
+// What an archive run writes, beyond the defaults of every item and replacing what stands at
+// an item's path.
+struct TUnpackChoice {
+    // Only the items these archive paths select ('/' between names, shell patterns within a
+    // name), or every item when empty.
+    std::vector<std::string> Selection;
+    // Whatever stands at an item's path already (a file, a folder, a link) is left as it is.
+    bool Keep = false;
+};
 
 // One archive run at a time: owns the catalogue and the input file of the run, walks the group
 // tree depth first and writes every item under the destination folder.
@@ -31,11 +44,16 @@ public:
     // the run's error otherwise, and "Incomplete files: N" after a walk that wrote damaged or
     // cut-short items. An error writing an item names its file; one making the destination
     // names that folder.
-    void UnpackPkg(const std::string& archivePath, const std::string& destDir);
+    // The groups on the way to selected items are made as their items need them, and no other.
+    void UnpackPkg(const std::string& archivePath, const std::string& destDir,
+                   const TUnpackChoice& choice = {});
 
     const TCatalogue& Catalogue() const { return Cat; }
     // What the last run wrote, also when it stopped or failed.
     const TRunTally& Tally() const { return Written; }
+    // The selected paths the last run met nothing for, in the order given, once its walk went
+    // through to its end (finished, or with files left incomplete); none otherwise.
+    std::vector<std::string> Unmatched() const;
 
 private:
     // The folder of a group being walked: open from when it is made (or its first file is
@@ -46,7 +64,13 @@ private:
     };
 
     void WalkGroup(std::uint32_t position, TGroupFolder& folder);
-    void ExtractItem(const TItemRec& item, TGroupFolder& group);
+    void ExtractItem(const TItemRec& item, TGroupFolder& group, TPathFit fit);
+    // Whether the walk enters the group on the way it has reached, as the count found it; when
+    // not, the groups below it that the count met are stepped over.
+    bool EntersWayGroup();
+    // Under Keep, whether something stands at `leaf` in `folder`: its line is then logged and
+    // the item is done.
+    bool KeepsExisting(const TItemRec& item, const TFolder& folder, const std::string& leaf);
     void ExtractFile(const TItemRec& item, TGroupFolder& group);
     const TFolder& RootFolder();
     // Makes the folder of the group `item` of `parent`, the group at hand; false when a link
@@ -58,6 +82,8 @@ private:
 
     // Whether `item` is a small stored file of the group at hand, written ahead of its naming.
     bool GoesBehind(const TItemRec& item, TGroupFolder& group);
+    // Whether the item after the one at hand, named `path` in the archive, may be started ahead.
+    bool StartsAhead(const TItemRec& item, TGroupFolder& group, std::string_view path);
     // Reads the data of item `index` and starts writing it as `path`; what reading raises is
     // raised when it is named.
     void StartBehind(const TItemRec& item, std::uint32_t index, const std::string& path,
@@ -72,6 +98,7 @@ private:
     // that a deep tree costs one path's memory, not one per level.
     std::string Path;
     std::string Relative;
+    std::string Within; // the path at hand below the archive's root, '/' between names
     std::string Dest;
     std::optional<TFolder> Root; // the destination, opened at its first use
     std::unique_ptr<TInputFile> InFile;
@@ -84,6 +111,11 @@ private:
     TRunTally Written;
     TRunProgress Progress;
     unsigned Depth = 0; // how many levels below the root the group being walked lies
+    TPathSelection Selection;
+    bool Keep = false;
+    std::vector<TWayGroup> Way; // the groups on the way, as the count found them
+    std::size_t WayAt = 0;      // the next one the walk meets
+    bool Through = false;       // the last walk went through to its end
     // How many levels of groups below the root keep their folders open while walked.
     static constexpr unsigned HeldFolderLevels = 16;
 };

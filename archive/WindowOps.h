@@ -50,8 +50,8 @@ inline constexpr std::string_view Single = "ZL: ";
 inline constexpr std::string_view Skipped = "SKIP";
 inline constexpr std::string_view Incomplete = "BAD ";
 inline constexpr std::string_view Kind = "KIND"; // a kind no reader knows, passed over
-inline constexpr std::string_view Kept =
-    "KEEP"; // an entry already at the item's path, left as it is
+// Something already at the item's path, left as it is.
+inline constexpr std::string_view Kept = "KEEP";
 } // namespace LogTag
 
 } // namespace dorvane

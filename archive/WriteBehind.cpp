@@ -173,16 +173,19 @@ void TWriteBehind::UnwriteLater() noexcept {
     }
 }
 
+void TWriteBehind::DropOldest() noexcept {
+    TJob& job = Jobs[Named % Depth];
+    // Not begun: dropped unwritten. Begun by the writer: dropped when it is done.
+    for (int queued = TJob::Queued; !job.State.compare_exchange_strong(queued, TJob::Written);
+         queued = TJob::Queued)
+        if (Settle(job) == TJob::Written)
+            break;
+    Release(job);
+}
+
 void TWriteBehind::DropAll() noexcept {
-    while (Posted.load() > Named) {
-        TJob& job = Jobs[Named % Depth];
-        // Not begun: dropped unwritten. Begun by the writer: dropped when it is done.
-        for (int queued = TJob::Queued; !job.State.compare_exchange_strong(queued, TJob::Written);
-             queued = TJob::Queued)
-            if (Settle(job) == TJob::Written)
-                break;
-        Release(job);
-    }
+    while (Posted.load() > Named)
+        DropOldest();
 }
 
 } // namespace dorvane

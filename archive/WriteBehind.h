@@ -46,6 +46,8 @@ public:
     // Names the oldest file under way, or raises what creating, writing or naming it raised.
     // Returns how many bytes of data it was given.
     std::uint64_t Commit();
+    // Drops the oldest file under way, unnamed.
+    void DropOldest() noexcept;
     // Drops every file under way, unnamed.
     void DropAll() noexcept;
 

@@ -31,8 +31,11 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
         if (archive) {
             TPkgUnpacker unpacker(Ops, Fs);
             // What was written counts however the run ends.
-            const TScopeExit keepTally([&] { end.Tally = unpacker.Tally(); });
-            unpacker.UnpackPkg(input.Input, input.Dest);
+            const TScopeExit keepTally([&] {
+                end.Tally = unpacker.Tally();
+                end.Unmatched = unpacker.Unmatched();
+            });
+            unpacker.UnpackPkg(input.Input, input.Dest, {input.Selection, input.Keep});
         } else if (list) {
             ListArchive(input.Input, Ops, input.Long, Fs);
         } else {

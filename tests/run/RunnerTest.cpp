@@ -310,6 +310,48 @@ TEST_F(RunnerTest, AListingWritesNothingAndEndsLikeTheRun) {
     }
 }
 
+// The selected paths that matched nothing come back in the order given once the walk went
+// through to its end, with files left incomplete too; a stopped or failed run gives none.
+TEST_F(RunnerTest, TheEndNamesTheSelectedPathsThatMatchedNothing) {
+    TEntry far = Stored("far", "abcd");
+    far.Offset = 0x7000000;
+    TEntry lost = Group("lost", {});
+    lost.Offset = 0x7000000;
+    struct TCase {
+        const char* Name;
+        TEntry Root;
+        bool StopAtFirstPump;
+        std::optional<std::string> Error;
+        std::vector<std::string> Unmatched;
+    };
+    const TCase cases[] = {
+        {"finished", ManyItems(2), false, std::nullopt, {"zz", "sub/f9", "far"}},
+        {"files left incomplete",
+         Group("", {far, Group("sub", {})}),
+         false,
+         "Incomplete files: 1",
+         {"zz", "sub/f9", "last", "l*", "sub/f1"}},
+        {"stopped", ManyItems(2), true, std::nullopt, {}},
+        {"failed", Group("", {Stored("last", "x"), lost}), false, "Read beyond end of file", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        WriteFile(dir / "in", BuildArchive(c.Root).Bytes);
+        Ops.OnPump = [&](TFakeOps&) {
+            if (c.StopAtFirstPump)
+                Runner.Stop();
+        };
+        TRunInput input(TMode::Archive, dir / "in", dir / "out");
+        input.Selection = {"zz", "sub/f9", "far", "last", "l*", "sub/f1"};
+        const auto end = Runner.Run(input);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->Error, c.Error);
+        EXPECT_EQ(end->Stopped, c.StopAtFirstPump);
+        EXPECT_EQ(end->Unmatched, c.Unmatched);
+    }
+}
+
 // A stop request the front end's operations report (Ctrl-C on a terminal) ends an archive run
 // early and is reported; a single-file run takes none: it finishes and is not reported stopped.
 TEST_F(RunnerTest, OnlyAnArchiveRunIsReportedStopped) {

@@ -10,11 +10,11 @@
 namespace dorvane::test {
 
 TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::string& dest,
-                           TFileSystem& fs) {
+                           TFileSystem& fs, const TUnpackChoice& choice) {
     const std::size_t linesBefore = ops.Lines.size();
     TPkgUnpacker unpacker(ops, fs);
     TArchiveRun run;
-    run.Error = RunGuarded([&] { unpacker.UnpackPkg(input, dest); });
+    run.Error = RunGuarded([&] { unpacker.UnpackPkg(input, dest, choice); });
     run.Lines.assign(ops.Lines.begin() + static_cast<long>(linesBefore), ops.Lines.end());
     const TCatalogue& cat = unpacker.Catalogue();
     for (std::uint32_t slot = 1; slot <= cat.GroupCount(); ++slot)
@@ -22,14 +22,15 @@ TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::s
     for (std::uint32_t slot = 1; slot <= cat.ItemCount(); ++slot)
         run.Items.push_back(cat.Item(slot));
     run.Tally = unpacker.Tally();
+    run.Unmatched = unpacker.Unmatched();
     return run;
 }
 
 TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive, TFakeOps& ops,
-                       const std::string& dest, TFileSystem& fs) {
+                       const std::string& dest, TFileSystem& fs, const TUnpackChoice& choice) {
     const std::string input = dir / "in.pkg";
     fixtures::WriteFile(input, archive);
-    return RunArchiveFile(ops, input, dest.empty() ? dir / "out" : dest, fs);
+    return RunArchiveFile(ops, input, dest.empty() ? dir / "out" : dest, fs, choice);
 }
 
 TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "archive/PkgUnpacker.h"
 #include "archive/RunProgress.h"
 #include "platform/FileSystem.h"
 #include "run/RunGuard.h"
@@ -25,19 +26,21 @@ struct TArchiveRun {
     // The catalogue as the run left it, in reading order (slot N at index N - 1).
     std::vector<TGroupRec> Groups;
     std::vector<TItemRec> Items;
-    TRunTally Tally; // what the run wrote
+    TRunTally Tally;                    // what the run wrote
+    std::vector<std::string> Unmatched; // the selected paths that met nothing
 };
 
 // Unpacks the archive at `input` into `dest` with `ops`, which carries the run's options
-// (addresses shown, raw copy, what happens between items).
+// (addresses shown, raw copy, what happens between items), and `choice`.
 // Its files are reached through `fs`.
 TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::string& dest,
-                           TFileSystem& fs = RealFileSystem());
+                           TFileSystem& fs = RealFileSystem(), const TUnpackChoice& choice = {});
 
 // Writes `archive` into `dir`/in.pkg and unpacks it into `dest`, or `dir`/out when none is
 // given.
 TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive, TFakeOps& ops,
-                       const std::string& dest = "", TFileSystem& fs = RealFileSystem());
+                       const std::string& dest = "", TFileSystem& fs = RealFileSystem(),
+                       const TUnpackChoice& choice = {});
 // The same with options left as they are by default.
 TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
                        const std::string& dest = "");

@@ -1,0 +1,171 @@
+#include "tests/support/RunHelpers.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace dorvane;
+using namespace dorvane::fixtures;
+using namespace dorvane::test;
+
+namespace {
+
+// Two sibling groups share the name "data": the walk tells them apart by their place.
+TEntry Tree() {
+    return Group("",
+                 {
+                     Stored("a.txt", "alpha"),
+                     Group("data", {Stored("b.txt", "beta"), Compressed("c.bin", TextData(3000)),
+                                    Group("deep", {Stored("d.txt", "dd")}), Group("empty", {})}),
+                     Group("docs", {Stored("x.md", "x"), Group("inner", {Stored("y.md", "y")})}),
+                     Group("other", {Stored("z.txt", "z")}),
+                     Stored("../up", "u"),
+                     Group("data", {Stored("e.txt", "e")}),
+                 });
+}
+
+// Everything below `folder`, sorted, folders with a trailing '/'.
+Lines OnDisk(const std::string& folder) {
+    Lines names;
+    if (!IsDir(folder))
+        return names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(entry.path(), folder).string() +
+                        (entry.is_directory() ? "/" : ""));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Only what a selected path names is written, with the groups on the way to it: no folder and
+// no line for anything else. The count, the progress and the tally follow what is written.
+TEST(Selection, WritesWhatIsSelectedAndTheGroupsOnTheWay) {
+    struct TCase {
+        std::vector<std::string> Paths;
+        Lines Logged; // the tag, then the path below the destination, "." for its own
+        Lines OnDisk;
+        Lines Unmatched;
+        std::uint32_t Files;   // selected file items: written or passed over
+        std::uint64_t Bytes;   // and their sizes
+        std::uint32_t Written; // files written
+    };
+    const TCase cases[] = {
+        {{"a.txt"}, {"GRP .", "FILE a.txt"}, {"a.txt"}, {}, 1, 5, 1},
+        {{"data/deep/"},
+         {"GRP .", "GRP data", "GRP data/deep", "FILE data/deep/d.txt"},
+         {"data/", "data/deep/", "data/deep/d.txt"},
+         {},
+         1,
+         2,
+         1},
+        // A selected group, all below it; both groups of the name.
+        {{"data"},
+         {"GRP .", "GRP data", "FILE data/b.txt", "ZL02 data/c.bin", "GRP data/deep",
+          "FILE data/deep/d.txt", "GRP data/empty", "GRP data", "FILE data/e.txt"},
+         {"data/", "data/b.txt", "data/c.bin", "data/deep/", "data/deep/d.txt", "data/e.txt",
+          "data/empty/"},
+         {},
+         4,
+         3007,
+         4},
+        // Only the second group of the name holds what is selected.
+        {{"data/e.txt"},
+         {"GRP .", "GRP data", "FILE data/e.txt"},
+         {"data/", "data/e.txt"},
+         {},
+         1,
+         1,
+         1},
+        // Across siblings, never across a '/': docs/inner/y.md is one level too deep.
+        {{"*/*.md"}, {"GRP .", "GRP docs", "FILE docs/x.md"}, {"docs/", "docs/x.md"}, {}, 1, 1, 1},
+        {{"zz", "docs/inner/y.md", "nothing/here", "data/empty", "a.txt/under"},
+         {"GRP .", "GRP data", "GRP data/empty", "GRP docs", "GRP docs/inner",
+          "FILE docs/inner/y.md"},
+         {"data/", "data/empty/", "docs/", "docs/inner/", "docs/inner/y.md"},
+         {"zz", "nothing/here", "a.txt/under"},
+         1,
+         1,
+         1},
+        // Groups on the way, nested, holding nothing selected: no folder, no line.
+        {{"docs/inner/none.md", "data/deep/none"},
+         {"GRP ."},
+         {},
+         {"docs/inner/none.md", "data/deep/none"},
+         0,
+         0,
+         0},
+        // A ".." item is passed over with its line only when selected.
+        {{"../up", "a.txt"}, {"GRP .", "FILE a.txt", "SKIP ../up"}, {"a.txt"}, {}, 2, 6, 1},
+        {{"[.][.]/*"}, {"GRP .", "SKIP ../up"}, {}, {}, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Paths));
+        TTempDir dir;
+        TFakeOps ops;
+        const std::string out = dir / "out";
+        const auto run =
+            RunArchive(dir, BuildArchive(Tree()).Bytes, ops, out, RealFileSystem(), {c.Paths});
+        EXPECT_EQ(run.Error, std::nullopt);
+        Lines expected;
+        for (const std::string& line : c.Logged) {
+            const std::string path = line.substr(line.find_first_not_of(' ', 4));
+            expected.push_back(line.substr(0, 4) + ": " + (path == "." ? out : out + "/" + path));
+        }
+        EXPECT_EQ(run.Lines, expected);
+        EXPECT_EQ(OnDisk(out), c.OnDisk);
+        EXPECT_EQ(run.Unmatched, c.Unmatched);
+
+        ASSERT_EQ(ops.RunReports.size(), c.Files + 1u);
+        const TRunProgress& first = ops.RunReports.front().Progress;
+        const TRunProgress& last = ops.RunReports.back().Progress;
+        EXPECT_TRUE(first.Counted);
+        EXPECT_EQ(first.FilesTotal, c.Files);
+        EXPECT_EQ(first.BytesTotal, c.Bytes);
+        EXPECT_EQ(last.FilesDone, c.Files);
+        EXPECT_EQ(last.BytesDone, c.Bytes);
+        EXPECT_EQ(run.Tally.Files, c.Written);
+        EXPECT_EQ(run.Tally.Folders, static_cast<std::uint32_t>(c.Logged.size()) - 1 - c.Written -
+                                         (c.Files - c.Written));
+    }
+}
+
+// The count did not read a group on the way to its end: the walk enters it and meets what
+// stopped the count, after the same lines as a run without a selection.
+TEST(Selection, ADamagedCatalogueBelowAGroupOnTheWayStillEndsTheRun) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TArchive&)> Damage;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"an item total of 2^31",
+         [](TArchive& a) { PutWord(a.Bytes, a.Places["data/deep"].DataAt + 4, 0x80000000); },
+         "Range check error"},
+        {"cut inside its header",
+         [](TArchive& a) { a.Bytes.resize(a.Places["data/deep"].DataAt + 5); },
+         "Read beyond end of file"},
+        {"a group address that overflows",
+         [](TArchive& a) {
+             PutWord(a.Bytes, a.Places["data/deep"].RecordAt + RecOffset, 0xFFFFFFFC);
+         },
+         "Integer overflow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TFakeOps ops;
+        TArchive archive = BuildArchive(Tree());
+        c.Damage(archive);
+        const std::string out = dir / "out";
+        const auto run = RunArchive(dir, archive.Bytes, ops, out, RealFileSystem(), {{"*/*/y.md"}});
+        EXPECT_EQ(run.Error, c.Error);
+        Lines expected = {"GRP : " + out, "GRP : " + out + "/data"};
+        if (std::string(c.Error) != "Integer overflow")
+            expected.push_back("GRP : " + out + "/data/deep");
+        EXPECT_EQ(run.Lines, expected);
+        EXPECT_FALSE(ops.RunReports.front().Progress.Counted);
+        EXPECT_TRUE(run.Unmatched.empty());
+    }
+}
+
+} // namespace
