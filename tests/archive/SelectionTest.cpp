@@ -94,6 +94,15 @@ TEST(Selection, WritesWhatIsSelectedAndTheGroupsOnTheWay) {
          0,
          0,
          0},
+        // Groups on the way holding nothing, with more such below them, before the one that
+        // holds the file.
+        {{"*/*/y.md"},
+         {"GRP .", "GRP docs", "GRP docs/inner", "FILE docs/inner/y.md"},
+         {"docs/", "docs/inner/", "docs/inner/y.md"},
+         {},
+         1,
+         1,
+         1},
         // A ".." item is passed over with its line only when selected.
         {{"../up", "a.txt"}, {"GRP .", "FILE a.txt", "SKIP ../up"}, {"a.txt"}, {}, 2, 6, 1},
         {{"[.][.]/*"}, {"GRP .", "SKIP ../up"}, {}, {}, 1, 1, 0},
