@@ -98,6 +98,8 @@ TEST(Keep, TheSecondOfTwoItemsOfOneNameIsKept) {
     std::vector<TEntry> items;
     for (int f = 0; f < 20; ++f)
         items.push_back(Stored("f" + std::to_string(f % 10), "content " + std::to_string(f)));
+    // Written after the kept ones: what was started ahead for them is gone by its turn.
+    items.push_back(Stored("last", "end"));
     const TBytes archive = BuildArchive(Group("", {Group("g", items)})).Bytes;
     for (const bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "keep" : "replace");
@@ -111,7 +113,7 @@ TEST(Keep, TheSecondOfTwoItemsOfOneNameIsKept) {
         };
         const auto run = RunArchive(dir, archive, ops, out, RealFileSystem(), {{}, keep});
         EXPECT_EQ(run.Error, std::nullopt);
-        ASSERT_EQ(run.Lines.size(), 22u);
+        ASSERT_EQ(run.Lines.size(), 23u);
         for (int f = 0; f < 20; ++f) {
             const std::string tag = keep && f >= 10 ? "KEEP" : "FILE";
             EXPECT_EQ(run.Lines[2 + f], tag + ": " + out + "/g/f" + std::to_string(f % 10));
@@ -119,9 +121,11 @@ TEST(Keep, TheSecondOfTwoItemsOfOneNameIsKept) {
         for (int f = 0; f < 10; ++f)
             EXPECT_EQ(Slurp(out + "/g/f" + std::to_string(f)),
                       "content " + std::to_string(keep ? f : f + 10));
-        EXPECT_EQ(ListDir(out + "/g").size(), 10u); // nothing else, no temporary name
-        EXPECT_EQ(run.Tally.Files, keep ? 10u : 20u);
-        EXPECT_EQ(ops.RunReports.back().Progress.FilesDone, 20u);
+        EXPECT_EQ(run.Lines[22], "FILE: " + out + "/g/last");
+        EXPECT_EQ(Slurp(out + "/g/last"), "end");
+        EXPECT_EQ(ListDir(out + "/g").size(), 11u); // nothing else, no temporary name
+        EXPECT_EQ(run.Tally.Files, keep ? 11u : 21u);
+        EXPECT_EQ(ops.RunReports.back().Progress.FilesDone, 21u);
     }
 }
 
