@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <regex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -82,6 +83,16 @@ TResult RunCli(const TTempDir& dir, std::vector<std::string> args,
     ::unlink(outPath.c_str());
     ::unlink(errPath.c_str());
     return r;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
 }
 
 TEST(CommandLine, ParsesEachCommandWithItsOptionsAnywhere) {
@@ -233,6 +244,101 @@ TEST(Cli, UnpacksAnArchiveWithTheLogOnStandardOutput) {
     EXPECT_NE(r.Out.find("GRP  [00000008]: "), std::string::npos);
     const TBytes stream = ChunkStream(Chunks(TextData(70000)));
     EXPECT_EQ(ReadFile(dir / "raw/sub/b"), TBytes(stream.begin() + 4, stream.end()));
+}
+
+// The listing goes to standard output alone, as the log does, and nothing is written.
+TEST(Cli, ListsTheCatalogueAndWritesNothing) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Stored("a.txt", "alpha"),
+                                      Group(AnsiName("Ресурсы"), {Compressed("b", TextData(10))}),
+                                      OtherKind("odd", 9), Stored("../x", "up")}))
+                  .Bytes);
+    auto r = RunCli(dir, {"list", dir / "in.pkg"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "FILE a.txt\nGRP  Ресурсы/\nZL02 Ресурсы/b\nKIND odd\nSKIP ../x\n");
+    EXPECT_EQ(r.Err, "");
+    r = RunCli(dir, {"list", "--long", dir / "in.pkg"});
+    EXPECT_EQ(r.Status, 0);
+    const std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_EQ(lines.size(), 5u) << r.Out;
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("FILE 5 [0-9A-F]{8} a\\.txt"))) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex("GRP  - [0-9A-F]{8} Ресурсы/"))) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("ZL02 10 [0-9A-F]{8} Ресурсы/b")))
+        << lines[2];
+    EXPECT_EQ(ListDir(dir.Path()), Lines{"in.pkg"});
+}
+
+// Each path that matched nothing is an error line once the run is over, in the order given,
+// before any error that ended the run; what was matched is written.
+TEST(Cli, SelectedPathsThatMatchNothingAreErrorsAfterTheRun) {
+    TTempDir dir;
+    const auto archive = Group(
+        "", {Stored("readme.txt", "r"),
+             Group("data", {Compressed("units.txt", TextData(10)), Stored("palette.bin", "p")}),
+             Group("docs", {})});
+    WriteFile(dir / "in.pkg", BuildArchive(archive).Bytes);
+    TBytes cut = BuildArchive(Group("", {Stored("a", "1"), Stored("b", "0123456789")})).Bytes;
+    cut.resize(cut.size() - 3);
+    WriteFile(dir / "cut.pkg", cut);
+    const std::string cli = "dorvane-cli: ";
+    struct TCase {
+        std::string Archive;
+        std::vector<std::string> Paths;
+        int Status;
+        std::string Out; // with OUT for the destination
+        std::string Err;
+    };
+    const TCase cases[] = {
+        {"in.pkg", {"data/*.txt"}, 0, "GRP : OUT\nGRP : OUT/data\nZL02: OUT/data/units.txt\n", ""},
+        {"in.pkg",
+         {"nothing", "data/u*", "none/*"},
+         1,
+         "GRP : OUT\nGRP : OUT/data\nZL02: OUT/data/units.txt\n",
+         cli + "nothing: Not found in archive.\n" + cli + "none/*: Not found in archive.\n"},
+        // An empty group named is made, and matched.
+        {"in.pkg", {"docs/"}, 0, "GRP : OUT\nGRP : OUT/docs\n", ""},
+        {"cut.pkg",
+         {"b", "c"},
+         1,
+         "GRP : OUT\nFILE: OUT/b\nBAD : OUT/b\n",
+         cli + "c: Not found in archive.\n" + cli + "DIR/cut.pkg: Incomplete files: 1.\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Paths.front());
+        const std::string out = dir / ("out" + std::to_string(++n));
+        std::vector<std::string> args = {"pkg", dir / c.Archive, out};
+        args.insert(args.end(), c.Paths.begin(), c.Paths.end());
+        const auto r = RunCli(dir, args);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Out, std::regex_replace(c.Out, std::regex("OUT"), out));
+        EXPECT_EQ(r.Err, std::regex_replace(c.Err, std::regex("DIR"), dir.Path()));
+    }
+}
+
+// A second run with --keep writes only what is missing and leaves what stands as it is.
+TEST(Cli, KeepLeavesWhatStandsAndWritesWhatIsMissing) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "new"), Stored("b", "new"),
+                                                      Compressed("c", TextData(100))}))
+                                  .Bytes);
+    std::filesystem::create_directories(dir / "out");
+    WriteFile(dir / "out/a", ToBytes("mine"));
+    WriteFile(dir / "out/c", ToBytes("mine too"));
+    const auto r = RunCli(dir, {"pkg", "--keep", "--addr", dir / "in.pkg", dir / "out"});
+    EXPECT_EQ(r.Status, 0);
+    const std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_EQ(lines.size(), 4u) << r.Out;
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex("KEEP \\[[0-9A-F]{8}\\]: .*/out/a")))
+        << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("FILE \\[[0-9A-F]{8}\\]: .*/out/b")))
+        << lines[2];
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex("KEEP \\[[0-9A-F]{8}\\]: .*/out/c")))
+        << lines[3];
+    EXPECT_EQ(Slurp(dir / "out/a"), "mine");
+    EXPECT_EQ(Slurp(dir / "out/b"), "new");
+    EXPECT_EQ(Slurp(dir / "out/c"), "mine too");
 }
 
 TEST(Cli, UnpacksAZlFile) {
