@@ -8,7 +8,8 @@
 namespace dorvane {
 
 TConsoleOps::TConsoleOps(bool showAddr, bool raw, std::FILE* log, std::FILE* status)
-    : Addr(showAddr), Raw(raw), LogOut(log), StatusOut(status) {}
+    : Addr(showAddr), Raw(raw), LogOut(log), StatusOut(status),
+      LogOnScreen(status != nullptr && IsTerminal(log)) {}
 
 TConsoleOps::~TConsoleOps() {
     ClearStatus();
@@ -19,7 +20,9 @@ bool TConsoleOps::Stopped() {
 }
 
 void TConsoleOps::Log(const std::string& line) {
-    if (Shown)
+    // A log line on the status line's screen must not run on from it; a log that goes elsewhere
+    // leaves the status line standing.
+    if (Shown && LogOnScreen)
         ClearStatus();
     std::fwrite(line.data(), 1, line.size(), LogOut);
     std::fputc('\n', LogOut);
@@ -29,8 +32,10 @@ void TConsoleOps::Log(const std::string& line) {
 }
 
 void TConsoleOps::SetStatusText(const std::string& text) {
+    // An emptied text (a group's walk ended) waits for the next redraw like any other: forced,
+    // it would take the path off the line at every group's end.
     Status = text;
-    Redraw(text.empty());
+    Redraw();
 }
 
 void TConsoleOps::SetProgressMax(std::uint32_t max) {
@@ -39,12 +44,12 @@ void TConsoleOps::SetProgressMax(std::uint32_t max) {
 
 void TConsoleOps::SetProgressPos(std::uint32_t pos) {
     Pos = pos;
-    Redraw(false);
+    Redraw();
 }
 
 void TConsoleOps::SetRunProgress(const TRunProgress& progress) {
     Run = progress;
-    Redraw(false);
+    Redraw();
 }
 
 void TConsoleOps::ClearStatus() {
@@ -55,12 +60,12 @@ void TConsoleOps::ClearStatus() {
     Shown = false;
 }
 
-void TConsoleOps::Redraw(bool force) {
+void TConsoleOps::Redraw() {
     if (StatusOut == nullptr)
         return;
     // A terminal redrawn for every one of 100,000 items would cost more than the items.
     auto now = std::chrono::steady_clock::now();
-    if (!force && now - LastDraw < std::chrono::milliseconds(100))
+    if (now - LastDraw < std::chrono::milliseconds(100))
         return;
     LastDraw = now;
     std::fflush(LogOut); // log lines first, so that the status line stays last

@@ -33,12 +33,13 @@ public:
     void ClearStatus();
 
 private:
-    void Redraw(bool force);
+    void Redraw();
 
     bool Addr;
     bool Raw;
     std::FILE* LogOut;
     std::FILE* StatusOut; // null when standard error is not a terminal
+    bool LogOnScreen;     // the log goes to a terminal too
     std::string Status;
     std::uint32_t Max = 0;
     std::uint32_t Pos = 0;

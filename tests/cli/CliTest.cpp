@@ -720,6 +720,9 @@ TEST(Cli, ProgressOnATerminalFitsItsWidthAndIsClearedAtTheEnd) {
         lines.push_back(shown.substr(at + redraw.size(), next - at - redraw.size()));
         at = next == std::string::npos ? shown.size() : next;
     }
+    // The log goes to a file: nothing takes the line off the screen between its redraws.
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_NE(lines[i], "") << "cleared before redraw " << i + 1 << " of " << lines.size();
     bool pathSeen = false;
     for (const auto& line : lines) {
         SCOPED_TRACE(line);
