@@ -4,6 +4,7 @@
 #include "cli/StatusLine.h"
 #include "tests/support/RunHelpers.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <regex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,6 +93,35 @@ std::vector<std::string> SplitLines(const std::string& text) {
         at = end == std::string::npos ? text.size() : end + 1;
     }
     return lines;
+}
+
+// `text` with every run of exactly eight upper-case hex digits as "XXXXXXXX": an address.
+std::string WithoutAddresses(const std::string& text) {
+    const auto hex = [&](std::size_t i) {
+        return i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])) &&
+               !std::islower(static_cast<unsigned char>(text[i]));
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t run = 0;
+        while (hex(i + run))
+            ++run;
+        if (run == 8) {
+            out += "XXXXXXXX";
+            i += run;
+        } else {
+            out += text.substr(i, run == 0 ? 1 : run);
+            i += run == 0 ? 1 : run;
+        }
+    }
+    return out;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 TEST(CommandLine, ParsesEachCommandWithItsOptionsAnywhere) {
@@ -262,10 +291,9 @@ TEST(Cli, ListsTheCatalogueAndWritesNothing) {
     EXPECT_EQ(r.Status, 0);
     const std::vector<std::string> lines = SplitLines(r.Out);
     ASSERT_EQ(lines.size(), 5u) << r.Out;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("FILE 5 [0-9A-F]{8} a\\.txt"))) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("GRP  - [0-9A-F]{8} Ресурсы/"))) << lines[1];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("ZL02 10 [0-9A-F]{8} Ресурсы/b")))
-        << lines[2];
+    EXPECT_EQ(WithoutAddresses(lines[0]), "FILE 5 XXXXXXXX a.txt");
+    EXPECT_EQ(WithoutAddresses(lines[1]), "GRP  - XXXXXXXX Ресурсы/");
+    EXPECT_EQ(WithoutAddresses(lines[2]), "ZL02 10 XXXXXXXX Ресурсы/b");
     EXPECT_EQ(ListDir(dir.Path()), Lines{"in.pkg"});
 }
 
@@ -312,8 +340,8 @@ TEST(Cli, SelectedPathsThatMatchNothingAreErrorsAfterTheRun) {
         args.insert(args.end(), c.Paths.begin(), c.Paths.end());
         const auto r = RunCli(dir, args);
         EXPECT_EQ(r.Status, c.Status);
-        EXPECT_EQ(r.Out, std::regex_replace(c.Out, std::regex("OUT"), out));
-        EXPECT_EQ(r.Err, std::regex_replace(c.Err, std::regex("DIR"), dir.Path()));
+        EXPECT_EQ(r.Out, ReplaceAll(c.Out, "OUT", out));
+        EXPECT_EQ(r.Err, ReplaceAll(c.Err, "DIR", dir.Path()));
     }
 }
 
@@ -330,12 +358,10 @@ TEST(Cli, KeepLeavesWhatStandsAndWritesWhatIsMissing) {
     EXPECT_EQ(r.Status, 0);
     const std::vector<std::string> lines = SplitLines(r.Out);
     ASSERT_EQ(lines.size(), 4u) << r.Out;
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("KEEP \\[[0-9A-F]{8}\\]: .*/out/a")))
-        << lines[1];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("FILE \\[[0-9A-F]{8}\\]: .*/out/b")))
-        << lines[2];
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex("KEEP \\[[0-9A-F]{8}\\]: .*/out/c")))
-        << lines[3];
+    const std::string out = dir / "out";
+    EXPECT_EQ(WithoutAddresses(lines[1]), "KEEP [XXXXXXXX]: " + out + "/a");
+    EXPECT_EQ(WithoutAddresses(lines[2]), "FILE [XXXXXXXX]: " + out + "/b");
+    EXPECT_EQ(WithoutAddresses(lines[3]), "KEEP [XXXXXXXX]: " + out + "/c");
     EXPECT_EQ(Slurp(dir / "out/a"), "mine");
     EXPECT_EQ(Slurp(dir / "out/b"), "new");
     EXPECT_EQ(Slurp(dir / "out/c"), "mine too");
