@@ -16,19 +16,6 @@ _dorvane_cli_files() {
     fi
 }
 
-# Backslash-escapes the characters the shell would take apart in an archive path.
-_dorvane_cli_escape() {
-    local s=$1 out= c i
-    for ((i = 0; i < ${#s}; i++)); do
-        c=${s:i:1}
-        case $c in
-        [][\ \'\"\\\$\`\(\)\&\;\|\<\>\*\?\{\}\!\#~] | $'\t') out+=\\$c ;;
-        *) out+=$c ;;
-        esac
-    done
-    printf '%s\n' "$out"
-}
-
 # The word as typed, less an opening quote and the backslashes that escape characters.
 _dorvane_cli_dequote() {
     local s=$1 out= i
@@ -40,30 +27,50 @@ _dorvane_cli_dequote() {
     printf '%s\n' "$out"
 }
 
+# A listing longer than this offers nothing: a catalogue within the archive's limits can list
+# gigabytes (a thousand nested groups of long names), which the shell must never wait for.
+_dorvane_cli_listing_cap=$((64 << 20))
+
 # Completes an archive path from `dorvane-cli list ARCHIVE`, one level at a time, groups with
-# their trailing '/'. Says nothing when the command fails.
+# their trailing '/'. Says nothing when the command fails or its listing is too long.
 _dorvane_cli_archive_paths() {
-    local archive=$1 cur listing line path rest
+    local archive=$1 cur offers
     cur=$(_dorvane_cli_dequote "${COMP_WORDS[COMP_CWORD]}")
     [[ $archive == "~/"* ]] && archive=$HOME/${archive#"~/"}
     [[ $archive == -* ]] && archive=./$archive
-    listing=$(command dorvane-cli list "$archive" 2>/dev/null </dev/null) || return 0
+    # A pipe or a device would keep the listing waiting, and the shell with it.
+    [[ -f $archive ]] || return 0
+    # Filtered and escaped by awk as it streams past, so that the shell holds only the offers
+    # and takes no time over each line. Lines are "TAG  path": a four-letter tag, a space, the
+    # path; SKIP names lead outside DEST. Offered: the paths one level below what was typed.
+    # shellcheck disable=SC2016 # awk's own program
+    offers=$(
+        command dorvane-cli list "$archive" 2>/dev/null </dev/null |
+            head -c $((_dorvane_cli_listing_cap + 1)) |
+            CUR=$cur CAP=$_dorvane_cli_listing_cap LC_ALL=C awk '
+                BEGIN { cur = ENVIRON["CUR"]; cap = ENVIRON["CAP"] + 0 }
+                {
+                    total += length($0) + 1
+                    if (total > cap) exit 1
+                    if (length($0) <= 5 || substr($0, 1, 4) == "SKIP") next
+                    path = substr($0, 6)
+                    if (path == "/" || index(path, cur) != 1) next
+                    if (path == cur && path ~ /\/$/) next # typed in full: its contents follow
+                    rest = substr(path, length(cur) + 1)
+                    sub(/\/$/, "", rest)
+                    if (index(rest, "/")) next
+                    # Backslashes before the characters the shell would take apart.
+                    gsub(/[][ \t\047"\\$`()&;|<>*?{}!#~]/, "\\\\&", path)
+                    print path
+                }'
+        status=("${PIPESTATUS[@]}")
+        ((status[0] == 0 && status[2] == 0))
+    ) || return 0
     COMPREPLY=()
-    local groups=0
-    while IFS= read -r line; do
-        # "TAG  path": a four-letter tag, a space, the path. SKIP names lead outside DEST.
-        [[ ${#line} -gt 5 && ${line:0:4} != SKIP ]] || continue
-        path=${line:5}
-        [[ $path == "$cur"* && $path != / ]] || continue
-        [[ $path == */ && $path == "$cur" ]] && continue # typed in full: its contents follow
-        rest=${path#"$cur"}
-        rest=${rest%/}
-        [[ $rest == */* ]] && continue
-        [[ $path == */ ]] && groups=1
-        COMPREPLY+=("$(_dorvane_cli_escape "$path")")
-    done <<<"$listing"
+    [[ -n $offers ]] || return 0
+    mapfile -t COMPREPLY <<<"$offers"
     # After a group, the next level follows without a space.
-    ((groups)) && compopt -o nospace 2>/dev/null
+    [[ $offers == */ || $offers == */$'\n'* ]] && compopt -o nospace 2>/dev/null
     return 0
 }
 

@@ -15,6 +15,9 @@ cat >bin/dorvane-cli <<'STANDIN'
 #!/bin/sh
 echo "$*" >>"$CALLS"
 [ "$1" = list ] || exit 2
+cat -- "$2" >/dev/null # opened as the program opens it
+# An endless listing stands for one longer than any shell should hold.
+[ -z "${ENDLESS:-}" ] || exec yes "FILE $ENDLESS"
 printf '%s' "$LISTING"
 exit "${LIST_STATUS:-0}"
 STANDIN
@@ -75,6 +78,29 @@ check() {
     fi
 }
 
+# check_word NAME: the only offer for the listing's one path, typed up to its first character,
+# is read back by the shell as NAME itself.
+check_word() {
+    local name=$1 word
+    COMP_WORDS=(dorvane-cli pkg common.pkg out "${name:0:1}")
+    [[ ${name:0:1} == [\$\`\'\"\!\#\~\\] ]] && COMP_WORDS[4]=\\${name:0:1}
+    COMP_CWORD=4
+    COMPREPLY=()
+    _dorvane_cli 2>"$aux/stderr"
+    if ((${#COMPREPLY[@]} != 1)); then
+        echo "FAIL: '$name' offered ${#COMPREPLY[@]} words: ${COMPREPLY[*]}"
+        failures=$((failures + 1))
+        return
+    fi
+    eval "set -- ${COMPREPLY[0]}"
+    if (($# != 1)) || [[ $1 != "$name" ]]; then
+        echo "FAIL: '$name' offered '${COMPREPLY[0]}', which the shell reads as '$*'"
+        failures=$((failures + 1))
+    else
+        echo "ok: '$name' -> '${COMPREPLY[0]}'"
+    fi
+}
+
 # The first word: the commands and the two global options.
 check "dorvane-cli " "--help --version list pkg zl"
 check "dorvane-cli p" "pkg"
@@ -120,6 +146,39 @@ check "dorvane-cli pkg common.pkg out Ресурсы/" "Ресурсы/Имен�
 check "dorvane-cli pkg common.pkg out my\\ f" "my\\ file\\ \\(1\\).txt"
 check "dorvane-cli pkg common.pkg out ../" ""
 check "dorvane-cli pkg common.pkg out x" ""
+
+# Names that the shell would take apart, expand or run are offered so that the word the shell
+# then reads is the name itself, and nothing runs.
+# shellcheck disable=SC2016 # the names are meant literally
+hostile=('a$(touch ran1)b' 'a`touch ran2`b' "q'x\"y" 'g*?[x]{1,2}' 'h!#~;&|<>' 'back\slash' '$HOME')
+for name in "${hostile[@]}"; do
+    LISTING="FILE $name"$'\n' check_word "$name"
+done
+[[ ! -e ran1 && ! -e ran2 ]] || {
+    echo "FAIL: completing a name ran a command"
+    failures=$((failures + 1))
+}
+
+# A listing too long to hold (a hostile archive's), and an archive that is a pipe, offer nothing
+# and end.
+bounded() {
+    local what=$1 got
+    # shellcheck disable=SC2016 # the child shell expands it
+    got=$(timeout 60 bash --norc --noprofile -c 'source "$1"; shift
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _dorvane_cli
+        printf "%s\n" "${COMPREPLY[@]}"' - "$script" "${@:2}" 2>&1)
+    local status=$?
+    if ((status != 0)) || [[ -n $got ]]; then
+        echo "FAIL: $what: status $status, offered '$got'"
+        failures=$((failures + 1))
+    else
+        echo "ok: $what offers nothing"
+    fi
+}
+ENDLESS=data/x bounded "an endless listing" dorvane-cli pkg common.pkg out d
+mkfifo pipe.pkg
+bounded "an archive that is a pipe" dorvane-cli pkg pipe.pkg out d
+rm pipe.pkg
 
 # A listing that fails offers nothing and says nothing, whatever it printed.
 LIST_STATUS=1
