@@ -15,6 +15,11 @@ void TCatalogue::Clear() {
     Items.clear();
 }
 
+void TCatalogue::Rewind(std::uint32_t groups, std::uint32_t items) {
+    Groups.resize(std::min<std::size_t>(Groups.size(), groups));
+    Items.resize(std::min<std::size_t>(Items.size(), items));
+}
+
 const TGroupRec& TCatalogue::ReadGroupHeader(TInputFile& in) {
     CheckedSlot(std::uint64_t(GroupCount()) + 1, MaxGroups);
     std::array<std::uint8_t, GroupHeaderSize> bytes;

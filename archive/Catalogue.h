@@ -64,6 +64,10 @@ public:
     // 2^31 or more is a "Range check error" before any record is read.
     TGroupItems ReadGroup(TInputFile& in, std::uint32_t position);
 
+    // Forgets every record read since the table held `groups` group headers and `items` item
+    // records, their slots taken again by the next ones read.
+    void Rewind(std::uint32_t groups, std::uint32_t items);
+
     // A 63-byte name field: the bytes before the first NUL, decoded to UTF-8.
     std::string ReadFixedName(TByteReader& record);
 

@@ -58,12 +58,17 @@ public:
                 // Holds something until read to its end.
                 const std::size_t at = Way.size();
                 Way.push_back({});
+                const std::uint32_t groups = Cat.GroupCount(), records = Cat.ItemCount();
                 bool any = false;
                 if (!CountGroup(offset, false, any))
                     return false;
                 Way[at].Holds = any;
                 Way[at].Below = static_cast<std::uint32_t>(Way.size() - at - 1);
                 holds = holds || any;
+                // The walk never reads a group that holds nothing: nor do the slots it took,
+                // which the walk's table gives to the groups after it.
+                if (!any)
+                    Cat.Rewind(groups, records);
             }
         }
         Path.resize(length);

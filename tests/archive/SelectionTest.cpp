@@ -177,4 +177,47 @@ TEST(Selection, ADamagedCatalogueBelowAGroupOnTheWayStillEndsTheRun) {
     }
 }
 
+// Groups on the way that hold nothing are read by the count but never by the walk: they take
+// none of the walk's table, so the count meets the table's limit only where the walk would, and
+// only the groups that lead to the file are made.
+TEST(Selection, GroupsOnTheWayThatHoldNothingTakeNoSlotOfTheTable) {
+    struct TCase {
+        std::uint32_t Idle;   // groups of "a", holding nothing
+        std::uint32_t Before; // groups of "b" before "t", which holds the file
+        bool Holding;         // those groups hold a file too: the walk reads each of them
+    };
+    // With "b" holding 998 groups, "t" is the 1001st group the walk reads.
+    const TCase cases[] = {{600, 500, false}, {600, 997, false}, {600, 998, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Idle << " idle, " << c.Before << " before");
+        std::vector<TEntry> idle(c.Idle, Group("s", {}));
+        std::vector<TEntry> b(c.Before, Group("s", {}));
+        if (c.Holding)
+            b.assign(c.Before, Group("s", {Stored("y.md", "s")}));
+        b.push_back(Group("t", {Stored("y.md", "y")}));
+        const TEntry tree = Group("", {Group("a", idle), Group("b", b)});
+        TTempDir dir;
+        TFakeOps ops;
+        const std::string out = dir / "out";
+        const auto run =
+            RunArchive(dir, BuildArchive(tree).Bytes, ops, out, RealFileSystem(), {{"*/*/y.md"}});
+        if (!c.Holding) {
+            EXPECT_EQ(run.Error, std::nullopt);
+            EXPECT_EQ(run.Lines, (Lines{"GRP : " + out, "GRP : " + out + "/b",
+                                        "GRP : " + out + "/b/t", "FILE: " + out + "/b/t/y.md"}));
+            EXPECT_EQ(OnDisk(out), (Lines{"b/", "b/t/", "b/t/y.md"}));
+            EXPECT_TRUE(ops.RunReports.front().Progress.Counted);
+            EXPECT_EQ(ops.RunReports.front().Progress.FilesTotal, 1u);
+        } else {
+            // The walk's own limit: the count meets it too, and does not count.
+            EXPECT_EQ(run.Error, "Range check error");
+            // Its line comes before it is read.
+            ASSERT_EQ(run.Lines.size(), 3 + 2 * c.Before);
+            EXPECT_EQ(run.Lines.back(), "GRP : " + out + "/b/t");
+            EXPECT_EQ(run.Tally.Files, c.Before);
+            EXPECT_FALSE(ops.RunReports.front().Progress.Counted);
+        }
+    }
+}
+
 } // namespace
