@@ -124,13 +124,19 @@ for f in /usr/share/applications/dorvane.desktop \
   /usr/share/mime/packages/dorvane-zl.xml \
   /usr/share/icons/hicolor/scalable/apps/dorvane.svg \
   /usr/share/bash-completion/completions/dorvane-cli \
-  /usr/include/zemt.h; do
+  /usr/include/zemt.h \
+  /usr/share/qt6/translations/qtbase_ru.qm; do
   [ -s "$f" ] || fail "missing $f"
   echo "$f"
 done
 bash --norc -c 'source /usr/share/bash-completion/completions/dorvane-cli
                 complete -p dorvane-cli' || fail "the completion does not load"
 
+# The system's MIME database takes the type in when shared-mime-info is there (Qt brings it).
+if [ -f /usr/share/mime/magic ]; then
+  grep -aq 'application/x-dorvane-zl' /usr/share/mime/magic || fail "the MIME database lacks ZL"
+  echo "the MIME database knows application/x-dorvane-zl"
+fi
 echo "== ldd"
 for prog in /usr/bin/dorvane-cli /usr/bin/dorvane; do
   ldd "$prog" >ldd.txt
