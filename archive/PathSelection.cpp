@@ -159,22 +159,29 @@ bool MatchName(std::string_view pattern, std::string_view name) {
 }
 
 TPathSelection::TPathSelection(const std::vector<std::string>& paths) {
-    for (const std::string& text : paths)
-        Paths.push_back({text, SplitPattern(text), false});
+    for (const std::string& text : paths) {
+        // Decoded once: every path the run reaches is matched against them.
+        std::vector<std::u32string> names;
+        for (const std::string& name : SplitPattern(text))
+            names.push_back(CodePoints(name));
+        Paths.push_back({text, std::move(names), false});
+    }
 }
 
 template <class TOnSelected>
 TPathFit TPathSelection::Fit(std::string_view path, TOnSelected onSelected) const {
     if (Paths.empty())
         return TPathFit::Selected;
-    const std::vector<std::string_view> names = SplitPath(path);
+    std::vector<std::u32string> names;
+    for (const std::string_view name : SplitPath(path))
+        names.push_back(CodePoints(name));
     TPathFit fit = TPathFit::Outside;
     for (std::size_t k = 0; k < Paths.size(); ++k) {
-        const std::vector<std::string>& patterns = Paths[k].Names;
+        const std::vector<std::u32string>& patterns = Paths[k].Names;
         const std::size_t common = std::min(patterns.size(), names.size());
         bool matches = true;
         for (std::size_t i = 0; matches && i < common; ++i)
-            matches = MatchName(patterns[i], names[i]);
+            matches = MatchPoints(patterns[i], names[i]);
         if (!matches)
             continue;
         if (patterns.size() <= names.size()) {

@@ -37,8 +37,8 @@ public:
 
 private:
     struct TPath {
-        std::string Text;               // as given
-        std::vector<std::string> Names; // its patterns, one per name
+        std::string Text;                  // as given
+        std::vector<std::u32string> Names; // its patterns, one per name, as code points
         bool Met = false;
     };
     template <class TOnSelected> TPathFit Fit(std::string_view path, TOnSelected onSelected) const;

@@ -110,7 +110,7 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
                     // this one is named.
                     for (; ahead - first < total && !Behind->Full(); ++ahead) {
                         const TItemRec next = Cat.Item(ahead);
-                        if (!StartsAhead(next, folder, Within.substr(0, withinLength) + next.Name))
+                        if (!StartsAhead(next, folder, withinLength))
                             break;
                         StartBehind(next, ahead, Path.substr(0, dirLength) + PathDelim + next.Name,
                                     folder);
@@ -142,8 +142,13 @@ bool TPkgUnpacker::GoesBehind(const TItemRec& item, TGroupFolder& group) {
     return true;
 }
 
-bool TPkgUnpacker::StartsAhead(const TItemRec& item, TGroupFolder& group, std::string_view path) {
-    if (!GoesBehind(item, group) || Selection.Judge(path) != TPathFit::Selected)
+bool TPkgUnpacker::StartsAhead(const TItemRec& item, TGroupFolder& group,
+                               std::size_t groupPathLength) {
+    if (!GoesBehind(item, group))
+        return false;
+    // Its archive path is built only where a selection may leave it out.
+    if (!Selection.All() &&
+        Selection.Judge(Within.substr(0, groupPathLength) + item.Name) != TPathFit::Selected)
         return false;
     // A name taken in a folder that was there is left for its turn rather than written for
     // nothing; in a folder the run made, only the run's own files can take one, met at their

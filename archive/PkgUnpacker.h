@@ -82,8 +82,9 @@ private:
 
     // Whether `item` is a small stored file of the group at hand, written ahead of its naming.
     bool GoesBehind(const TItemRec& item, TGroupFolder& group);
-    // Whether the item after the one at hand, named `path` in the archive, may be started ahead.
-    bool StartsAhead(const TItemRec& item, TGroupFolder& group, std::string_view path);
+    // Whether an item after the one at hand may be started ahead; its group's archive path is
+    // the first `groupPathLength` characters of Within.
+    bool StartsAhead(const TItemRec& item, TGroupFolder& group, std::size_t groupPathLength);
     // Reads the data of item `index` and starts writing it as `path`; what reading raises is
     // raised when it is named.
     void StartBehind(const TItemRec& item, std::uint32_t index, const std::string& path,
