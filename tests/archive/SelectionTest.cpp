@@ -22,6 +22,9 @@ TEntry Tree() {
                      Group("other", {Stored("z.txt", "z")}),
                      Stored("../up", "u"),
                      Group("data", {Stored("e.txt", "e")}),
+                     // Small files, written ahead of their turn where the selection takes them.
+                     Group("mixed", {Stored("m1.txt", "1"), Stored("m2.bin", "2"),
+                                     Stored("m3.txt", "3"), Stored("m4.bin", "4")}),
                  });
 }
 
@@ -103,6 +106,14 @@ TEST(Selection, WritesWhatIsSelectedAndTheGroupsOnTheWay) {
          1,
          1,
          1},
+        // A file left out between selected ones is not written ahead either.
+        {{"mixed/*.txt"},
+         {"GRP .", "GRP mixed", "FILE mixed/m1.txt", "FILE mixed/m3.txt"},
+         {"mixed/", "mixed/m1.txt", "mixed/m3.txt"},
+         {},
+         2,
+         2,
+         2},
         // A ".." item is passed over with its line only when selected.
         {{"../up", "a.txt"}, {"GRP .", "FILE a.txt", "SKIP ../up"}, {"a.txt"}, {}, 2, 6, 1},
         {{"[.][.]/*"}, {"GRP .", "SKIP ../up"}, {}, {}, 1, 1, 0},
