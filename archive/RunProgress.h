@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace dorvane {
 
@@ -32,6 +33,14 @@ struct TRunTally {
     std::uint32_t Files = 0;
     std::uint32_t Folders = 0; // group folders walked, the destination itself not counted
     std::uint64_t Bytes = 0;
+};
+
+// What a run that went through tells about a file it did not handle as asked: not an error,
+// since the rest of its work stands, but not to go unseen.
+struct TRunNote {
+    std::string Path;
+    std::string Text;
+    bool operator==(const TRunNote&) const = default;
 };
 
 } // namespace dorvane

@@ -46,6 +46,7 @@ namespace LogTag {
 inline constexpr std::string_view Group = "GRP ";
 inline constexpr std::string_view File = "FILE";
 inline constexpr std::string_view Compressed = "ZL02";
+inline constexpr std::string_view Zl01 = "ZL01"; // a file packed in the older ZL form
 inline constexpr std::string_view Single = "ZL: ";
 inline constexpr std::string_view Skipped = "SKIP";
 inline constexpr std::string_view Incomplete = "BAD ";

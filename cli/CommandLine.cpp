@@ -58,6 +58,30 @@ public:
                           "order a run walks them. Nothing is written.");
         list->add_flag("--long", cmd.Long, "show each line's size and address");
         Operand(list, "ARCHIVE", cmd.Input, "the PKG archive");
+
+        CLI::App* packZl =
+            Command("pack-zl", "[--zl01] [--level N] FILE OUT", "pack one file as a ZL file",
+                    TCommandLine::TAction::PackZl, cmd);
+        packZl->description(
+            "Packs the file FILE as the ZL file OUT, which 'zl' unpacks back to FILE.\n"
+            "FILE must hold something and less than 256 MiB.");
+        packZl->add_flag("--zl01", cmd.Zl01, "write the older form, with no length in its header");
+        LevelOption(packZl, cmd);
+        Operand(packZl, "FILE", cmd.Input, "the file to pack");
+        Operand(packZl, "OUT", cmd.Output, "the ZL file to write, replaced if there");
+
+        CLI::App* repack =
+            Command("repack", "[--level N] ARCHIVE DIR OUT",
+                    "patch an archive with the files in DIR", TCommandLine::TAction::Repack, cmd);
+        repack->description(
+            "Writes OUT, a copy of the archive ARCHIVE in which every item whose file in\n"
+            "DIR (where 'pkg' unpacks it) holds something new takes that content. All\n"
+            "else stays byte for byte; files in DIR that the archive does not name are\n"
+            "reported and not packed. The log lines name the files put back.");
+        LevelOption(repack, cmd);
+        Operand(repack, "ARCHIVE", cmd.Input, "the PKG archive");
+        Operand(repack, "DIR", cmd.Dest, "the folder of files, laid out as 'pkg' unpacks them");
+        Operand(repack, "OUT", cmd.Output, "the archive to write, replaced if there; not ARCHIVE");
     }
 
     bool Knows(const std::string& command) const {
@@ -84,6 +108,14 @@ private:
 
     static void AddrFlag(CLI::App* sub, TCommandLine& cmd) {
         sub->add_flag("--addr", cmd.ShowAddr, "show each line's address in the file");
+    }
+
+    static void LevelOption(CLI::App* sub, TCommandLine& cmd) {
+        sub->add_option("--level", cmd.Level,
+                        "compression level, 0 (none) to 12 (smallest); 9 if\n"
+                        "not given")
+            ->type_name("N")
+            ->check(CLI::Range(0, 12).description(""));
     }
 
     static void Operand(CLI::App* sub, const char* name, std::string& into,

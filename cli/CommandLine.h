@@ -6,14 +6,17 @@
 namespace dorvane {
 
 struct TCommandLine {
-    enum class TAction { Pkg, Zl, List, Help, Version };
+    enum class TAction { Pkg, Zl, List, PackZl, Repack, Help, Version };
     TAction Action = TAction::Help;
     bool ShowAddr = false;
     bool Raw = false;
     bool Keep = false;
     bool Long = false;
+    bool Zl01 = false;
+    int Level = 9;
     std::string Input;
-    std::string Dest;
+    std::string Dest;   // where `pkg` and `zl` unpack to; the folder `repack` takes files from
+    std::string Output; // the file `pack-zl` and `repack` write
     std::vector<std::string> Paths; // the archive paths a `pkg` run is limited to
     std::string HelpText;           // with Help: the program's or the command's help
 };

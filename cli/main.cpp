@@ -19,13 +19,19 @@ namespace {
 
 TRunInput RunInputOf(const TCommandLine& cmd) {
     using TMode = TRunInput::TMode;
-    const TMode mode = cmd.Action == TCommandLine::TAction::Pkg  ? TMode::Archive
-                       : cmd.Action == TCommandLine::TAction::Zl ? TMode::SingleFile
-                                                                 : TMode::List;
+    using TAction = TCommandLine::TAction;
+    const TMode mode = cmd.Action == TAction::Pkg      ? TMode::Archive
+                       : cmd.Action == TAction::Zl     ? TMode::SingleFile
+                       : cmd.Action == TAction::PackZl ? TMode::PackZl
+                       : cmd.Action == TAction::Repack ? TMode::Repack
+                                                       : TMode::List;
     TRunInput input(mode, cmd.Input, cmd.Dest);
+    input.Output = cmd.Output;
     input.Selection = cmd.Paths;
     input.Keep = cmd.Keep;
     input.Long = cmd.Long;
+    input.Zl01 = cmd.Zl01;
+    input.Level = cmd.Level;
     return input;
 }
 
@@ -69,13 +75,16 @@ int main(int argc, char** argv) {
         return 128 + signal;
     if (!end.Error && logLost)
         end.Error = LogWriteError;
-    // The error that ended the run comes last, after the paths that selected nothing.
+    // The error that ended the run comes last, after the paths that selected nothing and the
+    // files left out.
     for (const std::string& path : end.Unmatched)
         std::fputs(ErrorLine(NotFoundText, path).c_str(), stderr);
+    for (const TRunNote& note : end.Notes)
+        std::fputs(ErrorLine(note.Text, note.Path).c_str(), stderr);
     if (end.Error)
         std::fputs(ErrorLine(*end.Error, end.Error == LogWriteError ? "" : end.ErrorFile).c_str(),
                    stderr);
-    if (end.Error || !end.Unmatched.empty())
+    if (end.Error || !end.Unmatched.empty() || !end.Notes.empty())
         return 1;
     return end.Stopped ? 130 : 0;
 }

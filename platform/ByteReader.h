@@ -27,4 +27,10 @@ inline std::uint32_t LoadWord(const std::uint8_t* bytes) {
            std::uint32_t(bytes[3]) << 24;
 }
 
+// Stores `word` little-endian in the four bytes at `bytes`.
+inline void StoreWord(std::uint8_t* bytes, std::uint32_t word) {
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
+}
+
 } // namespace dorvane

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace dorvane {
 
@@ -57,6 +58,11 @@ public:
     virtual int InfoAt(TSysFile dir, const std::string& name, TEntryInfo& info) = 0;
     virtual int MakeFolderIn(TSysFile dir, const std::string& name) = 0;
     virtual int CreateIn(TSysFile dir, const std::string& name, TCreate how, TSysFile& file) = 0;
+    // A plain file to read: ELOOP for a link at the name, EISDIR for a folder, EINVAL for
+    // anything else that is not a plain file (a pipe is never waited for).
+    virtual int OpenFileIn(TSysFile dir, const std::string& name, TSysFile& file) = 0;
+    // The names in a folder, "." and ".." left out, in no particular order.
+    virtual int ListFolder(TSysFile dir, std::vector<std::string>& names) = 0;
     virtual int Link(TSysFile dir, const std::string& from, const std::string& to) = 0;
     // Gives an unnamed file its first name.
     virtual int LinkUnnamed(TSysFile file, TSysFile dir, const std::string& name) = 0;
@@ -72,6 +78,10 @@ public:
                        std::size_t& got) = 0;
     // One write at the file's end: `done` may come out short, 0 when nothing more fits.
     virtual int Write(TSysFile file, const void* data, std::size_t count, std::size_t& done) = 0;
+    // One write at `at`, over what the file holds there; the place the next Write goes to
+    // stays where it was.
+    virtual int WriteAt(TSysFile file, const void* data, std::size_t count, std::uint64_t at,
+                        std::size_t& done) = 0;
     // Copies inside the system, from `at` of one file to the end of another; `done` 0 when the
     // input has ended or the output cannot grow. EXDEV, EINVAL, ENOSYS or EOPNOTSUPP where
     // the two files cannot be copied that way.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
@@ -166,6 +167,54 @@ public:
         return EINVAL;
     }
 
+    int OpenFileIn(TSysFile dir, const std::string& name, TSysFile& file) override {
+        // Without waiting: a pipe put at the name must not hold the run up.
+        const int fd =
+            ::openat(Fd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        struct stat st {};
+        int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+        if (err == 0 && !S_ISREG(st.st_mode))
+            err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        if (err == 0 && ::fcntl(fd, F_SETFL, 0) != 0)
+            err = errno;
+        if (err != 0) {
+            ::close(fd);
+            return err;
+        }
+        file = fd;
+        return 0;
+    }
+
+    int ListFolder(TSysFile dir, std::vector<std::string>& names) override {
+        // The handle only reaches the folder; reading it takes one opened for reading.
+        const int fd = ::openat(Fd(dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        DIR* listing = ::fdopendir(fd);
+        if (listing == nullptr) {
+            const int err = errno;
+            ::close(fd);
+            return err;
+        }
+        names.clear();
+        int err = 0;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(listing);
+            if (entry == nullptr) {
+                err = errno;
+                break;
+            }
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(listing);
+        return err;
+    }
+
     int Link(TSysFile dir, const std::string& from, const std::string& to) override {
         return Result(::linkat(Fd(dir), from.c_str(), Fd(dir), to.c_str(), 0));
     }
@@ -225,6 +274,19 @@ public:
     int Write(TSysFile file, const void* data, std::size_t count, std::size_t& done) override {
         for (;;) {
             const ssize_t n = ::write(Fd(file), data, count);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            done = static_cast<std::size_t>(n);
+            return 0;
+        }
+    }
+
+    int WriteAt(TSysFile file, const void* data, std::size_t count, std::uint64_t at,
+                std::size_t& done) override {
+        for (;;) {
+            const ssize_t n = ::pwrite(Fd(file), data, count, static_cast<off_t>(at));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)

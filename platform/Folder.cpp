@@ -74,30 +74,54 @@ int TFolder::Walk(const std::string& relative, bool make, TOpenFile& reached, bo
     return err;
 }
 
+int TFolder::Reach(const std::string& relative, TOpenFile& reached, bool& link) const {
+    link = false;
+    if (!relative.empty()) {
+        TSysFile file = NoFile;
+        const int err = System->OpenBeneath(Handle(), relative, file);
+        if (err == 0) {
+            reached = TOpenFile(*System, file);
+            return 0;
+        }
+        if (err == ELOOP || err == EXDEV) {
+            link = true;
+            return err;
+        }
+        if (err != ENOSYS)
+            return err;
+    }
+    // Without the kernel's help: one component at a time, none of them followed.
+    bool made = false;
+    return Walk(relative, false, reached, link, made);
+}
+
 std::optional<TFolder> TFolder::OpenBelow(std::string_view relative,
                                           const std::string& errorPath) const {
     const std::string rel = CleanRelative(relative);
-    const std::string path = rel.empty() ? FolderPath : JoinPath(FolderPath, rel);
-    if (!rel.empty()) {
-        TSysFile file = NoFile;
-        const int err = System->OpenBeneath(Handle(), rel, file);
-        if (err == 0)
-            return TFolder(*System, TOpenFile(*System, file), path);
-        if (err == ELOOP || err == EXDEV)
-            return std::nullopt;
-        if (err != ENOSYS)
-            RaiseSystemError(err, errorPath);
-    }
-
-    // Without the kernel's help: one component at a time, none of them followed.
     TOpenFile reached;
-    bool link = false, made = false;
-    const int err = Walk(rel, false, reached, link, made);
+    bool link = false;
+    const int err = Reach(rel, reached, link);
     if (link)
         return std::nullopt;
     if (err != 0)
         RaiseSystemError(err, errorPath);
-    return TFolder(*System, std::move(reached), path);
+    return TFolder(*System, std::move(reached),
+                   rel.empty() ? FolderPath : JoinPath(FolderPath, rel));
+}
+
+std::optional<TFolder> TFolder::FindBelow(std::string_view relative, const std::string& errorPath,
+                                          bool& link) const {
+    const std::string rel = CleanRelative(relative);
+    TOpenFile reached;
+    const int err = Reach(rel, reached, link);
+    if (link)
+        return std::nullopt;
+    if (err == ENOENT || err == ENOTDIR)
+        return std::nullopt;
+    if (err != 0)
+        RaiseSystemError(err, errorPath);
+    return TFolder(*System, std::move(reached),
+                   rel.empty() ? FolderPath : JoinPath(FolderPath, rel));
 }
 
 TMadeFolder TFolder::MakeBelow(std::string_view relative) const {

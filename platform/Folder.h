@@ -24,6 +24,10 @@ public:
     // The folder `relative` ('/'-separated, no "..") below this one; none when a symbolic
     // link stands in its way. Other failures raise the system's error for `errorPath`.
     std::optional<TFolder> OpenBelow(std::string_view relative, const std::string& errorPath) const;
+    // As OpenBelow, but none also where nothing stands at a name on the way, or a file does:
+    // `link` tells whether a symbolic link stood in the way.
+    std::optional<TFolder> FindBelow(std::string_view relative, const std::string& errorPath,
+                                     bool& link) const;
 
     // Creates the folder `relative` below this one with every missing parent, and opens it.
     // Failing to create one is not an error here (it shows when a file is written in it); a
@@ -37,6 +41,10 @@ public:
 private:
     TFolder(TFileSystem& fs, TOpenFile file, std::string path)
         : System(&fs), File(std::move(file)), FolderPath(std::move(path)) {}
+
+    // Reaches `relative` (clean) below this folder, following no link: 0 and the folder in
+    // `reached`, or the error, with `link` true when a symbolic link stood in the way.
+    int Reach(const std::string& relative, TOpenFile& reached, bool& link) const;
 
     // Walks `relative` (clean) from here one component at a time, following none, and making
     // each first when `make`: 0 with the last folder (this one for an empty `relative`) in

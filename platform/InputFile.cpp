@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace dorvane {
 
@@ -17,6 +18,9 @@ TInputFile::TInputFile(const std::string& path, TFileSystem& fs) : Name(path), S
         RaiseSystemError(err, path);
     Handle = TOpenFile(fs, file);
 }
+
+TInputFile::TInputFile(TOpenFile file, std::string path, TFileSystem& fs)
+    : Name(std::move(path)), System(fs), Handle(std::move(file)) {}
 
 void TInputFile::Seek(std::uint32_t position) {
     Pos = CheckedIoValue(position);

@@ -28,6 +28,8 @@ public:
     static constexpr std::size_t PageSize = 4096;
 
     explicit TInputFile(const std::string& path, TFileSystem& fs = RealFileSystem());
+    // A file already open; `path` names it in errors.
+    TInputFile(TOpenFile file, std::string path, TFileSystem& fs);
 
     // Positions of 2^31 or more lie outside what the formats can address: "I/O error 22".
     void Seek(std::uint32_t position);

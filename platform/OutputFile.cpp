@@ -48,8 +48,8 @@ TOutputFile::TOutputFile(const TOutputPlace& place)
     Open(!place.NewFolder);
 }
 
-TOutputFile::TOutputFile(const std::string& path, TFileSystem& fs)
-    : Fs(&fs), Name(FileNamePart(path)), Target(path) {
+TOutputFile::TOutputFile(const std::string& path, TFileSystem& fs, const TFileIdentity* input)
+    : Fs(&fs), Name(FileNamePart(path)), Target(path), Input(input) {
     CheckPathLength(path);
     if (IsSpecialName(Name))
         RaiseSystemError(EISDIR, path);
@@ -173,6 +173,21 @@ void TOutputFile::Write(const void* data, std::size_t count) {
         done += n;
     }
     Size += count;
+}
+
+void TOutputFile::WriteAt(const void* data, std::size_t count, std::uint64_t at) {
+    if (at > Size || count > Size - at)
+        Raise(EINVAL); // past what was written: a fault of the caller, never of the disk
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+        CheckAbort();
+        std::size_t n = 0;
+        const int err = Fs->WriteAt(File.Get(), from + done, count - done, at + done, n);
+        if (err != 0 || n == 0)
+            RaiseWriteError(err, Size, Target);
+        done += n;
+    }
 }
 
 std::uint64_t TOutputFile::AppendInSystem(const TInputFile& in, std::uint64_t at,

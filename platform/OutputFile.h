@@ -39,13 +39,19 @@ public:
     // Checks the target (length, a read-only file or a folder there) before
     // anything is written (in a new folder, when it is committed).
     explicit TOutputFile(const TOutputPlace& place);
-    // The file at `path`, in the folder it names (links on the way followed).
-    explicit TOutputFile(const std::string& path, TFileSystem& fs = RealFileSystem());
+    // The file at `path`, in the folder it names (links on the way followed); `input`, when
+    // given, is never replaced.
+    explicit TOutputFile(const std::string& path, TFileSystem& fs = RealFileSystem(),
+                         const TFileIdentity* input = nullptr);
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
 
     void Write(const void* data, std::size_t count);
+    // Writes over bytes already written, from `at`; the length stays as it is.
+    void WriteAt(const void* data, std::size_t count, std::uint64_t at);
+    // How long the file is so far.
+    std::uint64_t Length() const { return Size; }
     // Appends up to `count` bytes of `in` from `at` by a copy inside the system. Returns how
     // many were copied before the input ended or the system declined such a copy (0 when it
     // declines at once): the rest can still be written through memory.

@@ -4,6 +4,8 @@
 #include "archive/PkgUnpacker.h"
 #include "archive/WindowOps.h"
 #include "archive/ZlFile.h"
+#include "pack/ArchiveRepacker.h"
+#include "pack/ZlPacker.h"
 #include "platform/ScopeExit.h"
 #include "run/RunGuard.h"
 
@@ -21,8 +23,10 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
     // Idle again however the run leaves, a front end's finishing step throwing included.
     const TScopeExit backToIdle([this] { Current = TRunState::Idle; });
 
-    const bool archive = input.Mode == TRunInput::TMode::Archive;
-    const bool list = input.Mode == TRunInput::TMode::List;
+    using TMode = TRunInput::TMode;
+    const bool archive = input.Mode == TMode::Archive;
+    const bool list = input.Mode == TMode::List;
+    const bool repack = input.Mode == TMode::Repack;
     TRunEnd end;
     const auto start = std::chrono::steady_clock::now();
     const std::optional<TRunFailure> failure = RunGuardedFailure([&] {
@@ -38,6 +42,16 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
             unpacker.UnpackPkg(input.Input, input.Dest, {input.Selection, input.Keep});
         } else if (list) {
             ListArchive(input.Input, Ops, input.Long, Fs);
+        } else if (repack) {
+            TArchiveRepacker repacker(Ops, Fs);
+            const TScopeExit keepTally([&] {
+                end.Tally = repacker.Tally();
+                end.Notes = repacker.Notes();
+            });
+            repacker.Repack(input.Input, input.Dest, input.Output, input.Level);
+        } else if (input.Mode == TMode::PackZl) {
+            const TZlPacking how{input.Zl01 ? TZlForm::Zl01 : TZlForm::Zl02, input.Level};
+            end.Tally = {1, 0, PackZL(Ops, input.Input, input.Output, how, Fs)};
         } else {
             end.Tally = {1, 0, UnpackZL(Ops, input.Input, input.Dest, Fs)};
         }
@@ -50,7 +64,7 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
     }
     if (finish)
         finish(end);
-    end.Stopped = (archive || list) && Ops.Stopped();
+    end.Stopped = (archive || list || repack) && Ops.Stopped();
     end.CloseRequested = CloseAsked;
     return end;
 }

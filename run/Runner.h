@@ -13,10 +13,10 @@ namespace dorvane {
 
 class TWindowOps;
 
-// What one run does: unpacks an archive or a single ZL file, and where to, or lists an
-// archive's catalogue.
+// What one run does: unpacks an archive or a single ZL file, and where to, lists an archive's
+// catalogue, packs a file as a ZL file, or makes a copy of an archive with changed files put back.
 struct TRunInput {
-    enum class TMode { Archive, SingleFile, List };
+    enum class TMode { Archive, SingleFile, List, PackZl, Repack };
 
     TRunInput() = default;
     TRunInput(TMode mode, std::string input, std::string dest = {})
@@ -24,7 +24,8 @@ struct TRunInput {
 
     TMode Mode = TMode::Archive;
     std::string Input;
-    std::string Dest; // none for a listing
+    std::string Dest;   // the folder unpacked into, or the folder of files a repacking puts back
+    std::string Output; // the file a packing run writes
     // An archive run writes only the items these archive paths ('/'-separated, shell wildcards
     // within a component) name or lie below; every item when empty.
     std::vector<std::string> Selection;
@@ -32,6 +33,9 @@ struct TRunInput {
     bool Keep = false;
     // A listing gives each line the item's size and address.
     bool Long = false;
+    // Packing: the older ZL form, and the compression level.
+    bool Zl01 = false;
+    int Level = 9;
 };
 
 // How a run ended.
@@ -45,8 +49,10 @@ struct TRunEnd {
     double Seconds = 0;
     // The selected paths that matched no item, once the walk went through to its end.
     std::vector<std::string> Unmatched;
-    // The run took a stop request. A single-file run takes none: one that finished has done its
-    // whole job.
+    // What a repacking that was written did not take from its folder, or lost.
+    std::vector<TRunNote> Notes;
+    // The run took a stop request. A single-file run takes none, nor does packing one file: one
+    // that finished has done its whole job.
     bool Stopped = false;
     bool CloseRequested = false; // the front end was asked to close during the run
 };

@@ -78,6 +78,16 @@ int TFaultyFileSystem::CreateIn(TSysFile dir, const std::string& name, TCreate h
     return Real.CreateIn(dir, name, how, file);
 }
 
+int TFaultyFileSystem::OpenFileIn(TSysFile dir, const std::string& name, TSysFile& file) {
+    DORVANE_FAULT(OpenFileIn);
+    return Real.OpenFileIn(dir, name, file);
+}
+
+int TFaultyFileSystem::ListFolder(TSysFile dir, std::vector<std::string>& names) {
+    DORVANE_FAULT(ListFolder);
+    return Real.ListFolder(dir, names);
+}
+
 int TFaultyFileSystem::Link(TSysFile dir, const std::string& from, const std::string& to) {
     DORVANE_FAULT(Link);
     return Real.Link(dir, from, to);
@@ -134,6 +144,13 @@ int TFaultyFileSystem::Write(TSysFile file, const void* data, std::size_t count,
     const int err = Real.Write(file, data, count, done);
     Room -= std::min<std::uint64_t>(Room, done);
     return err;
+}
+
+// Bytes written over bytes the file holds take no more room.
+int TFaultyFileSystem::WriteAt(TSysFile file, const void* data, std::size_t count, std::uint64_t at,
+                               std::size_t& done) {
+    DORVANE_FAULT(WriteAt);
+    return Real.WriteAt(file, data, count, at, done);
 }
 
 int TFaultyFileSystem::CopyRange(TSysFile from, std::uint64_t at, TSysFile to, std::size_t count,

@@ -27,6 +27,8 @@ public:
         CreateUnnamed,
         CreateExclusive,
         CreateRewrite,
+        OpenFileIn,
+        ListFolder,
         Link,
         LinkUnnamed,
         Rename,
@@ -36,6 +38,7 @@ public:
         Close,
         ReadAt,
         Write,
+        WriteAt,
         CopyRange,
         Resize,
         SetPermissions,
@@ -79,6 +82,8 @@ public:
     int InfoAt(TSysFile dir, const std::string& name, TEntryInfo& info) override;
     int MakeFolderIn(TSysFile dir, const std::string& name) override;
     int CreateIn(TSysFile dir, const std::string& name, TCreate how, TSysFile& file) override;
+    int OpenFileIn(TSysFile dir, const std::string& name, TSysFile& file) override;
+    int ListFolder(TSysFile dir, std::vector<std::string>& names) override;
     int Link(TSysFile dir, const std::string& from, const std::string& to) override;
     int LinkUnnamed(TSysFile file, TSysFile dir, const std::string& name) override;
     int Rename(TSysFile dir, const std::string& from, const std::string& to) override;
@@ -89,6 +94,8 @@ public:
     int ReadAt(TSysFile file, void* into, std::size_t count, std::uint64_t at,
                std::size_t& got) override;
     int Write(TSysFile file, const void* data, std::size_t count, std::size_t& done) override;
+    int WriteAt(TSysFile file, const void* data, std::size_t count, std::uint64_t at,
+                std::size_t& done) override;
     int CopyRange(TSysFile from, std::uint64_t at, TSysFile to, std::size_t count,
                   std::size_t& done) override;
     int Resize(TSysFile file, std::uint64_t size) override;

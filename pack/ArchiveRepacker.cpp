@@ -1,0 +1,255 @@
+#include "pack/ArchiveRepacker.h"
+
+#include "archive/ChunkReadAhead.h"
+#include "archive/InflateHelper.h"
+#include "archive/WindowOps.h"
+#include "pack/DataBlock.h"
+#include "pack/ItemComparison.h"
+#include "pack/SourceFolder.h"
+#include "platform/ByteReader.h"
+#include "platform/Checked.h"
+#include "platform/InputFile.h"
+#include "platform/OutputFile.h"
+#include "platform/Paths.h"
+#include "platform/RunError.h"
+#include "platform/ScopeExit.h"
+
+#include <algorithm>
+
+namespace dorvane {
+
+namespace {
+
+// Where a record's size and data position lie in it.
+constexpr std::uint64_t SizeField = 4, OffsetField = 150;
+
+// The bytes of `in` from its start, as long as it is now, to the end of `out`.
+void CopyWhole(TInputFile& in, TOutputFile& out) {
+    const std::uint64_t length = in.Length();
+    std::uint64_t done = out.AppendInSystem(in, 0, length);
+    in.Seek(0);
+    in.Skip(done);
+    while (done < length) {
+        const auto part = in.Take(static_cast<std::size_t>(
+            std::min<std::uint64_t>(length - done, TInputFile::BufferSize)));
+        if (part.empty())
+            throw RunError(ErrorText::ReadBeyondEof);
+        out.Write(part.data(), part.size());
+        done += part.size();
+    }
+}
+
+void PatchWord(TOutputFile& out, std::uint64_t at, std::uint32_t word) {
+    std::uint8_t bytes[4];
+    StoreWord(bytes, word);
+    out.WriteAt(bytes, sizeof bytes, at);
+}
+
+} // namespace
+
+TArchiveRepacker::TArchiveRepacker(TWindowOps& ops, TFileSystem& fs) : Ops(ops), Fs(fs) {}
+TArchiveRepacker::~TArchiveRepacker() = default;
+
+void TArchiveRepacker::Repack(const std::string& archivePath, const std::string& dirPath,
+                              const std::string& outPath, int level) {
+    Cat.Clear();
+    Found.clear();
+    ByPath.clear();
+    Patched.clear();
+    Written = {};
+    Reported.clear();
+    Relative.clear();
+    Through = false;
+    const TScopeExit release([this] {
+        In.reset();
+        Source.reset();
+    });
+    Deflater = std::make_unique<TDeflater>(level);
+
+    In = std::make_unique<TInputFile>(archivePath, Fs);
+    const TFileIdentity input = In->Identity();
+    if (IdentityOf(outPath, Fs) == input)
+        throw RunError(ErrorText::ReplacesInput, outPath);
+    Source = std::make_unique<TSourceFolder>(dirPath, Fs);
+
+    // Which items have a file in the folder, reading the catalogue as unpacking does.
+    const std::uint32_t root = ReadRootPosition(*In);
+    std::optional<TFolder> rootFolder;
+    FindGroup(root, rootFolder);
+    if (Ops.Stopped())
+        return;
+
+    TRunProgress progress;
+    progress.Counted = true;
+    for (const TFound& found : Found) {
+        if (found.Shadowed)
+            continue;
+        ++progress.FilesTotal;
+        progress.BytesTotal += Cat.Item(found.Slot).Size;
+    }
+    Ops.SetRunProgress(progress);
+
+    // Overwriting a file the run reads would lose it.
+    if (const std::optional<TFileIdentity> out = IdentityOf(outPath, Fs)) {
+        for (const TFound& found : Found) {
+            const std::string path = Source->PathOf(found.Relative);
+            if (IdentityOf(path, Fs) == out)
+                throw RunError(ErrorText::ReplacesInput, outPath);
+        }
+    }
+
+    ReportStrays();
+
+    NamingFile(outPath, [&] {
+        TOutputFile out(outPath, Fs, &input);
+        NamingFile(archivePath, [&] { CopyWhole(*In, out); });
+        for (const TFound& found : Found) {
+            if (Ops.Stopped())
+                break;
+            if (found.Shadowed)
+                continue;
+            const TItemRec& item = Cat.Item(found.Slot);
+            Ops.SetStatusText(ShownText(Source->PathOf(found.Relative)));
+            PutBack(found, out);
+            ++progress.FilesDone;
+            progress.BytesDone += item.Size;
+            Ops.SetRunProgress(progress);
+            Ops.PumpEvents();
+        }
+        Ops.SetStatusText({});
+        if (Ops.Stopped())
+            return; // nothing is named
+        out.Commit(out.Length());
+        Through = true;
+    });
+}
+
+void TArchiveRepacker::FindGroup(std::uint32_t position, std::optional<TFolder>& folder) {
+    const TGroupItems items = Cat.ReadGroup(*In, position);
+    const std::size_t length = Relative.size();
+    bool looked = false; // whether the group's folder was looked for yet
+    for (std::uint32_t i = items.First; i - items.First < items.Total && !Ops.Stopped(); ++i) {
+        // The table grows while sub-groups are read, so the record is copied.
+        const TItemRec item = Cat.Item(i);
+        const std::uint64_t recordAt = std::uint64_t(position) + GroupHeaderSize +
+                                       std::uint64_t(i - items.First) * ItemRecordSize;
+        FindItem(item, i, recordAt, folder, looked);
+        Relative.resize(length);
+        Ops.PumpEvents();
+    }
+    Relative.resize(length);
+}
+
+void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::uint64_t recordAt,
+                                std::optional<TFolder>& folder, bool& looked) {
+    // What unpacking passes over has no file.
+    if (item.Kind < KindStored || item.Kind > KindGroup || HasDotDotComponent(item.Name))
+        return;
+    const std::size_t cut = item.Name.rfind('/');
+    const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
+    if (item.Kind == KindGroup) {
+        CheckedAdd(item.Offset, 4); // as unpacking checks a group it enters
+        Relative = CleanRelative(Relative + "/" + item.Name);
+        std::optional<TFolder> sub;
+        FindGroup(item.Offset, sub);
+        return;
+    }
+    // A name whose last part is empty names no file unpacking could write.
+    if (leaf.empty() || leaf == ".")
+        return;
+    std::optional<TFolder> own;
+    const std::optional<TFolder>* in = &folder;
+    if (cut != std::string::npos) {
+        own = Source->FindFolder(CleanRelative(Relative + "/" + item.Name.substr(0, cut)));
+        in = &own;
+    } else if (!looked) {
+        folder = Source->FindFolder(Relative);
+        looked = true;
+    }
+    if (!*in || !Source->FindFile(**in, leaf))
+        return;
+    const std::string relative = CleanRelative(Relative + "/" + item.Name);
+    // Unpacking wrote this path's items one over the other: the file holds the last one's.
+    if (const auto it = ByPath.find(relative); it != ByPath.end()) {
+        Found[it->second].Shadowed = true;
+        it->second = Found.size();
+    } else {
+        ByPath.emplace(relative, Found.size());
+    }
+    Found.push_back({relative, slot, recordAt, false});
+}
+
+void TArchiveRepacker::ReportStrays() {
+    Source->Scan(
+        [this](const std::string& relative) { return ByPath.contains(relative); },
+        [this](const std::string& relative, TSourceFolder::TStray kind, const std::string& error) {
+            switch (kind) {
+            case TSourceFolder::TStray::File:
+                Note(relative, PackText::NotInArchive);
+                break;
+            case TSourceFolder::TStray::Link:
+                Note(relative, PackText::LinkNotFollowed);
+                break;
+            case TSourceFolder::TStray::Other:
+                Note(relative, PackText::NotPlainFile);
+                break;
+            case TSourceFolder::TStray::Unreadable:
+                Note(relative, DisplayText(error) + " " + PackText::NotRead);
+                break;
+            }
+        });
+}
+
+void TArchiveRepacker::Note(const std::string& relative, std::string text) {
+    Reported.push_back({Source->PathOf(relative), std::move(text)});
+}
+
+bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
+    const TItemRec& item = Cat.Item(found.Slot);
+    const std::string path = Source->PathOf(found.Relative);
+    return NamingFile(path, [&] {
+        const std::size_t cut = found.Relative.rfind('/');
+        const std::optional<TFolder> folder = Source->FindFolder(
+            cut == std::string::npos ? std::string() : found.Relative.substr(0, cut));
+        if (!folder)
+            return false; // gone meanwhile: the item stays as it is
+        TInputFile file = Source->OpenFile(
+            *folder, cut == std::string::npos ? found.Relative : found.Relative.substr(cut + 1),
+            path);
+        const std::uint64_t size = file.Length();
+        if (size >= ArchiveMax)
+            throw RunError(PackText::TooLargeForArchive);
+        if (!Helper) {
+            Helper = std::make_unique<TInflateHelper>();
+            ChunkMemory = std::make_unique<TChunkMemory>();
+        }
+        if (HoldsItem(*In, *Helper, *ChunkMemory, item, file))
+            return false;
+
+        // The word a reader skips is kept from the old block, where there is one to read.
+        std::uint32_t skipped = 0;
+        if (item.Offset < Limit2G) {
+            In->Seek(item.Offset);
+            In->ReadWordTolerant(skipped);
+        }
+        const std::uint64_t offset = out.Length();
+        if (item.Kind == KindStored)
+            AppendStoredBlock(out, skipped, file, static_cast<std::uint32_t>(size));
+        else
+            AppendCompressedBlock(out, skipped, file, static_cast<std::uint32_t>(size), *Deflater);
+        PatchWord(out, found.RecordAt + SizeField, static_cast<std::uint32_t>(size));
+        PatchWord(out, found.RecordAt + OffsetField, static_cast<std::uint32_t>(offset));
+        Ops.LogLine(item.Kind == KindStored ? LogTag::File : LogTag::Compressed,
+                    static_cast<std::uint32_t>(offset + 4), path);
+        ++Written.Files;
+        Written.Bytes += size;
+        if (const auto [it, first] = Patched.try_emplace(found.RecordAt, path); !first) {
+            Reported.push_back({it->second, PackText::SharedRecord + ShownText(path) +
+                                                "; that file's content is packed for both"});
+            it->second = path;
+        }
+        return true;
+    });
+}
+
+} // namespace dorvane

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "archive/Catalogue.h"
+#include "archive/RunProgress.h"
+#include "pack/Deflater.h"
+#include "platform/FileSystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dorvane {
+
+class TInputFile;
+class TSourceFolder;
+class TFolder;
+class TWindowOps;
+
+namespace PackText {
+inline constexpr const char* NotInArchive = "Not in the archive; not packed";
+inline constexpr const char* LinkNotFollowed = "A link; not followed, not packed";
+inline constexpr const char* NotPlainFile = "Not a plain file; not packed";
+inline constexpr const char* NotRead = "Not read; nothing below it packed";
+// Two paths lead to one item record (a group the archive holds twice): it can keep one content.
+inline constexpr const char* SharedRecord = "The same item as ";
+} // namespace PackText
+
+// Makes a patched copy of an archive: the items whose files in a folder (at the paths unpacking
+// writes them to) hold something else than unpacking gives get that content as a new data block
+// at the copy's end, their size and position rewritten in their records. Every other byte stays
+// as it was. The copy appears only once it is whole.
+class TArchiveRepacker {
+public:
+    explicit TArchiveRepacker(TWindowOps& ops, TFileSystem& fs = RealFileSystem());
+    ~TArchiveRepacker();
+
+    // Writes the copy of `archivePath` with the files of `dirPath` put back as `outPath`,
+    // compressed items' chunks made at `level`. Returns when it is written, or when a stop was
+    // asked (nothing is written then); raises the run's error otherwise, and writes nothing.
+    void Repack(const std::string& archivePath, const std::string& dirPath,
+                const std::string& outPath, int level = TDeflater::DefaultLevel);
+
+    // What the last run put back, once its copy was written: the items, and their files' bytes.
+    TRunTally Tally() const { return Through ? Written : TRunTally{}; }
+    // What the last run did not take from the folder, or took in a way that lost something, in
+    // the order met, once its copy was written.
+    std::vector<TRunNote> Notes() const { return Through ? Reported : std::vector<TRunNote>{}; }
+
+private:
+    // An item whose file stands in the folder.
+    struct TFound {
+        std::string Relative; // its path below the folder
+        std::uint32_t Slot = 0;
+        std::uint64_t RecordAt = 0;
+        bool Shadowed = false; // a later item of the same path was unpacked over it
+    };
+
+    void FindGroup(std::uint32_t position, std::optional<TFolder>& folder);
+    void FindItem(const TItemRec& item, std::uint32_t slot, std::uint64_t recordAt,
+                  std::optional<TFolder>& folder, bool& looked);
+    void ReportStrays();
+    // Puts the file of `found` back if it differs; whether it did.
+    bool PutBack(const TFound& found, class TOutputFile& out);
+    void Note(const std::string& relative, std::string text);
+
+    TWindowOps& Ops;
+    TFileSystem& Fs;
+    TCatalogue Cat;
+    std::unique_ptr<TInputFile> In;
+    std::unique_ptr<TSourceFolder> Source;
+    std::unique_ptr<TDeflater> Deflater;
+    std::unique_ptr<class TInflateHelper> Helper;
+    std::unique_ptr<class TChunkMemory> ChunkMemory;
+    std::string Relative; // the group at hand, below the folder
+    std::vector<TFound> Found;
+    std::unordered_map<std::string, std::size_t> ByPath;
+    std::unordered_map<std::uint64_t, std::string> Patched; // record position: the file put there
+    TRunTally Written;
+    std::vector<TRunNote> Reported;
+    bool Through = false; // the last run's copy was written
+};
+
+} // namespace dorvane
