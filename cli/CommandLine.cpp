@@ -13,7 +13,8 @@ const char* const ProgramName = "dorvane-cli";
 // The program's commands and options, bound to `cmd`; help and errors are left to the caller.
 class TParser {
 public:
-    explicit TParser(TCommandLine& cmd) : App("Unpacks a game's PKG archives and ZL files.") {
+    explicit TParser(TCommandLine& cmd)
+        : App("Unpacks and packs a game's PKG archives and ZL files.") {
         App.name(ProgramName);
         App.formatter(Format);
         App.set_help_flag("-h,--help", "show this help; COMMAND --help shows a command's");
@@ -112,8 +113,7 @@ private:
 
     static void LevelOption(CLI::App* sub, TCommandLine& cmd) {
         sub->add_option("--level", cmd.Level,
-                        "compression level, 0 (none) to 12 (smallest); 9 if\n"
-                        "not given")
+                        "compression: 0 (stored) to 12 (smallest); 9 by default")
             ->type_name("N")
             ->check(CLI::Range(0, 12).description(""));
     }

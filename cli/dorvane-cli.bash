@@ -78,7 +78,7 @@ _dorvane_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W "pkg zl list --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "pkg zl list pack-zl repack --help --version" -- "$cur")
         return 0
     fi
 
@@ -87,8 +87,15 @@ _dorvane_cli() {
     pkg) options="--addr --raw --keep" ;;
     zl) options="--addr" ;;
     list) options="--long" ;;
+    pack-zl) options="--zl01 --level" ;;
+    repack) options="--level" ;;
     *) return 0 ;;
     esac
+    # The level's own word.
+    if [[ ${COMP_WORDS[COMP_CWORD - 1]} == --level ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$(echo {0..12})" -- "$cur")
+        return 0
+    fi
 
     # The operands before the word being typed; options may stand anywhere before "--".
     local operands=() ended=0 i word
@@ -96,6 +103,8 @@ _dorvane_cli() {
         word=${COMP_WORDS[i]}
         if ((!ended)) && [[ $word == -- ]]; then
             ended=1
+        elif ((!ended)) && [[ $word == --level ]]; then
+            ((i++)) # its value is no operand
         elif ((ended)) || [[ $word != -* ]]; then
             operands+=("$word")
         fi
@@ -106,8 +115,8 @@ _dorvane_cli() {
     fi
 
     case $command:${#operands[@]} in
-    pkg:0 | zl:0 | list:0) _dorvane_cli_files ;;
-    pkg:1 | zl:1) _dorvane_cli_files -d ;;
+    pkg:0 | zl:0 | list:0 | pack-zl:[01] | repack:[02]) _dorvane_cli_files ;;
+    pkg:1 | zl:1 | repack:1) _dorvane_cli_files -d ;;
     pkg:*) _dorvane_cli_archive_paths "${operands[0]}" ;;
     esac
     return 0

@@ -102,8 +102,9 @@ check_word() {
 }
 
 # The first word: the commands and the two global options.
-check "dorvane-cli " "--help --version list pkg zl"
-check "dorvane-cli p" "pkg"
+check "dorvane-cli " "--help --version list pack-zl pkg repack zl"
+check "dorvane-cli p" "pack-zl pkg"
+check "dorvane-cli r" "repack"
 check "dorvane-cli l" "list"
 check "dorvane-cli --v" "--version"
 check "dorvane-cli unknown " ""
@@ -115,6 +116,11 @@ check "dorvane-cli pkg common.pkg out --k" "--keep"
 check "dorvane-cli zl -" "--addr"
 check "dorvane-cli list -" "--long"
 check "dorvane-cli list --long -" "--long"
+check "dorvane-cli pack-zl -" "--level --zl01"
+check "dorvane-cli repack -" "--level"
+# The level takes a number, which is no operand.
+check "dorvane-cli repack --level " "0 1 10 11 12 2 3 4 5 6 7 8 9"
+check "dorvane-cli pack-zl --level 1" "1 10 11 12"
 
 # ARCHIVE and FILE take files (folders too, to go down to them); DEST takes folders only.
 check "dorvane-cli pkg " "bin common.pkg my games out rus.dat tree"
@@ -128,6 +134,14 @@ check "dorvane-cli pkg --keep common.pkg o" "out"
 check "dorvane-cli list " "bin common.pkg my games out rus.dat tree"
 check "dorvane-cli list common.pkg " ""
 check "dorvane-cli zl rus.dat out " ""
+# pack-zl takes two files; repack an archive, a folder and the archive to write.
+check "dorvane-cli pack-zl r" "rus.dat"
+check "dorvane-cli pack-zl --level 9 rus.dat " "bin common.pkg my games out rus.dat tree"
+check "dorvane-cli pack-zl rus.dat new.dat " ""
+check "dorvane-cli repack --level 9 c" "common.pkg"
+check "dorvane-cli repack common.pkg " "bin my games out tree"
+check "dorvane-cli repack common.pkg --level 3 out c" "common.pkg"
+check "dorvane-cli repack common.pkg out new.pkg " ""
 # After "--" a word starting with '-' is an operand, not an option.
 check "dorvane-cli zl -- -" ""
 
