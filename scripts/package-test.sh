@@ -112,6 +112,18 @@ grep -qx "FILE: out/Ресурсы/Имена.txt" pkg.log || fail "no log line 
 echo "== dorvane-cli zl"
 dorvane-cli zl samples/rus.dat zl
 [ "$(find zl -type f | wc -l)" = 1 ] || fail "dorvane-cli zl wrote $(find zl -type f)"
+echo "== dorvane-cli pack-zl and repack"
+printf 'Новый текст\n' >>zl/rus.dat
+dorvane-cli pack-zl zl/rus.dat rus-new.dat
+dorvane-cli zl rus-new.dat check
+cmp zl/rus.dat check/rus-new.dat || fail "pack-zl: the file did not unpack back"
+dorvane-cli repack samples/common.pkg out same.pkg
+cmp samples/common.pkg same.pkg || fail "repack with nothing changed is not a copy"
+printf 'Иное' >out/Ресурсы/Имена.txt
+dorvane-cli repack samples/common.pkg out new.pkg | tee repack.log
+[ "$(cat repack.log)" = "FILE: out/Ресурсы/Имена.txt" ] || fail "repack logged $(cat repack.log)"
+dorvane-cli pkg new.pkg again >/dev/null
+diff -r out again || fail "the repacked archive does not unpack to the changed folder"
 
 echo "== man"
 for page in dorvane-cli dorvane; do
