@@ -23,8 +23,9 @@ namespace {
 // Where a record's size and data position lie in it.
 constexpr std::uint64_t SizeField = 4, OffsetField = 150;
 
-// The bytes of `in` from its start, as long as it is now, to the end of `out`.
-void CopyWhole(TInputFile& in, TOutputFile& out) {
+// The bytes of `in` (the file at `path`) from its start, as long as it is now, to the end of
+// `out`.
+void CopyWhole(TInputFile& in, const std::string& path, TOutputFile& out) {
     const std::uint64_t length = in.Length();
     std::uint64_t done = out.AppendInSystem(in, 0, length);
     in.Seek(0);
@@ -32,8 +33,8 @@ void CopyWhole(TInputFile& in, TOutputFile& out) {
     while (done < length) {
         const auto part = in.Take(static_cast<std::size_t>(
             std::min<std::uint64_t>(length - done, TInputFile::BufferSize)));
-        if (part.empty())
-            throw RunError(ErrorText::ReadBeyondEof);
+        if (part.empty()) // it was cut short meanwhile
+            throw RunError(ErrorText::ReadBeyondEof, path);
         out.Write(part.data(), part.size());
         done += part.size();
     }
@@ -102,7 +103,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
 
     NamingFile(outPath, [&] {
         TOutputFile out(outPath, Fs, &input);
-        NamingFile(archivePath, [&] { CopyWhole(*In, out); });
+        CopyWhole(*In, archivePath, out);
         for (const TFound& found : Found) {
             if (Ops.Stopped())
                 break;
@@ -207,49 +208,53 @@ void TArchiveRepacker::Note(const std::string& relative, std::string text) {
 bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
     const TItemRec& item = Cat.Item(found.Slot);
     const std::string path = Source->PathOf(found.Relative);
-    return NamingFile(path, [&] {
-        const std::size_t cut = found.Relative.rfind('/');
+    const std::size_t cut = found.Relative.rfind('/');
+    // What reading and comparing raise concerns the file (as unpacking names the item's file);
+    // what writing raises, the archive being written.
+    std::optional<TInputFile> file;
+    const bool same = NamingFile(path, [&] {
         const std::optional<TFolder> folder = Source->FindFolder(
             cut == std::string::npos ? std::string() : found.Relative.substr(0, cut));
         if (!folder)
-            return false; // gone meanwhile: the item stays as it is
-        TInputFile file = Source->OpenFile(
+            return true; // gone meanwhile: the item stays as it is
+        file.emplace(Source->OpenFile(
             *folder, cut == std::string::npos ? found.Relative : found.Relative.substr(cut + 1),
-            path);
-        const std::uint64_t size = file.Length();
-        if (size >= ArchiveMax)
+            path));
+        if (file->Length() >= ArchiveMax)
             throw RunError(PackText::TooLargeForArchive);
         if (!Helper) {
             Helper = std::make_unique<TInflateHelper>();
             ChunkMemory = std::make_unique<TChunkMemory>();
         }
-        if (HoldsItem(*In, *Helper, *ChunkMemory, item, file))
-            return false;
-
-        // The word a reader skips is kept from the old block, where there is one to read.
-        std::uint32_t skipped = 0;
-        if (item.Offset < Limit2G) {
-            In->Seek(item.Offset);
-            In->ReadWordTolerant(skipped);
-        }
-        const std::uint64_t offset = out.Length();
-        if (item.Kind == KindStored)
-            AppendStoredBlock(out, skipped, file, static_cast<std::uint32_t>(size));
-        else
-            AppendCompressedBlock(out, skipped, file, static_cast<std::uint32_t>(size), *Deflater);
-        PatchWord(out, found.RecordAt + SizeField, static_cast<std::uint32_t>(size));
-        PatchWord(out, found.RecordAt + OffsetField, static_cast<std::uint32_t>(offset));
-        Ops.LogLine(item.Kind == KindStored ? LogTag::File : LogTag::Compressed,
-                    static_cast<std::uint32_t>(offset + 4), path);
-        ++Written.Files;
-        Written.Bytes += size;
-        if (const auto [it, first] = Patched.try_emplace(found.RecordAt, path); !first) {
-            Reported.push_back({it->second, PackText::SharedRecord + ShownText(path) +
-                                                "; that file's content is packed for both"});
-            it->second = path;
-        }
-        return true;
+        return HoldsItem(*In, *Helper, *ChunkMemory, item, *file);
     });
+    if (same)
+        return false;
+
+    // The word a reader skips is kept from the old block, where there is one to read.
+    std::uint32_t skipped = 0;
+    if (item.Offset < Limit2G) {
+        In->Seek(item.Offset);
+        In->ReadWordTolerant(skipped);
+    }
+    const auto size = static_cast<std::uint32_t>(file->Length());
+    const std::uint64_t offset = out.Length();
+    if (item.Kind == KindStored)
+        AppendStoredBlock(out, skipped, *file, path, size);
+    else
+        AppendCompressedBlock(out, skipped, *file, path, size, *Deflater);
+    PatchWord(out, found.RecordAt + SizeField, size);
+    PatchWord(out, found.RecordAt + OffsetField, static_cast<std::uint32_t>(offset));
+    Ops.LogLine(item.Kind == KindStored ? LogTag::File : LogTag::Compressed,
+                static_cast<std::uint32_t>(offset + 4), path);
+    ++Written.Files;
+    Written.Bytes += size;
+    if (const auto [it, first] = Patched.try_emplace(found.RecordAt, path); !first) {
+        Reported.push_back({it->second, PackText::SharedRecord + ShownText(path) +
+                                            "; that file's content is packed for both"});
+        it->second = path;
+    }
+    return true;
 }
 
 } // namespace dorvane

@@ -20,16 +20,16 @@ void WriteWord(TOutputFile& out, std::uint32_t word) {
     out.Write(bytes, sizeof bytes);
 }
 
-void CheckRoom(const TOutputFile& out, std::uint64_t more) {
+void CheckRoom(const TOutputFile& out, std::uint64_t more, const std::string& filePath) {
     if (more > ArchiveMax || out.Length() > ArchiveMax - more)
-        throw RunError(PackText::TooLargeForArchive);
+        throw RunError(PackText::TooLargeForArchive, filePath);
 }
 
 } // namespace
 
 void AppendStoredBlock(TOutputFile& out, std::uint32_t skipped, TInputFile& file,
-                       std::uint32_t size) {
-    CheckRoom(out, 4 + std::uint64_t(size));
+                       const std::string& filePath, std::uint32_t size) {
+    CheckRoom(out, 4 + std::uint64_t(size), filePath);
     WriteWord(out, skipped);
     std::uint64_t done = out.AppendInSystem(file, 0, size);
     file.Seek(static_cast<std::uint32_t>(done));
@@ -37,15 +37,15 @@ void AppendStoredBlock(TOutputFile& out, std::uint32_t skipped, TInputFile& file
         const auto part = file.Take(
             static_cast<std::size_t>(std::min<std::uint64_t>(size - done, TInputFile::BufferSize)));
         if (part.empty())
-            throw RunError(ErrorText::ReadBeyondEof);
+            throw RunError(ErrorText::ReadBeyondEof, filePath);
         out.Write(part.data(), part.size());
         done += part.size();
     }
 }
 
 void AppendCompressedBlock(TOutputFile& out, std::uint32_t skipped, TInputFile& file,
-                           std::uint32_t size, TDeflater& deflater) {
-    CheckRoom(out, 4);
+                           const std::string& filePath, std::uint32_t size, TDeflater& deflater) {
+    CheckRoom(out, 4, filePath);
     WriteWord(out, skipped);
     const std::size_t bound = deflater.Bound(ChunkOutMax);
     // The chunk's length word goes just before it.
@@ -54,11 +54,11 @@ void AppendCompressedBlock(TOutputFile& out, std::uint32_t skipped, TInputFile& 
     file.Seek(0);
     for (std::uint32_t done = 0; done < size;) {
         const std::uint32_t count = std::min(ChunkOutMax, size - done);
-        file.ReadStrict(piece.get(), count);
+        NamingFile(filePath, [&] { file.ReadStrict(piece.get(), count); });
         const std::size_t length =
             deflater.Block({piece.get(), count}, TZlForm::Zl02, block.get() + 4);
         StoreWord(block.get(), static_cast<std::uint32_t>(length));
-        CheckRoom(out, 4 + length);
+        CheckRoom(out, 4 + length, filePath);
         out.Write(block.get(), 4 + length);
         done += count;
     }

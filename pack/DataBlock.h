@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace dorvane {
 
@@ -18,10 +19,11 @@ inline constexpr const char* TooLargeForArchive = "Too large for the archive: 2 
 // Appends the first `size` bytes of `file` to the archive `out` as an item's data block: the
 // word a reader skips, then the bytes as they are (stored) or as a chunk stream of "ZL02" blocks,
 // one per 64 KiB (compressed). "Too large for the archive" when the archive would grow past what
-// the formats address; "Read beyond end of file" when the file ends short of `size`.
+// the formats address, and "Read beyond end of file" when the file ends short of `size`, name
+// `filePath`; an error writing names no file.
 void AppendStoredBlock(TOutputFile& out, std::uint32_t skipped, TInputFile& file,
-                       std::uint32_t size);
+                       const std::string& filePath, std::uint32_t size);
 void AppendCompressedBlock(TOutputFile& out, std::uint32_t skipped, TInputFile& file,
-                           std::uint32_t size, TDeflater& deflater);
+                           const std::string& filePath, std::uint32_t size, TDeflater& deflater);
 
 } // namespace dorvane
