@@ -62,6 +62,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     Relative.clear();
     Through = false;
     const TScopeExit release([this] {
+        HeldFolder.reset();
         In.reset();
         Source.reset();
     });
@@ -213,8 +214,15 @@ bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
     // what writing raises, the archive being written.
     std::optional<TInputFile> file;
     const bool same = NamingFile(path, [&] {
-        const std::optional<TFolder> folder = Source->FindFolder(
-            cut == std::string::npos ? std::string() : found.Relative.substr(0, cut));
+        // Items come folder by folder: the last one is kept at hand.
+        std::string within =
+            cut == std::string::npos ? std::string() : found.Relative.substr(0, cut);
+        if (!HeldFolder || within != HeldPath) {
+            HeldFolder.reset();
+            HeldFolder.emplace(Source->FindFolder(within));
+            HeldPath = std::move(within);
+        }
+        const std::optional<TFolder>& folder = *HeldFolder;
         if (!folder)
             return true; // gone meanwhile: the item stays as it is
         file.emplace(Source->OpenFile(

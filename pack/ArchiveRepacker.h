@@ -4,6 +4,7 @@
 #include "archive/RunProgress.h"
 #include "pack/Deflater.h"
 #include "platform/FileSystem.h"
+#include "platform/Folder.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,6 @@ namespace dorvane {
 
 class TInputFile;
 class TSourceFolder;
-class TFolder;
 class TWindowOps;
 
 namespace PackText {
@@ -75,6 +75,9 @@ private:
     std::unique_ptr<class TInflateHelper> Helper;
     std::unique_ptr<class TChunkMemory> ChunkMemory;
     std::string Relative; // the group at hand, below the folder
+    // The folder of the last file put back or compared, and its path below the source folder.
+    std::optional<std::optional<TFolder>> HeldFolder;
+    std::string HeldPath;
     std::vector<TFound> Found;
     std::unordered_map<std::string, std::size_t> ByPath;
     std::unordered_map<std::uint64_t, std::string> Patched; // record position: the file put there
