@@ -72,7 +72,8 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     const TFileIdentity input = In->Identity();
     if (IdentityOf(outPath, Fs) == input)
         throw RunError(ErrorText::ReplacesInput, outPath);
-    Source = std::make_unique<TSourceFolder>(dirPath, Fs);
+    // The folder is no part of the archive: an error opening it names it.
+    Source = NamingFile(dirPath, [&] { return std::make_unique<TSourceFolder>(dirPath, Fs); });
 
     // Which items have a file in the folder, reading the catalogue as unpacking does.
     const std::uint32_t root = ReadRootPosition(*In);
