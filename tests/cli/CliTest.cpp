@@ -4,6 +4,7 @@
 #include "cli/StatusLine.h"
 #include "tests/support/RunHelpers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -188,6 +190,82 @@ TEST(CommandLine, ParsesEachCommandWithItsOptionsAnywhere) {
     EXPECT_EQ(ParseCommandLine({"--version"}).Action, TAction::Version);
 }
 
+// The packing commands take their options before, between and after the operands, and the
+// level from the lowest to the highest there is.
+TEST(CommandLine, ParsesThePackingCommandsWithTheirOptionsAnywhere) {
+    using TAction = TCommandLine::TAction;
+    struct TCase {
+        std::vector<std::string> Args;
+        TAction Action;
+        bool Zl01;
+        int Level;
+        std::string Input, Dest, Output;
+    };
+    const TCase cases[] = {
+        {{"pack-zl", "a.txt", "a.dat"}, TAction::PackZl, false, 9, "a.txt", "", "a.dat"},
+        {{"pack-zl", "--zl01", "a.txt", "--level", "0", "a.dat"},
+         TAction::PackZl,
+         true,
+         0,
+         "a.txt",
+         "",
+         "a.dat"},
+        {{"pack-zl", "a.txt", "a.dat", "--level=12", "--zl01"},
+         TAction::PackZl,
+         true,
+         12,
+         "a.txt",
+         "",
+         "a.dat"},
+        {{"pack-zl", "--", "--odd.txt", "out.dat"},
+         TAction::PackZl,
+         false,
+         9,
+         "--odd.txt",
+         "",
+         "out.dat"},
+        {{"repack", "a.pkg", "dir", "new.pkg"},
+         TAction::Repack,
+         false,
+         9,
+         "a.pkg",
+         "dir",
+         "new.pkg"},
+        {{"repack", "--level", "12", "a.pkg", "dir", "new.pkg"},
+         TAction::Repack,
+         false,
+         12,
+         "a.pkg",
+         "dir",
+         "new.pkg"},
+        {{"repack", "a.pkg", "--level", "0", "dir", "new.pkg"},
+         TAction::Repack,
+         false,
+         0,
+         "a.pkg",
+         "dir",
+         "new.pkg"},
+        {{"repack", "Ресурсы.pkg", "папка", "новый.pkg", "--level=1"},
+         TAction::Repack,
+         false,
+         1,
+         "Ресурсы.pkg",
+         "папка",
+         "новый.pkg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const TCommandLine cmd = ParseCommandLine(c.Args);
+        EXPECT_EQ(cmd.Action, c.Action);
+        EXPECT_EQ(cmd.Zl01, c.Zl01);
+        EXPECT_EQ(cmd.Level, c.Level);
+        EXPECT_EQ(cmd.Input, c.Input);
+        EXPECT_EQ(cmd.Dest, c.Dest);
+        EXPECT_EQ(cmd.Output, c.Output);
+        EXPECT_TRUE(cmd.Paths.empty());
+    }
+}
+
 TEST(CommandLine, BadUsageSendsToTheHelpOfTheCommandConcerned) {
     struct TCase {
         std::vector<std::string> Args;
@@ -207,6 +285,55 @@ TEST(CommandLine, BadUsageSendsToTheHelpOfTheCommandConcerned) {
         {{"list"}, "ARCHIVE is required", "Try 'dorvane-cli list --help'."},
         {{"list", "--keep", "a"}, "--keep", "Try 'dorvane-cli list --help'."},
         {{"list", "a", "b"}, "b", "Try 'dorvane-cli list --help'."},
+        // The level: one below and one above the range, and what is no whole number.
+        {{"pack-zl", "--level", "-1", "a", "b"},
+         "-1 not in range",
+         "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--level", "13", "a", "b"},
+         "13 not in range",
+         "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "a", "b", "--level=nine"}, "nine", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--level", "1.5", "a", "b"}, "1.5", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "a", "b", "--level"}, "--level", "Try 'dorvane-cli pack-zl --help'."},
+        {{"repack", "--level", "-1", "a", "d", "o"},
+         "-1 not in range",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "d", "o", "--level", "13"},
+         "13 not in range",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "--level", "", "d", "o"}, "--level", "Try 'dorvane-cli repack --help'."},
+        // Operands missing, empty, or one too many; another command's options.
+        {{"pack-zl"}, "FILE is required", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "a"}, "OUT is required", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "", "b"},
+         "FILE: an empty path names no file",
+         "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "a", ""},
+         "OUT: an empty path names no file",
+         "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "a", "b", "c"}, "not expected: c", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--raw", "a", "b"},
+         "not expected: --raw",
+         "Try 'dorvane-cli pack-zl --help'."},
+        {{"repack"}, "ARCHIVE is required", "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a"}, "DIR is required", "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "d"}, "OUT is required", "Try 'dorvane-cli repack --help'."},
+        {{"repack", "", "d", "o"},
+         "ARCHIVE: an empty path names no file",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "", "o"},
+         "DIR: an empty path names no file",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "d", ""},
+         "OUT: an empty path names no file",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "d", "o", "x"}, "not expected: x", "Try 'dorvane-cli repack --help'."},
+        {{"repack", "--zl01", "a", "d", "o"},
+         "not expected: --zl01",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "d", "o", "--keep"},
+         "not expected: --keep",
+         "Try 'dorvane-cli repack --help'."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -240,6 +367,18 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
          {"--keep"}},
         {{"zl", "--help"}, "Usage: dorvane-cli zl [--addr] FILE DEST", {"--addr", "FILE", "DEST"}},
         {{"list", "--help"}, "Usage: dorvane-cli list [--long] ARCHIVE", {"--long", "ARCHIVE"}},
+        {{"--help"},
+         "Usage: dorvane-cli COMMAND ...",
+         {"  pack-zl [--zl01] [--level N] FILE OUT\n", "  repack [--level N] ARCHIVE DIR OUT\n"}},
+        {{"pack-zl", "--help"},
+         "Usage: dorvane-cli pack-zl [--zl01] [--level N] FILE OUT",
+         {"--zl01", "--level N", "0 (none) to 12", "9 if", "FILE", "OUT", "256 MiB"}},
+        {{"repack", "--help"},
+         "Usage: dorvane-cli repack [--level N] ARCHIVE DIR OUT",
+         {"--level N", "0 (none) to 12", "ARCHIVE", "DIR", "OUT", "not ARCHIVE"}},
+        {{"repack", "a.pkg", "-h"},
+         "Usage: dorvane-cli repack [--level N] ARCHIVE DIR OUT",
+         {"DIR"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -253,6 +392,12 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
     const std::string listHelp = ParseCommandLine({"list", "--help"}).HelpText;
     EXPECT_EQ(listHelp.find("--raw"), std::string::npos);
     EXPECT_EQ(listHelp.find("--keep"), std::string::npos);
+    const std::string packHelp = ParseCommandLine({"pack-zl", "--help"}).HelpText;
+    EXPECT_EQ(packHelp.find("ARCHIVE"), std::string::npos);
+    EXPECT_EQ(packHelp.find("--addr"), std::string::npos);
+    const std::string repackHelp = ParseCommandLine({"repack", "--help"}).HelpText;
+    EXPECT_EQ(repackHelp.find("--zl01"), std::string::npos);
+    EXPECT_EQ(repackHelp.find("--raw"), std::string::npos);
 }
 
 TEST(Cli, UnpacksAnArchiveWithTheLogOnStandardOutput) {
@@ -610,6 +755,371 @@ TEST(Cli, ClosedLogPipeEndsTheRunWithAnError) {
     EXPECT_LT(ListDir(out).size(), items.size());
     // The error concerns no file of the run.
     EXPECT_EQ(Slurp(err), "dorvane-cli: Cannot write the log to standard output.\n");
+}
+
+// Runs the sample maker, which writes common.pkg and rus.dat into `folder`; its exit status.
+int MakeSamples(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string program = DORVANE_MAKE_SAMPLES_PATH;
+    const char* argv[] = {program.c_str(), folder.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The plain files below `folder`, '/'-separated from it, sorted.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            files.push_back(std::filesystem::relative(e.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The files of two folders that differ: held by one only, or with other bytes.
+std::vector<std::string> Differences(const std::string& a, const std::string& b) {
+    const std::vector<std::string> inA = FilesBelow(a), inB = FilesBelow(b);
+    std::vector<std::string> differ;
+    std::set_symmetric_difference(inA.begin(), inA.end(), inB.begin(), inB.end(),
+                                  std::back_inserter(differ));
+    for (const auto& file : inA)
+        if (std::binary_search(inB.begin(), inB.end(), file) &&
+            ReadFile(a + "/" + file) != ReadFile(b + "/" + file))
+            differ.push_back(file);
+    return differ;
+}
+
+// The translator's loop on the sample ZL file: unpacked, edited, packed in each form and at each
+// end of the level range, and unpacked again to the edited bytes.
+TEST(Cli, PackZlGivesZlTheEditedSampleBack) {
+    TTempDir dir;
+    ASSERT_EQ(MakeSamples(dir / "samples"), 0);
+    auto r = RunCli(dir, {"zl", dir / "samples/rus.dat", dir / "work"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    TBytes edited = ReadFile(dir / "work/rus.dat");
+    ASSERT_GT(edited.size(), 100u);
+    const TBytes line = ToBytes("Кордалия: новая строка\r\n");
+    std::copy(line.begin(), line.end(), edited.begin() + 40);
+    edited.insert(edited.end(), line.begin(), line.end());
+    WriteFile(dir / "work/rus.dat", edited);
+    struct TCase {
+        std::vector<std::string> Options;
+        std::string Form; // the file's first bytes, and its log line's tag
+    };
+    const TCase cases[] = {
+        {{}, "ZL02"},
+        {{"--zl01"}, "ZL01"},
+        {{"--level", "0"}, "ZL02"},
+        {{"--level", "12", "--zl01"}, "ZL01"},
+        {{"--level=12"}, "ZL02"},
+    };
+    std::vector<std::uint64_t> sizes;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Options));
+        const std::string folder = dir / ("new" + std::to_string(++n));
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> args = {"pack-zl"};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        args.push_back(dir / "work/rus.dat");
+        args.push_back(folder + "/rus.dat");
+        r = RunCli(dir, args);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Out, c.Form + ": " + folder + "/rus.dat\n");
+        EXPECT_EQ(r.Err, "");
+        const TBytes packed = ReadFile(folder + "/rus.dat");
+        ASSERT_GE(packed.size(), 4u);
+        EXPECT_EQ(std::string(packed.begin(), packed.begin() + 4), c.Form);
+        sizes.push_back(packed.size());
+        r = RunCli(dir, {"zl", folder + "/rus.dat", dir / ("check" + std::to_string(n))});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(ReadFile(dir / ("check" + std::to_string(n)) + "/rus.dat"), edited);
+    }
+    // The level is the one asked for: none at 0, the most at 12; and the same stream in both
+    // forms, ZL01's header four bytes shorter.
+    EXPECT_GT(sizes[2], edited.size());
+    EXPECT_LT(sizes[0], sizes[2]);
+    EXPECT_LT(sizes[4], sizes[0]);
+    EXPECT_EQ(sizes[1] + 4, sizes[0]);
+    EXPECT_EQ(sizes[3] + 4, sizes[4]);
+}
+
+// The translator's loop on the sample archive: unpacked, a stored file with a Cyrillic name and a
+// compressed one edited, put back, and unpacked again to the edited folder.
+TEST(Cli, RepackPutsTheEditedSampleFilesBack) {
+    TTempDir dir;
+    ASSERT_EQ(MakeSamples(dir / "samples"), 0);
+    const std::string common = dir / "samples/common.pkg", edit = dir / "dir";
+    auto r = RunCli(dir, {"pkg", common, edit});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::string names = edit + "/Ресурсы/Имена.txt", map = edit + "/data/maps/world.map";
+    ASSERT_TRUE(Exists(names));
+    WriteFile(names, ToBytes("Кордалия\nАрвен\n"));
+    TBytes world = ReadFile(map);
+    ASSERT_GT(world.size(), 65536u);
+    world[65536] ^= 1; // in its second chunk
+    world.insert(world.end(), 100, 'x');
+    WriteFile(map, world);
+
+    r = RunCli(dir, {"repack", common, edit, dir / "new.pkg"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "ZL02: " + map + "\nFILE: " + names + "\n");
+    EXPECT_EQ(r.Err, "");
+    r = RunCli(dir, {"pkg", dir / "new.pkg", dir / "dir2"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Differences(edit, dir / "dir2"), Lines{});
+
+    // The archive's own bytes stay but for the size and position words of the two records.
+    const TBytes before = ReadFile(common), after = ReadFile(dir / "new.pkg");
+    ASSERT_GT(after.size(), before.size());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        changed += before[i] != after[i];
+    EXPECT_GT(changed, 0u);
+    EXPECT_LE(changed, 2u * 2 * 4);
+
+    // The level reaches the chunks: none at 0, and what it makes unpacks the same.
+    r = RunCli(dir, {"repack", "--level", "0", common, edit, dir / "stored.pkg"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_GT(ReadFile(dir / "stored.pkg").size(), after.size() + world.size() / 2);
+    r = RunCli(dir, {"pkg", dir / "stored.pkg", dir / "dir3"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Differences(edit, dir / "dir3"), Lines{});
+}
+
+// What the folder holds beyond the archive's files is reported on standard error after the run,
+// and not packed; the copy is still written. Unchanged, the copy is the archive.
+TEST(Cli, RepackReportsFilesItDoesNotTakeAndCopiesAnUnchangedArchive) {
+    TTempDir dir;
+    ASSERT_EQ(MakeSamples(dir / "samples"), 0);
+    const std::string common = dir / "samples/common.pkg", edit = dir / "dir";
+    ASSERT_EQ(RunCli(dir, {"pkg", common, edit}).Status, 0);
+    const TBytes readme = ReadFile(edit + "/readme.txt");
+    const std::string cli = "dorvane-cli: ";
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change; // done to the folder before the run, on top of the last
+        int Status;
+        std::string Out, Err; // DIR for the folder
+        bool SameAsArchive;
+    };
+    const TCase cases[] = {
+        {"nothing changed", [] {}, 0, "", "", true},
+        {"a file the archive does not name",
+         [&] { WriteFile(edit + "/data/Новое.txt", ToBytes("new")); }, 1, "",
+         cli + "DIR/data/Новое.txt: Not in the archive; not packed.\n", true},
+        {"and a link in place of an item's file",
+         [&] {
+             std::filesystem::remove(edit + "/readme.txt");
+             std::filesystem::create_symlink(edit + "/data/palette.bin", edit + "/readme.txt");
+         },
+         1, "",
+         cli + "DIR/readme.txt: A link; not followed, not packed.\n" + cli +
+             "DIR/data/Новое.txt: Not in the archive; not packed.\n",
+         true},
+        {"and an item's file changed",
+         [&] { WriteFile(edit + "/data/palette.bin", ToBytes("new palette")); }, 1,
+         "FILE: DIR/data/palette.bin\n",
+         cli + "DIR/readme.txt: A link; not followed, not packed.\n" + cli +
+             "DIR/data/Новое.txt: Not in the archive; not packed.\n",
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        const std::string out = dir / ("out" + std::to_string(++n) + ".pkg");
+        const auto r = RunCli(dir, {"repack", common, edit, out});
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Out, ReplaceAll(c.Out, "DIR", edit));
+        EXPECT_EQ(r.Err, ReplaceAll(c.Err, "DIR", edit));
+        ASSERT_TRUE(Exists(out));
+        EXPECT_EQ(ReadFile(out) == ReadFile(common), c.SameAsArchive);
+    }
+    // The item whose file is a link kept its own content.
+    ASSERT_EQ(RunCli(dir, {"pkg", dir / "out4.pkg", dir / "check"}).Status, 0);
+    EXPECT_EQ(ReadFile(dir / "check/readme.txt"), readme);
+    EXPECT_EQ(Slurp(dir / "check/data/palette.bin"), "new palette");
+    EXPECT_FALSE(Exists(dir / "check/data/Новое.txt"));
+}
+
+// Errors of the packing commands: one line on standard error naming the file concerned, nothing
+// on standard output, exit 1, and no output file (2 and the command's help for bad usage).
+TEST(Cli, PackingErrorsNameTheFileAndWriteNothing) {
+    TTempDir dir;
+    ASSERT_EQ(MakeSamples(dir / "samples"), 0);
+    const std::string common = dir / "samples/common.pkg", edit = dir / "dir";
+    ASSERT_EQ(RunCli(dir, {"pkg", common, edit}).Status, 0);
+    WriteFile(edit + "/readme.txt", ToBytes("changed, so that it is put back"));
+    WriteFile(dir / "empty", {});
+    WriteFile(dir / "text", ToBytes("some text"));
+    // Sparse: the length is what counts.
+    const std::pair<const char*, std::uintmax_t> sparse[] = {{"limit", 256u << 20},
+                                                             {"below", (256u << 20) - 1}};
+    for (const auto& [name, length] : sparse) {
+        WriteFile(dir / name, ToBytes("x"));
+        std::filesystem::resize_file(dir / name, length);
+    }
+    const TBytes archive = ReadFile(common);
+    const std::string cli = "dorvane-cli: ";
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;
+        std::string NotWritten; // a path that must not appear
+    };
+    const TCase cases[] = {
+        {{"pack-zl", dir / "text", dir / "text"},
+         1,
+         cli + (dir / "text") + ": Cannot replace the input file.\n",
+         ""},
+        {{"pack-zl", dir / "empty", dir / "empty.dat"},
+         1,
+         cli + (dir / "empty") + ": Nothing to pack: the file is empty.\n",
+         dir / "empty.dat"},
+        {{"pack-zl", dir / "limit", dir / "limit.dat"},
+         1,
+         cli + (dir / "limit") + ": Too large for a ZL file: 256 MiB or more.\n",
+         dir / "limit.dat"},
+        {{"pack-zl", dir / "missing", dir / "missing.dat"},
+         1,
+         cli + (dir / "missing") + ": File not found.\n",
+         dir / "missing.dat"},
+        {{"pack-zl", dir / "text", dir / "no/such/folder/text.dat"},
+         1,
+         cli + (dir / "no/such/folder/text.dat") + ": Invalid filename.\n",
+         dir / "no"},
+        {{"repack", common, edit, common},
+         1,
+         cli + common + ": Cannot replace the input file.\n",
+         ""},
+        // A file the run reads is no place for the copy either.
+        {{"repack", common, edit, edit + "/readme.txt"},
+         1,
+         cli + edit + "/readme.txt: Cannot replace the input file.\n",
+         ""},
+        {{"repack", dir / "missing.pkg", edit, dir / "o1.pkg"},
+         1,
+         cli + (dir / "missing.pkg") + ": File not found.\n",
+         dir / "o1.pkg"},
+        {{"repack", common, dir / "missing", dir / "o2.pkg"},
+         1,
+         cli + (dir / "missing") + ": File not found.\n",
+         dir / "o2.pkg"},
+        {{"repack", common, dir / "text", dir / "o3.pkg"},
+         1,
+         cli + (dir / "text") + ": Invalid filename.\n",
+         dir / "o3.pkg"},
+        {{"pack-zl", "--level", "13", dir / "text", dir / "o4.dat"},
+         2,
+         cli + "--level: Value 13 not in range 0 to 12\nTry 'dorvane-cli pack-zl --help'.\n",
+         dir / "o4.dat"},
+        {{"repack", "--level", "-1", common, edit, dir / "o5.pkg"},
+         2,
+         cli + "--level: Value -1 not in range 0 to 12\nTry 'dorvane-cli repack --help'.\n",
+         dir / "o5.pkg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const auto r = RunCli(dir, c.Args);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, c.Err);
+        if (!c.NotWritten.empty()) {
+            EXPECT_FALSE(Exists(c.NotWritten));
+        }
+    }
+    // What an error kept the run from replacing is as it was.
+    EXPECT_EQ(ReadFile(common), archive);
+    EXPECT_EQ(Slurp(dir / "text"), "some text");
+    EXPECT_EQ(Slurp(edit + "/readme.txt"), "changed, so that it is put back");
+    // One byte less than the limit is packed.
+    const auto r = RunCli(dir, {"pack-zl", "--level", "1", dir / "below", dir / "below.dat"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "ZL02: " + (dir / "below.dat") + "\n");
+}
+
+// Standard output carries the log alone: with it closed, the notes still come on standard error,
+// and the error that the log was lost comes last.
+TEST(Cli, RepackNotesComeBeforeTheErrorLine) {
+    TTempDir dir;
+    ASSERT_EQ(MakeSamples(dir / "samples"), 0);
+    const std::string common = dir / "samples/common.pkg", edit = dir / "dir";
+    ASSERT_EQ(RunCli(dir, {"pkg", common, edit}).Status, 0);
+    WriteFile(edit + "/readme.txt", ToBytes("changed"));
+    WriteFile(edit + "/extra", ToBytes("not in the archive"));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]); // nobody reads the log
+    const std::string cli = DORVANE_CLI_PATH, out = dir / "out.pkg", err = dir / "err";
+    const char* argv[] = {cli.c_str(),  "repack",    common.c_str(),
+                          edit.c_str(), out.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(Slurp(err), "dorvane-cli: " + edit +
+                              "/extra: Not in the archive; not packed.\n"
+                              "dorvane-cli: Cannot write the log to standard output.\n");
+    EXPECT_TRUE(Exists(out));
+}
+
+// A stop ends a repacking before its next item and writes no copy: the one under way is packed
+// (at the slowest level, so that the signal arrives while it is), then nothing more.
+TEST(Cli, SignalsStopARepackWithNoCopyWritten) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Stored("a", "first"), Compressed("big", TextData(10)),
+                                      Stored("z", "last")}))
+                  .Bytes);
+    const std::uint64_t archiveSize = ReadFile(dir / "in.pkg").size();
+    struct TCase {
+        const char* Name;
+        std::vector<int> Signals;
+        int Status;
+    };
+    const TCase cases[] = {
+        {"one Ctrl-C", {SIGINT}, 130},
+        {"a second Ctrl-C", {SIGINT, SIGINT}, 130},
+        {"SIGTERM", {SIGTERM}, 143},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string edit = dir / ("dir" + std::to_string(++n)),
+                          out = dir / ("out" + std::to_string(n));
+        ASSERT_EQ(RunCli(dir, {"pkg", dir / "in.pkg", edit}).Status, 0);
+        WriteFile(edit + "/big", TextData(8u << 20, 7));
+        WriteFile(edit + "/z", ToBytes("changed too"));
+        std::filesystem::create_directories(out);
+        const auto r =
+            RunCli(dir, {"repack", "--level", "12", dir / "in.pkg", edit, out + "/out.pkg"},
+                   [&](pid_t pid) {
+                       // The big file's chunks are being added to the copy.
+                       ASSERT_TRUE(WaitFor(
+                           [&] { return HasOpenUnnamed(pid, out, archiveSize + (64u << 10)); }));
+                       for (const int signal : c.Signals) {
+                           ::kill(pid, signal);
+                           ::usleep(100000);
+                       }
+                   });
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(r.Out.find("FILE: " + edit + "/z"), std::string::npos) << r.Out;
+        EXPECT_EQ(ListDir(out), Lines{}); // no copy, no temporary file
+    }
 }
 
 TEST(Cli, HelpAndVersion) {
