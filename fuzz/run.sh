@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(ArchiveFuzz ZemtFuzz ZlFuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(ArchiveFuzz RepackFuzz ZemtFuzz ZlFuzz)
 scripts/setup.sh --fuzz
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDORVANE_GUI=OFF -DDORVANE_TESTS=OFF -DDORVANE_FUZZ=ON >/dev/null
@@ -16,7 +16,7 @@ build/fuzz/fuzz/dorvane-fuzz-seeds build/fuzz/seeds
 mkdir -p build/fuzz/artifacts
 for target in "${targets[@]}"; do
   case "$target" in
-    ArchiveFuzz) seeds=archive ;;
+    ArchiveFuzz | RepackFuzz) seeds=archive ;;
     ZemtFuzz) seeds=zemt ;;
     ZlFuzz) seeds=zl ;;
     *) echo "fuzz/run.sh: unknown target $target" >&2; exit 2 ;;
