@@ -997,6 +997,11 @@ TEST(Cli, PackingErrorsNameTheFileAndWriteNothing) {
          1,
          cli + common + ": Cannot replace the input file.\n",
          ""},
+        // Refused before the archive is read: what it holds makes no difference.
+        {{"repack", dir / "text", edit, dir / "text"},
+         1,
+         cli + (dir / "text") + ": Cannot replace the input file.\n",
+         ""},
         // A file the run reads is no place for the copy either.
         {{"repack", common, edit, edit + "/readme.txt"},
          1,
