@@ -103,12 +103,18 @@ private:
     std::uint64_t State = 0xCBF29CE484222325ull;
 };
 
+constexpr std::uintmax_t MaxChanged = 1u << 20, MaxFolder = 256u << 20;
+
 // Changes some files of `dir` and returns those whose bytes differ now.
 std::set<std::string> ChangeFiles(const std::string& dir, TChoices& choose,
                                   const std::uint8_t* data, std::size_t size) {
     std::set<std::string> changed;
     for (const std::string& relative : FilesBelow(dir)) {
         const std::string path = dir + "/" + relative;
+        // A large item (sparse, cut short) is left as it is: packing it would only take time.
+        std::error_code ec;
+        if (fs::file_size(path, ec) > MaxChanged || ec)
+            continue;
         const std::string old = ReadAll(path);
         std::string now = old;
         const std::uint64_t pick = choose.Next();
@@ -159,6 +165,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TPkgUnpacker unpacker(unpackOps);
     const bool clean = !RunGuarded([&] { unpacker.UnpackPkg(in, dir); });
     fuzz::ExpectOnly(root, {"in.pkg", "dir"});
+    // Items declared near 2 GiB unpack as sparse files in no time, but comparing them takes
+    // seconds: a folder that large is left to the archive's own fuzz target.
+    std::uintmax_t total = 0;
+    for (const std::string& relative : FilesBelow(dir)) {
+        std::error_code ec;
+        total += fs::file_size(dir + "/" + relative, ec);
+    }
+    if (total > MaxFolder)
+        return 0;
 
     // Nothing changed: nothing put back, and where the archive unpacked cleanly, nothing else
     // found in the folder and the archive itself written.
