@@ -57,6 +57,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     Found.clear();
     ByPath.clear();
     Patched.clear();
+    Read.clear();
     Written = {};
     Reported.clear();
     Relative.clear();
@@ -129,6 +130,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
 
 void TArchiveRepacker::FindGroup(std::uint32_t position, std::optional<TFolder>& folder) {
     const TGroupItems items = Cat.ReadGroup(*In, position);
+    Read.emplace(position, GroupHeaderSize);
     const std::size_t length = Relative.size();
     bool looked = false; // whether the group's folder was looked for yet
     for (std::uint32_t i = items.First; i - items.First < items.Total && !Ops.Stopped(); ++i) {
@@ -136,6 +138,7 @@ void TArchiveRepacker::FindGroup(std::uint32_t position, std::optional<TFolder>&
         const TItemRec item = Cat.Item(i);
         const std::uint64_t recordAt = std::uint64_t(position) + GroupHeaderSize +
                                        std::uint64_t(i - items.First) * ItemRecordSize;
+        Read.emplace(recordAt, ItemRecordSize);
         FindItem(item, i, recordAt, folder, looked);
         Relative.resize(length);
         Ops.PumpEvents();
@@ -203,6 +206,18 @@ void TArchiveRepacker::ReportStrays() {
         });
 }
 
+bool TArchiveRepacker::PatchesOnlyItsRecord(std::uint64_t recordAt) const {
+    for (const std::uint64_t word : {recordAt + SizeField, recordAt + OffsetField}) {
+        // What holds a byte of the word starts less than a record's length before it.
+        const std::uint64_t from = word >= ItemRecordSize ? word - ItemRecordSize + 1 : 0;
+        for (auto it = Read.lower_bound({from, 0}); it != Read.end() && it->first < word + 4; ++it)
+            if (it->first + it->second > word &&
+                !(it->first == recordAt && it->second == ItemRecordSize))
+                return false;
+    }
+    return true;
+}
+
 void TArchiveRepacker::Note(const std::string& relative, std::string text) {
     Reported.push_back({Source->PathOf(relative), std::move(text)});
 }
@@ -239,6 +254,11 @@ bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
     });
     if (same)
         return false;
+    // Patching it would change what the catalogue reads there for something else.
+    if (!PatchesOnlyItsRecord(found.RecordAt)) {
+        Note(found.Relative, PackText::CatalogueOverlap);
+        return false;
+    }
 
     // The word a reader skips is kept from the old block, where there is one to read.
     std::uint32_t skipped = 0;

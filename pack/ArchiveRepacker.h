@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace dorvane {
@@ -26,6 +28,9 @@ inline constexpr const char* NotPlainFile = "Not a plain file; not packed";
 inline constexpr const char* NotRead = "Not read; nothing below it packed";
 // Two paths lead to one item record (a group the archive holds twice): it can keep one content.
 inline constexpr const char* SharedRecord = "The same item as ";
+// The words to patch in its record are read as part of another header or record too.
+inline constexpr const char* CatalogueOverlap =
+    "Its record overlaps another in the archive's catalogue; not packed";
 } // namespace PackText
 
 // Makes a patched copy of an archive: the items whose files in a folder (at the paths unpacking
@@ -65,6 +70,9 @@ private:
     // Puts the file of `found` back if it differs; whether it did.
     bool PutBack(const TFound& found, class TOutputFile& out);
     void Note(const std::string& relative, std::string text);
+    // Whether the words patched in the record at `recordAt` lie in no other header or record
+    // read.
+    bool PatchesOnlyItsRecord(std::uint64_t recordAt) const;
 
     TWindowOps& Ops;
     TFileSystem& Fs;
@@ -81,6 +89,8 @@ private:
     std::vector<TFound> Found;
     std::unordered_map<std::string, std::size_t> ByPath;
     std::unordered_map<std::uint64_t, std::string> Patched; // record position: the file put there
+    // The headers and records read: their positions and lengths.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> Read;
     TRunTally Written;
     std::vector<TRunNote> Reported;
     bool Through = false; // the last run's copy was written

@@ -1,0 +1,102 @@
+// Archives made to hurt the repacker: whatever their catalogue holds, a copy it writes unpacks
+// to the files it put back, and the files it cannot put back are told and left as they were.
+#include "pack/ArchiveRepacker.h"
+#include "tests/support/RunHelpers.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+using namespace dorvane;
+using namespace dorvane::fixtures;
+using namespace dorvane::test;
+
+namespace dorvane {
+void PrintTo(const TRunNote& note, std::ostream* os) {
+    *os << note.Path << ": " << note.Text;
+}
+} // namespace dorvane
+
+namespace {
+
+// An archive built twice: once to learn where its parts lie, once with `entries` given those
+// places (a group item may then point into the catalogue itself).
+TBytes Rebuilt(const std::function<TEntry(const TArchive* first)>& entries) {
+    const TArchive first = BuildArchive(entries(nullptr));
+    const TArchive second = BuildArchive(entries(&first));
+    // The records stay where they were: only offsets changed.
+    EXPECT_EQ(second.Bytes.size(), first.Bytes.size());
+    return second.Bytes;
+}
+
+TEntry At(TEntry e, const TArchive* first, const std::string& place, std::size_t delta) {
+    if (first != nullptr)
+        e.Offset = static_cast<std::uint32_t>(first->Places.at(place).RecordAt + delta);
+    return e;
+}
+
+// A file whose record words another header or record of the catalogue reads would change that
+// one as well when patched: the copy could then fail to unpack, or unpack into something else.
+// It is left as it is and told; the other files are put back.
+TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
+    struct TCase {
+        const char* Name;
+        std::function<TEntry(const TArchive*)> Entries;
+        std::vector<std::string> Changed; // files written in the folder, all to "changed"
+        std::vector<std::string> PutBack; // the files the copy unpacks with their new content
+        std::vector<std::string> Noted;   // the files told of as not packed
+    };
+    // The group's header is x's record's first twelve bytes, its item total x's size, and its one
+    // record starts inside x's and holds x's offset word.
+    const auto overSize = [](const TArchive* first) {
+        return Group("", {Stored("x", "1"), At(Group("g", {}), first, "x", 0), Stored("y", "2")});
+    };
+    const TCase cases[] = {
+        {"a group header over the size word", overSize, {"x", "y"}, {"y"}, {"x"}},
+        {"the same with only another file changed", overSize, {"y"}, {"y"}, {}},
+        // Read twice at one place, a group's records are their own: nothing overlaps.
+        {"a group read twice",
+         [](const TArchive* first) {
+             TEntry twice = Group("h", {});
+             if (first != nullptr)
+                 twice.Offset = static_cast<std::uint32_t>(first->Places.at("g").DataAt);
+             return Group("", {Group("g", {Stored("a", "1")}), twice});
+         },
+         {"h/a"},
+         {"g/a", "h/a"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const TBytes archive = Rebuilt(c.Entries);
+        WriteFile(dir / "in.pkg", archive);
+        TFakeOps unpackOps;
+        const TArchiveRun unpacked = RunArchiveFile(unpackOps, dir / "in.pkg", dir / "dir");
+        ASSERT_FALSE(unpacked.Error) << *unpacked.Error;
+        ASSERT_FALSE(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "before").Error);
+        for (const auto& file : c.Changed)
+            WriteFile(dir / ("dir/" + file), ToBytes("changed"));
+
+        TFakeOps ops;
+        TArchiveRepacker repacker(ops);
+        const auto error =
+            RunGuarded([&] { repacker.Repack(dir / "in.pkg", dir / "dir", dir / "out.pkg"); });
+        ASSERT_FALSE(error) << *error;
+        std::vector<TRunNote> expected;
+        for (const auto& file : c.Noted)
+            expected.push_back({dir / ("dir/" + file), PackText::CatalogueOverlap});
+        EXPECT_EQ(repacker.Notes(), expected);
+
+        TFakeOps checkOps;
+        const TArchiveRun check = RunArchiveFile(checkOps, dir / "out.pkg", dir / "check");
+        ASSERT_FALSE(check.Error) << *check.Error;
+        for (const auto& file : c.PutBack)
+            EXPECT_EQ(Slurp(dir / ("check/" + file)), "changed") << file;
+        for (const auto& file : c.Noted)
+            EXPECT_EQ(ReadFile(dir / ("check/" + file)), ReadFile(dir / ("before/" + file)))
+                << file;
+    }
+}
+
+} // namespace
