@@ -229,7 +229,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!clean)
         return 0;
 
-    // Each changed file is put back, once, and nothing else; its log line shows its path.
+    // Two paths of one record keep one content: the note tells which. A file whose record the
+    // catalogue reads as something else too is not put back.
+    std::set<std::string> shared, overlapping;
+    for (const TRunNote& note : repacker.Notes())
+        if (note.Text.starts_with(PackText::SharedRecord))
+            shared.insert(note.Path);
+        else if (note.Text == PackText::CatalogueOverlap)
+            overlapping.insert(note.Path);
+        else if (note.Text != PackText::NotInArchive && note.Text != PackText::LinkNotFollowed)
+            Fail("an unexpected note: " + note.Path + ": " + note.Text);
+
+    // Each other changed file is put back, once, and nothing else; its log line shows its path.
     std::multiset<std::string> logged;
     for (const std::string& line : ops.Lines) {
         const std::size_t colon = line.find(": ");
@@ -240,17 +251,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::multiset<std::string> expected;
     for (const std::string& relative : changed)
-        expected.insert(ShownText(dir + "/" + relative));
+        if (!overlapping.contains(dir + "/" + relative))
+            expected.insert(ShownText(dir + "/" + relative));
     if (logged != expected)
         Fail("the files put back are not the changed ones");
-
-    // Two paths of one record keep one content: the note tells which.
-    std::set<std::string> shared;
-    for (const TRunNote& note : repacker.Notes())
-        if (note.Text.starts_with(PackText::SharedRecord))
-            shared.insert(note.Path);
-        else if (note.Text != PackText::NotInArchive && note.Text != PackText::LinkNotFollowed)
-            Fail("an unexpected note: " + note.Path + ": " + note.Text);
 
     TRepackOps checkOps;
     TPkgUnpacker check(checkOps);
@@ -259,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("the copy does not unpack: " + *checkError);
     for (const std::string& relative : changed) {
         const std::string path = dir + "/" + relative;
-        if (shared.contains(path))
+        if (shared.contains(path) || overlapping.contains(path))
             continue;
         if (ReadAll(again + "/" + relative) != ReadAll(path))
             Fail("a file put back unpacks otherwise: " + relative);
