@@ -30,6 +30,19 @@ int main(int argc, char** argv) {
     };
     for (const auto& a : archives)
         seed("archive", BuildArchive(a).Bytes);
+    // Two items at one path; a group read at two paths; a group whose header is an item's
+    // record: built once to learn the places, then with the group items pointing there.
+    const auto twice = [](const TArchive* first) {
+        TEntry shared = Group("h", {}), over = Group("o", {});
+        if (first != nullptr) {
+            shared.Offset = static_cast<std::uint32_t>(first->Places.at("g").DataAt);
+            over.Offset = static_cast<std::uint32_t>(first->Places.at("x").RecordAt);
+        }
+        return Group("", {Stored("a", "1"), Compressed("a", TextData(200, 8)), Stored("x", "2"),
+                          Group("g", {Stored("b", "3")}), shared, over});
+    };
+    const TArchive first = BuildArchive(twice(nullptr));
+    seed("archive", BuildArchive(twice(&first)).Bytes);
     TEntry cut = Compressed("cut", text, 512);
     auto damaged = BuildArchive(Group("", {cut}));
     damaged.Bytes.resize(damaged.Bytes.size() - 100);
