@@ -19,7 +19,9 @@ std::string TSourceFolder::PathOf(const std::string& relative) const {
 
 std::optional<TFolder> TSourceFolder::FindFolder(const std::string& relative) const {
     bool link = false;
-    return Root.FindBelow(relative, PathOf(relative), link);
+    // The folder's own errors name where they happened, not the archive the run reads.
+    const std::string path = PathOf(relative);
+    return NamingFile(path, [&] { return Root.FindBelow(relative, path, link); });
 }
 
 std::optional<TEntryInfo> TSourceFolder::FindFile(const TFolder& folder,
@@ -28,8 +30,10 @@ std::optional<TEntryInfo> TSourceFolder::FindFile(const TFolder& folder,
     const int err = Fs.InfoAt(folder.Handle(), name, info);
     if (err == ENOENT || err == ENOTDIR)
         return std::nullopt;
-    if (err != 0)
-        RaiseSystemError(err, JoinPath(folder.Path(), name));
+    if (err != 0) {
+        const std::string path = JoinPath(folder.Path(), name);
+        throw RunError(SystemErrorText(err, path), path);
+    }
     if (info.Kind != TEntryInfo::TKind::File)
         return std::nullopt;
     return info;

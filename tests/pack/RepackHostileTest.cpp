@@ -1,8 +1,12 @@
 // Archives made to hurt the repacker: whatever their catalogue holds, a copy it writes unpacks
-// to the files it put back, and the files it cannot put back are told and left as they were.
+// to the files it put back, and the files it cannot put back are told and left as they were. And
+// a folder of files that fails to be read: its error names the file or folder concerned.
 #include "pack/ArchiveRepacker.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -96,6 +100,41 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
         for (const auto& file : c.Noted)
             EXPECT_EQ(ReadFile(dir / ("check/" + file)), ReadFile(dir / ("before/" + file)))
                 << file;
+    }
+}
+
+// An error below the folder is the folder's, not the archive's: the user is sent to the file or
+// folder that failed.
+TEST(HostileRepack, AnErrorReadingTheFolderNamesWhereItHappened) {
+    using TCall = TFaultyFileSystem::TCall;
+    struct TCase {
+        const char* Name;
+        TCall Call;
+        std::string File; // below the folder
+    };
+    const TCase cases[] = {
+        {"looking at a file", TCall::InfoAt, "a"},
+        {"opening a group's folder", TCall::OpenBeneath, "g"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        WriteFile(
+            dir / "in.pkg",
+            BuildArchive(Group("", {Stored("a", "1"), Group("g", {Stored("b", "2")})})).Bytes);
+        std::filesystem::create_directories(dir / "dir/g");
+        WriteFile(dir / "dir/a", ToBytes("1"));
+        WriteFile(dir / "dir/g/b", ToBytes("2"));
+        TFakeOps ops;
+        TFaultyFileSystem fs;
+        fs.Fail(c.Call, EIO);
+        TArchiveRepacker repacker(ops, fs);
+        const auto failure = RunGuardedFailure(
+            [&] { repacker.Repack(dir / "in.pkg", dir / "dir", dir / "out.pkg"); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->Text, "I/O error 5");
+        EXPECT_EQ(failure->File, dir / ("dir/" + c.File));
+        EXPECT_FALSE(Exists(dir / "out.pkg"));
     }
 }
 
