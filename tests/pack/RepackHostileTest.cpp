@@ -58,6 +58,14 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
     const TCase cases[] = {
         {"a group header over the size word", overSize, {"x", "y"}, {"y"}, {"x"}},
         {"the same with only another file changed", overSize, {"y"}, {"y"}, {}},
+        // With x empty the group holds no record: its header alone reads x's size.
+        {"a group header alone over the size word",
+         [](const TArchive* first) {
+             return Group("", {Stored("x", ""), At(Group("g", {}), first, "x", 0)});
+         },
+         {"x"},
+         {},
+         {"x"}},
         // Read twice at one place, a group's records are their own: nothing overlaps.
         {"a group read twice",
          [](const TArchive* first) {
