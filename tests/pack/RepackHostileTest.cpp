@@ -66,6 +66,16 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
          {"x"},
          {},
          {"x"}},
+        // The group's item total is x's data position: its records are pad's and then the
+        // padding's zeros, and with x's data moved to the end they would run past it.
+        {"a group header over the offset word",
+         [](const TArchive* first) {
+             return Group("", {At(Group("g", {}), first, "x", 146), Stored("x", "1"),
+                               Stored("pad", TBytes(100000, 0))});
+         },
+         {"x"},
+         {},
+         {"x"}},
         // Read twice at one place, a group's records are their own: nothing overlaps.
         {"a group read twice",
          [](const TArchive* first) {
