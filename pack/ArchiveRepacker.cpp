@@ -58,6 +58,8 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     ByPath.clear();
     Patched.clear();
     Read.clear();
+    RecordReads.clear();
+    Lines.clear();
     Written = {};
     Reported.clear();
     Relative.clear();
@@ -125,6 +127,8 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
             return; // nothing is named
         out.Commit(out.Length());
         Through = true;
+        for (const TLine& line : Lines)
+            Ops.LogLine(line.Tag, line.Address, line.Path);
     });
 }
 
@@ -139,6 +143,8 @@ void TArchiveRepacker::FindGroup(std::uint32_t position, std::optional<TFolder>&
         const std::uint64_t recordAt = std::uint64_t(position) + GroupHeaderSize +
                                        std::uint64_t(i - items.First) * ItemRecordSize;
         Read.emplace(recordAt, ItemRecordSize);
+        if (item.Kind == KindStored || item.Kind == KindCompressed)
+            ++RecordReads[recordAt];
         FindItem(item, i, recordAt, folder, looked);
         Relative.resize(length);
         Ops.PumpEvents();
@@ -274,14 +280,16 @@ bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
         AppendCompressedBlock(out, skipped, *file, path, size, *Deflater);
     PatchWord(out, found.RecordAt + SizeField, size);
     PatchWord(out, found.RecordAt + OffsetField, static_cast<std::uint32_t>(offset));
-    Ops.LogLine(item.Kind == KindStored ? LogTag::File : LogTag::Compressed,
-                static_cast<std::uint32_t>(offset + 4), path);
+    Lines.push_back({item.Kind == KindStored ? LogTag::File : LogTag::Compressed,
+                     static_cast<std::uint32_t>(offset + 4), path});
     ++Written.Files;
     Written.Bytes += size;
     if (const auto [it, first] = Patched.try_emplace(found.RecordAt, path); !first) {
         Reported.push_back({it->second, PackText::SharedRecord + ShownText(path) +
                                             "; that file's content is packed for both"});
         it->second = path;
+    } else if (RecordReads[found.RecordAt] > 1) {
+        Reported.push_back({path, PackText::SharedItem});
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@ inline constexpr const char* NotPlainFile = "Not a plain file; not packed";
 inline constexpr const char* NotRead = "Not read; nothing below it packed";
 // Two paths lead to one item record (a group the archive holds twice): it can keep one content.
 inline constexpr const char* SharedRecord = "The same item as ";
+inline constexpr const char* SharedItem =
+    "The archive unpacks its item at another path too, which takes this content as well";
 // The words to patch in its record are read as part of another header or record too.
 inline constexpr const char* CatalogueOverlap =
     "Its record overlaps another in the archive's catalogue; not packed";
@@ -91,6 +94,15 @@ private:
     std::unordered_map<std::uint64_t, std::string> Patched; // record position: the file put there
     // The headers and records read: their positions and lengths.
     std::set<std::pair<std::uint64_t, std::uint64_t>> Read;
+    // How often the walk reads each file item's record: more than once for a group met twice.
+    std::unordered_map<std::uint64_t, unsigned> RecordReads;
+    // The lines of the files put back, logged once the copy is written: before, nothing is.
+    struct TLine {
+        std::string_view Tag;
+        std::uint32_t Address = 0;
+        std::string Path;
+    };
+    std::vector<TLine> Lines;
     TRunTally Written;
     std::vector<TRunNote> Reported;
     bool Through = false; // the last run's copy was written

@@ -49,6 +49,7 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
         std::vector<std::string> Changed; // files written in the folder, all to "changed"
         std::vector<std::string> PutBack; // the files the copy unpacks with their new content
         std::vector<std::string> Noted;   // the files told of as not packed
+        std::vector<std::string> Shared;  // the files told of as unpacked at another path too
     };
     // The group's header is x's record's first twelve bytes, its item total x's size, and its one
     // record starts inside x's and holds x's offset word.
@@ -56,8 +57,8 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
         return Group("", {Stored("x", "1"), At(Group("g", {}), first, "x", 0), Stored("y", "2")});
     };
     const TCase cases[] = {
-        {"a group header over the size word", overSize, {"x", "y"}, {"y"}, {"x"}},
-        {"the same with only another file changed", overSize, {"y"}, {"y"}, {}},
+        {"a group header over the size word", overSize, {"x", "y"}, {"y"}, {"x"}, {}},
+        {"the same with only another file changed", overSize, {"y"}, {"y"}, {}, {}},
         // With x empty the group holds no record: its header alone reads x's size.
         {"a group header alone over the size word",
          [](const TArchive* first) {
@@ -65,7 +66,8 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
          },
          {"x"},
          {},
-         {"x"}},
+         {"x"},
+         {}},
         // The group's item total is x's data position: its records are pad's and then the
         // padding's zeros, and with x's data moved to the end they would run past it.
         {"a group header over the offset word",
@@ -75,8 +77,10 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
          },
          {"x"},
          {},
-         {"x"}},
-        // Read twice at one place, a group's records are their own: nothing overlaps.
+         {"x"},
+         {}},
+        // Read twice at one place, a group's records are their own: nothing overlaps, but the
+        // file at the other place takes the new content too, which is told.
         {"a group read twice",
          [](const TArchive* first) {
              TEntry twice = Group("h", {});
@@ -86,7 +90,8 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
          },
          {"h/a"},
          {"g/a", "h/a"},
-         {}},
+         {},
+         {"h/a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -108,6 +113,8 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
         std::vector<TRunNote> expected;
         for (const auto& file : c.Noted)
             expected.push_back({dir / ("dir/" + file), PackText::CatalogueOverlap});
+        for (const auto& file : c.Shared)
+            expected.push_back({dir / ("dir/" + file), PackText::SharedItem});
         EXPECT_EQ(repacker.Notes(), expected);
 
         TFakeOps checkOps;
