@@ -1,0 +1,842 @@
+// Archives patched with the changed files of a folder: unpacked, changed and repacked, an archive
+// unpacks to exactly the changed folder, and every byte the change does not concern stays.
+#include "pack/ArchiveRepacker.h"
+#include "pack/DataBlock.h"
+#include "platform/RunError.h"
+#include "run/RunGuard.h"
+#include "tests/pack/PackHelpers.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/RunHelpers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dorvane;
+using namespace dorvane::fixtures;
+using namespace dorvane::test;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+using TFiles = std::map<std::string, TBytes>;
+
+// The plain files below `root`, by path below it; links are not followed.
+TFiles FilesBelow(const std::string& root) {
+    TFiles files;
+    for (auto it = stdfs::recursive_directory_iterator(root);
+         it != stdfs::recursive_directory_iterator(); ++it)
+        if (it->symlink_status().type() == stdfs::file_type::regular)
+            files[stdfs::relative(it->path(), root).string()] = ReadFile(it->path().string());
+    return files;
+}
+
+std::string Unpack(const std::string& archive, const std::string& dest) {
+    TFakeOps ops;
+    return RunArchiveFile(ops, archive, dest).Error.value_or("");
+}
+
+struct TRepackRun {
+    std::optional<TRunFailure> Failure;
+    TRunTally Tally;
+    std::vector<TRunNote> Notes;
+    std::string Error() const { return Failure ? Failure->Text : ""; }
+};
+
+TRepackRun Repack(TFakeOps& ops, const std::string& archive, const std::string& dir,
+                  const std::string& out, TFileSystem& fs = RealFileSystem(),
+                  int level = TDeflater::DefaultLevel) {
+    TArchiveRepacker repacker(ops, fs);
+    TRepackRun run;
+    run.Failure = RunGuardedFailure([&] { repacker.Repack(archive, dir, out, level); });
+    run.Tally = repacker.Tally();
+    run.Notes = repacker.Notes();
+    return run;
+}
+
+TRepackRun Repack(const std::string& archive, const std::string& dir, const std::string& out) {
+    TFakeOps ops;
+    return Repack(ops, archive, dir, out);
+}
+
+// Gives every word readers pass over, and every second name, a value of its own, so that a copy
+// that rewrote a header, a record or a block's skipped word from what was read would show.
+void Decorate(TArchive& archive) {
+    TBytes& bytes = archive.Bytes;
+    std::uint32_t mark = 0x5EED0000;
+    for (const auto& [path, place] : archive.Places) {
+        if (place.RecordAt != 0) {
+            for (std::size_t at : {0, 138, 142, 146, 154})
+                PutWord(bytes, place.RecordAt + at, ++mark);
+            const std::string second = "second name " + std::to_string(++mark);
+            const auto field = bytes.begin() + static_cast<std::ptrdiff_t>(place.RecordAt + 71);
+            std::fill(field, field + 63, 0);
+            std::copy(second.begin(), second.end(), field);
+        }
+        const std::uint32_t kind =
+            place.RecordAt == 0 ? GroupKind : WordAt(bytes, place.RecordAt + RecKind).value();
+        if (place.DataAt == 0)
+            continue; // no block of its own
+        PutWord(bytes, place.DataAt, ++mark);
+        if (kind == GroupKind)
+            PutWord(bytes, place.DataAt + 8, ++mark);
+    }
+}
+
+// A file's new content: where the builder's places find its record, and where unpacking
+// writes it below the folder.
+struct TChange {
+    std::string ArchivePath;
+    std::string DiskPath;
+    TBytes Content;
+};
+
+// Checks that `out` is `archive` with only the size and data position of each changed item's
+// record rewritten, followed by exactly the changed items' new blocks in the order given (the
+// walk's): the old block's skipped word, then the bytes, or one "ZL02" chunk per 64 KiB.
+// `offsets` gets the new blocks' positions.
+void ExpectPatchedCopy(const TArchive& archive, const TBytes& out,
+                       const std::vector<TChange>& changes,
+                       std::vector<std::uint32_t>* offsets = nullptr) {
+    TBytes expected = archive.Bytes;
+    std::size_t end = archive.Bytes.size();
+    for (const TChange& change : changes) {
+        SCOPED_TRACE(change.DiskPath);
+        const TBytes& content = change.Content;
+        const std::size_t record = archive.Places.at(change.ArchivePath).RecordAt;
+        const std::uint32_t kind = WordAt(archive.Bytes, record + RecKind).value();
+        const std::uint32_t oldOffset = WordAt(archive.Bytes, record + RecOffset).value();
+        EXPECT_EQ(WordAt(out, record + RecSize), content.size());
+        EXPECT_EQ(WordAt(out, record + RecOffset), end);
+        PutWord(expected, record + RecSize, static_cast<std::uint32_t>(content.size()));
+        PutWord(expected, record + RecOffset, static_cast<std::uint32_t>(end));
+        if (offsets)
+            offsets->push_back(static_cast<std::uint32_t>(end));
+        EXPECT_EQ(WordAt(out, end), WordAt(archive.Bytes, oldOffset)) << "the skipped word";
+        end += 4;
+        if (kind == StoredKind) {
+            ASSERT_GE(out.size(), end + content.size());
+            EXPECT_TRUE(std::equal(content.begin(), content.end(),
+                                   out.begin() + static_cast<std::ptrdiff_t>(end)));
+            end += content.size();
+            continue;
+        }
+        for (std::size_t done = 0; done < content.size();) {
+            const std::size_t piece = std::min(ChunkBytes, content.size() - done);
+            const std::optional<std::uint32_t> length = WordAt(out, end);
+            ASSERT_TRUE(length.has_value()) << "no chunk for the content from " << done;
+            ASSERT_GE(*length, 8u);
+            ASSERT_LE(end + 4 + *length, out.size());
+            const auto from = out.begin() + static_cast<std::ptrdiff_t>(end + 4);
+            const TBytes chunk(from, from + *length);
+            EXPECT_EQ(std::string(chunk.begin(), chunk.begin() + 4), "ZL02");
+            EXPECT_EQ(WordAt(chunk, 4), piece) << "the chunk for the content from " << done;
+            const auto part = content.begin() + static_cast<std::ptrdiff_t>(done);
+            EXPECT_EQ(ZlibInflate(chunk, 8, piece),
+                      TBytes(part, part + static_cast<std::ptrdiff_t>(piece)))
+                << "the chunk for the content from " << done;
+            end += 4 + *length;
+            done += piece;
+        }
+    }
+    EXPECT_EQ(out.size(), end) << "the copy ends after the new blocks";
+    ASSERT_GE(out.size(), expected.size());
+    const auto diff = std::mismatch(expected.begin(), expected.end(), out.begin());
+    EXPECT_TRUE(diff.first == expected.end())
+        << "the copy differs from the archive at " << (diff.first - expected.begin());
+}
+
+std::string LogTagOf(const TArchive& archive, const TChange& change) {
+    const std::size_t record = archive.Places.at(change.ArchivePath).RecordAt;
+    return WordAt(archive.Bytes, record + RecKind) == StoredKind ? "FILE" : "ZL02";
+}
+
+TEntry Tree() {
+    return Group("", {Stored("top.txt", TextData(3000, 1)),
+                      Group("sub", {Compressed("c.bin", TextData(100000, 2)),
+                                    Group("deeper", {Stored("d.txt", TextData(500, 3)),
+                                                     Compressed("e.bin", NoiseData(2000, 4))})}),
+                      Compressed("last.bin", TextData(70000, 5))});
+}
+
+std::vector<TChange> TreeChanges() {
+    // The stored file grows past what one read takes, the compressed one by more than a chunk.
+    return {{"sub/c.bin", "sub/c.bin", TextData(150000, 6)},
+            {"sub/deeper/d.txt", "sub/deeper/d.txt", NoiseData(600000, 7)}};
+}
+
+// Items whose records point at the block of the item before them, as an archive that keeps
+// one content once for two names has them.
+TEntry SharedBlocks() {
+    const TBytes stored = TextData(3000, 11), packed = TextData(90000, 12);
+    TEntry root = Group("", {Stored("one.txt", stored), Stored("two.txt", stored),
+                             Compressed("three.bin", packed), Compressed("four.bin", packed)});
+    const TArchive plain = BuildArchive(root);
+    root.Children[1].Offset = static_cast<std::uint32_t>(plain.Places.at("one.txt").DataAt);
+    root.Children[3].Offset = static_cast<std::uint32_t>(plain.Places.at("three.bin").DataAt);
+    return root;
+}
+
+TEntry UnknownKinds() {
+    TEntry withBlock = OtherKind("weird.dat", 7);
+    withBlock.Block = NoiseData(500, 21); // a block nobody reads: a gap to keep
+    return Group("", {OtherKind("zero", 0), Stored("s.txt", TextData(800, 22)), withBlock,
+                      OtherKind("high", 0xFFFFFFFF), Compressed("c.bin", TextData(40000, 23)),
+                      OtherKind("four", 4)});
+}
+
+struct TRoundTrip {
+    const char* Name;
+    TEntry Root;
+    TDataOrder Order;
+    std::vector<TChange> Changes; // in walk order
+};
+
+std::vector<TRoundTrip> RoundTrips() {
+    const std::string folder = AnsiName("Папка"), file = AnsiName("Файл ёлки.txt"),
+                      packed = AnsiName("Сжатый.bin");
+    return {
+        {"nested groups", Tree(), TDataOrder::Walk, TreeChanges()},
+        {"scattered data", Tree(), TDataOrder::Scattered, TreeChanges()},
+        {"empty items filled",
+         Group("", {Stored("empty.txt", TBytes{}), Compressed("empty.bin", TBytes{}),
+                    Stored("full.txt", TextData(100, 31))}),
+         TDataOrder::Walk,
+         {{"empty.txt", "empty.txt", ToBytes("now something")},
+          {"empty.bin", "empty.bin", TextData(70000, 32)}}},
+        {"items emptied",
+         Group("", {Stored("full.txt", TextData(1000, 33)),
+                    Compressed("full.bin", TextData(70000, 34)), Stored("empty.txt", TBytes{})}),
+         TDataOrder::Walk,
+         {{"full.txt", "full.txt", {}}, {"full.bin", "full.bin", {}}}},
+        {"unknown kinds",
+         UnknownKinds(),
+         TDataOrder::Walk,
+         {{"s.txt", "s.txt", NoiseData(900, 24)}, {"c.bin", "c.bin", TextData(45000, 25)}}},
+        {"two items sharing one data block",
+         SharedBlocks(),
+         TDataOrder::Walk,
+         {{"two.txt", "two.txt", TextData(3000, 13)},
+          {"four.bin", "four.bin", TextData(90000, 14)}}},
+        {"chunk boundaries",
+         Group("", {Stored("s.txt", TextData(10, 41)), Compressed("c64k", TextData(65536, 42)),
+                    Compressed("c128k", TextData(131072, 43)),
+                    Compressed("c64k1", TextData(65537, 44))}),
+         TDataOrder::Walk,
+         {{"s.txt", "s.txt", NoiseData(65537, 45)},
+          {"c64k", "c64k", NoiseData(65536, 46)},
+          {"c128k", "c128k", TextData(131072, 47)},
+          {"c64k1", "c64k1", NoiseData(65537, 48)}}},
+        {"Windows-1251 names",
+         Group("", {Group(folder, {Stored(file, TextData(900, 51)),
+                                   Compressed(packed, TextData(80000, 52))})}),
+         TDataOrder::Walk,
+         {{folder + "/" + file, "Папка/Файл ёлки.txt", NoiseData(1000, 53)},
+          {folder + "/" + packed, "Папка/Сжатый.bin", TextData(81000, 54)}}},
+        // Unpacking makes no folder for a name's own '/': groups before them make them.
+        {"names holding '/'",
+         Group("", {Group("dir", {Stored("first.txt", TextData(600, 60)),
+                                  Group("deep", {Stored("d.txt", TextData(60, 71))})}),
+                    Stored("dir/in.txt", TextData(700, 61)),
+                    Compressed("dir/deep/c.bin", TextData(50000, 62)),
+                    Group("g", {Group("x", {Stored("w.txt", TextData(10, 72))}),
+                                Stored("x/y.txt", TextData(300, 63)),
+                                Stored("./dot.txt", TextData(200, 64)),
+                                Compressed("x//z.bin", TextData(30000, 65))}),
+                    Stored("back\\slash.txt", TextData(100, 66))}),
+         TDataOrder::Walk,
+         {{"dir/deep/c.bin", "dir/deep/c.bin", TextData(52000, 67)},
+          {"g/./dot.txt", "g/dot.txt", TextData(250, 68)},
+          {"g/x//z.bin", "g/x/z.bin", NoiseData(30000, 69)},
+          {"back\\slash.txt", "back\\slash.txt", TextData(120, 70)}}},
+    };
+}
+
+// Each archive unpacked, repacked unchanged (a copy byte for byte), then with files changed
+// (only their records' size and position rewritten, their new blocks appended), and the
+// result unpacked again: exactly the changed folder.
+TEST(Repack, RoundTripsThroughTheFolder) {
+    for (const auto& row : RoundTrips()) {
+        SCOPED_TRACE(row.Name);
+        TTempDir dir;
+        TArchive archive = BuildArchive(row.Root, row.Order);
+        Decorate(archive);
+        WriteFile(dir / "in.pkg", archive.Bytes);
+        ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+        const TFiles unpacked = FilesBelow(dir / "files");
+
+        TFakeOps sameOps;
+        const TRepackRun same = Repack(sameOps, dir / "in.pkg", dir / "files", dir / "same.pkg");
+        ASSERT_EQ(same.Error(), "");
+        EXPECT_TRUE(ReadFile(dir / "same.pkg") == archive.Bytes) << "unchanged: not a copy";
+        EXPECT_EQ(same.Tally.Files, 0u);
+        EXPECT_EQ(same.Notes, std::vector<TRunNote>{});
+        EXPECT_EQ(sameOps.Lines, Lines{});
+
+        TFiles expected = unpacked;
+        std::uint64_t bytes = 0;
+        for (const auto& change : row.Changes) {
+            ASSERT_TRUE(unpacked.contains(change.DiskPath)) << change.DiskPath;
+            ASSERT_NE(unpacked.at(change.DiskPath), change.Content) << change.DiskPath;
+            WriteFile(dir / ("files/" + change.DiskPath), change.Content);
+            expected[change.DiskPath] = change.Content;
+            bytes += change.Content.size();
+        }
+        TFakeOps ops;
+        ops.Addr = true;
+        const TRepackRun changed = Repack(ops, dir / "in.pkg", dir / "files", dir / "changed.pkg");
+        ASSERT_EQ(changed.Error(), "");
+        EXPECT_EQ(changed.Notes, std::vector<TRunNote>{});
+        EXPECT_EQ(changed.Tally.Files, row.Changes.size());
+        EXPECT_EQ(changed.Tally.Bytes, bytes);
+        const TBytes out = ReadFile(dir / "changed.pkg");
+        std::vector<std::uint32_t> offsets;
+        ExpectPatchedCopy(archive, out, row.Changes, &offsets);
+        Lines log;
+        for (std::size_t i = 0; i < row.Changes.size() && i < offsets.size(); ++i)
+            log.push_back(ExpectedLine(LogTagOf(archive, row.Changes[i]), true, offsets[i] + 4,
+                                       dir / ("files/" + row.Changes[i].DiskPath)));
+        EXPECT_EQ(ops.Lines, log);
+
+        ASSERT_EQ(Unpack(dir / "changed.pkg", dir / "again"), "");
+        EXPECT_TRUE(FilesBelow(dir / "again") == expected) << "unpacked again: other files";
+    }
+}
+
+// An empty item filled, then emptied again: each time a block of its own, the second one the
+// skipped word alone.
+TEST(Repack, AnEmptyItemFilledAndEmptiedAgain) {
+    TTempDir dir;
+    TArchive archive =
+        BuildArchive(Group("", {Stored("s.txt", TBytes{}), Compressed("c.bin", TBytes{})}));
+    Decorate(archive);
+    WriteFile(dir / "in.pkg", archive.Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    EXPECT_EQ(FilesBelow(dir / "files"), (TFiles{{"c.bin", {}}, {"s.txt", {}}}));
+
+    const std::vector<TChange> filled = {{"s.txt", "s.txt", ToBytes("stored")},
+                                         {"c.bin", "c.bin", TextData(100000, 1)}};
+    for (const auto& change : filled)
+        WriteFile(dir / ("files/" + change.DiskPath), change.Content);
+    ASSERT_EQ(Repack(dir / "in.pkg", dir / "files", dir / "filled.pkg").Error(), "");
+    const TArchive filledArchive{ReadFile(dir / "filled.pkg"), archive.Places};
+    ExpectPatchedCopy(archive, filledArchive.Bytes, filled);
+
+    const std::vector<TChange> emptied = {{"s.txt", "s.txt", {}}, {"c.bin", "c.bin", {}}};
+    for (const auto& change : emptied)
+        WriteFile(dir / ("files/" + change.DiskPath), change.Content);
+    ASSERT_EQ(Repack(dir / "filled.pkg", dir / "files", dir / "emptied.pkg").Error(), "");
+    ExpectPatchedCopy(filledArchive, ReadFile(dir / "emptied.pkg"), emptied);
+    ASSERT_EQ(Unpack(dir / "emptied.pkg", dir / "again"), "");
+    EXPECT_EQ(FilesBelow(dir / "again"), (TFiles{{"c.bin", {}}, {"s.txt", {}}}));
+}
+
+// Items unpacked to one path, one over the other: the file holds the last one's content, so only
+// the last is compared, and only the last changes.
+TEST(Repack, OfItemsOfOnePathOnlyTheLastIsComparedAndChanged) {
+    struct TCase {
+        const char* Name;
+        TEntry Root;
+        std::string Path;
+    };
+    const TCase cases[] = {
+        {"three stored items",
+         Group("", {Stored("dup.txt", "first"), Stored("dup.txt", "second one"),
+                    Stored("dup.txt", "the third")}),
+         "dup.txt"},
+        {"compressed, then stored",
+         Group("", {Compressed("dup.bin", TextData(70000, 1)), Stored("dup.bin", "the last")}),
+         "dup.bin"},
+        {"stored, then compressed",
+         Group("", {Stored("dup.bin", "the first"), Compressed("dup.bin", TextData(70000, 2))}),
+         "dup.bin"},
+        {"a name holding '/', then a group's item",
+         Group("", {Group("a", {}), Stored("a/b.txt", "by its name"),
+                    Group("a", {Stored("b.txt", "in a group")})}),
+         "a/b.txt"},
+        {"a group's item, then a name holding '/'",
+         Group("", {Group("a", {Compressed("b.txt", TextData(5000, 3))}),
+                    Stored("a/b.txt", "by its name")}),
+         "a/b.txt"},
+        {"two groups of one name",
+         Group("", {Group("g", {Stored("f", "in the first")}),
+                    Group("g", {Stored("f", "in the second")})}),
+         "g/f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TArchive archive = BuildArchive(c.Root);
+        Decorate(archive);
+        WriteFile(dir / "in.pkg", archive.Bytes);
+        ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+        ASSERT_EQ(FilesBelow(dir / "files").size(), 1u);
+
+        TFakeOps same;
+        ASSERT_EQ(Repack(same, dir / "in.pkg", dir / "files", dir / "same.pkg").Error(), "");
+        EXPECT_TRUE(ReadFile(dir / "same.pkg") == archive.Bytes) << "unchanged: not a copy";
+        ASSERT_FALSE(same.RunReports.empty());
+        EXPECT_EQ(same.RunReports.back().Progress.FilesTotal, 1u);
+        EXPECT_EQ(same.RunReports.back().Progress.FilesDone, 1u);
+
+        // The builder's places name the last record of a path.
+        const std::vector<TChange> change = {{c.Path, c.Path, TextData(66000, 4)}};
+        WriteFile(dir / ("files/" + c.Path), change[0].Content);
+        const TRepackRun changed = Repack(dir / "in.pkg", dir / "files", dir / "changed.pkg");
+        ASSERT_EQ(changed.Error(), "");
+        EXPECT_EQ(changed.Tally.Files, 1u);
+        ExpectPatchedCopy(archive, ReadFile(dir / "changed.pkg"), change);
+        ASSERT_EQ(Unpack(dir / "changed.pkg", dir / "again"), "");
+        EXPECT_EQ(FilesBelow(dir / "again"), (TFiles{{c.Path, change[0].Content}}));
+    }
+}
+
+// Two groups whose records lead to one group header: its item has two files, and can keep only
+// one content. The later file's is packed, and the earlier one's path is noted.
+TEST(Repack, OneRecordReachedByTwoPathsTakesTheLaterFile) {
+    TTempDir dir;
+    TEntry root = Group("", {Group("a", {Stored("f.txt", "shared")}),
+                             Group("b", {Stored("own.txt", "never reached")})});
+    root.Children[1].Offset = static_cast<std::uint32_t>(BuildArchive(root).Places.at("a").DataAt);
+    WriteFile(dir / "in.pkg", BuildArchive(root).Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    ASSERT_EQ(FilesBelow(dir / "files"),
+              (TFiles{{"a/f.txt", ToBytes("shared")}, {"b/f.txt", ToBytes("shared")}}));
+    ASSERT_EQ(Repack(dir / "in.pkg", dir / "files", dir / "same.pkg").Error(), "");
+    EXPECT_TRUE(ReadFile(dir / "same.pkg") == ReadFile(dir / "in.pkg")) << "unchanged: not a copy";
+
+    WriteFile(dir / "files/a/f.txt", ToBytes("from a"));
+    WriteFile(dir / "files/b/f.txt", ToBytes("from b"));
+    const TRepackRun run = Repack(dir / "in.pkg", dir / "files", dir / "out.pkg");
+    ASSERT_EQ(run.Error(), "");
+    EXPECT_EQ(run.Notes, (std::vector<TRunNote>{{dir / "files/a/f.txt",
+                                                 std::string(PackText::SharedRecord) +
+                                                     (dir / "files/b/f.txt") +
+                                                     "; that file's content is packed for both"}}));
+    ASSERT_EQ(Unpack(dir / "out.pkg", dir / "again"), "");
+    EXPECT_EQ(FilesBelow(dir / "again"),
+              (TFiles{{"a/f.txt", ToBytes("from b")}, {"b/f.txt", ToBytes("from b")}}));
+}
+
+// Damaged items unpack with zeros where their data ends short: a folder left as unpacking wrote
+// it is no change, and the full content put there is.
+TEST(Repack, DamagedItemsAreComparedAsUnpackingWritesThem) {
+    const TBytes content = TextData(200000, 1);
+    const std::vector<TBytes> chunks = Chunks(content);
+    TEntry shortChunks = Compressed("cut.bin", content);
+    shortChunks.ChunkList = std::vector<TBytes>(chunks.begin(), chunks.begin() + 2);
+    std::vector<TBytes> flipped = chunks;
+    flipped[1][20] ^= 0xFF;
+    TEntry damagedChunk = Compressed("cut.bin", content);
+    damagedChunk.ChunkList = flipped;
+    TEntry pastTheEnd = Stored("cut.bin", TextData(5000, 2));
+    pastTheEnd.Size = 9000;
+    const std::pair<const char*, TEntry> cases[] = {
+        {"the chunks stop short", shortChunks},
+        {"a chunk damaged", damagedChunk},
+        {"stored data past the archive's end", pastTheEnd},
+    };
+    for (const auto& [name, item] : cases) {
+        SCOPED_TRACE(name);
+        TTempDir dir;
+        // The damaged item's block ends the archive.
+        TArchive archive = BuildArchive(Group("", {Stored("before.txt", "intact"), item}));
+        Decorate(archive);
+        WriteFile(dir / "in.pkg", archive.Bytes);
+        ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "Incomplete files: 1");
+        const TBytes unpacked = ReadFile(dir / "files/cut.bin");
+        ASSERT_EQ(unpacked.size(), item.Size.value_or(static_cast<std::uint32_t>(content.size())));
+        ASSERT_EQ(unpacked.back(), 0);
+
+        const TRepackRun same = Repack(dir / "in.pkg", dir / "files", dir / "same.pkg");
+        ASSERT_EQ(same.Error(), "");
+        EXPECT_TRUE(ReadFile(dir / "same.pkg") == archive.Bytes) << "unchanged: not a copy";
+        EXPECT_EQ(same.Tally.Files, 0u);
+
+        // The last byte alone made something else.
+        TBytes last = unpacked;
+        last.back() = 1;
+        WriteFile(dir / "files/cut.bin", last);
+        const std::vector<TChange> change = {{"cut.bin", "cut.bin", last}};
+        ASSERT_EQ(Repack(dir / "in.pkg", dir / "files", dir / "changed.pkg").Error(), "");
+        ExpectPatchedCopy(archive, ReadFile(dir / "changed.pkg"), change);
+        ASSERT_EQ(Unpack(dir / "changed.pkg", dir / "again"), "");
+        EXPECT_EQ(ReadFile(dir / "again/cut.bin"), last);
+    }
+}
+
+// Items unpacking passes over for a ".." in their names have no file, whatever stands where
+// the name would lead.
+TEST(Repack, ItemsPassedOverStayAsTheyAre) {
+    TTempDir dir;
+    TArchive archive =
+        BuildArchive(Group("", {Stored("../escape.txt", "archived"),
+                                Compressed("sub/../inside.bin", TextData(1000, 1)),
+                                Group("..", {Stored("up.txt", "up")}),
+                                Stored("..\\back.txt", "back"), Stored("keep.txt", "kept")}));
+    Decorate(archive);
+    WriteFile(dir / "in.pkg", archive.Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    ASSERT_EQ(FilesBelow(dir / "files"), (TFiles{{"keep.txt", ToBytes("kept")}}));
+
+    WriteFile(dir / "escape.txt", ToBytes("outside"));
+    WriteFile(dir / "up.txt", ToBytes("outside too"));
+    WriteFile(dir / "files/inside.bin", ToBytes("where the name leads"));
+    WriteFile(dir / "files/..\\back.txt", ToBytes("a name of its own"));
+    ::mkdir((dir / "files/sub").c_str(), 0777);
+    const TRepackRun run = Repack(dir / "in.pkg", dir / "files", dir / "out.pkg");
+    ASSERT_EQ(run.Error(), "");
+    EXPECT_TRUE(ReadFile(dir / "out.pkg") == archive.Bytes) << "not a copy";
+    EXPECT_EQ(run.Tally.Files, 0u);
+    EXPECT_EQ(run.Notes,
+              (std::vector<TRunNote>{{dir / "files/..\\back.txt", PackText::NotInArchive},
+                                     {dir / "files/inside.bin", PackText::NotInArchive}}));
+}
+
+// What the folder holds besides the archive's files, and what stands at an item's path that is
+// no plain file: each noted with its path, none of it packed.
+TEST(Repack, StraysAreNotedNotPacked) {
+    TTempDir dir;
+    TArchive archive = BuildArchive(Group(
+        "", {Stored("a.txt", "alpha"), Stored("b.txt", "beta"),
+             Group("sub", {Compressed("c.bin", TextData(20000, 1)), Stored("d.txt", "delta")}),
+             Group("tree", {Stored("e.txt", "epsilon")})}));
+    Decorate(archive);
+    WriteFile(dir / "in.pkg", archive.Bytes);
+    const std::string files = dir / "files";
+    ASSERT_EQ(Unpack(dir / "in.pkg", files), "");
+
+    WriteFile(files + "/extra.txt", ToBytes("extra"));
+    ::mkdir((files + "/extra").c_str(), 0777);
+    WriteFile(files + "/extra/inner.txt", ToBytes("inner"));
+    // A link at an item's path, to a file of other content.
+    WriteFile(dir / "other.txt", ToBytes("other"));
+    ::unlink((files + "/a.txt").c_str());
+    ASSERT_EQ(::symlink((dir / "other.txt").c_str(), (files + "/a.txt").c_str()), 0);
+    // A link to a folder in a group's way, its files changed.
+    ASSERT_EQ(::rename((files + "/sub").c_str(), (dir / "elsewhere").c_str()), 0);
+    WriteFile(dir / "elsewhere/c.bin", TextData(20000, 2));
+    WriteFile(dir / "elsewhere/d.txt", ToBytes("changed"));
+    ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (files + "/sub").c_str()), 0);
+    // Pipes, one at an item's path.
+    ASSERT_EQ(::mkfifo((files + "/fifo").c_str(), 0666), 0);
+    ::unlink((files + "/b.txt").c_str());
+    ASSERT_EQ(::mkfifo((files + "/b.txt").c_str(), 0666), 0);
+    // A folder at an item's path.
+    ::unlink((files + "/tree/e.txt").c_str());
+    ::mkdir((files + "/tree/e.txt").c_str(), 0777);
+    WriteFile(files + "/tree/e.txt/f", ToBytes("in a folder"));
+
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", files, dir / "out.pkg");
+    ASSERT_EQ(run.Error(), "");
+    EXPECT_TRUE(ReadFile(dir / "out.pkg") == archive.Bytes) << "not a copy";
+    EXPECT_EQ(run.Tally.Files, 0u);
+    EXPECT_EQ(ops.Lines, Lines{});
+    // In name order, folder by folder.
+    EXPECT_EQ(run.Notes, (std::vector<TRunNote>{
+                             {files + "/a.txt", PackText::LinkNotFollowed},
+                             {files + "/b.txt", PackText::NotPlainFile},
+                             {files + "/extra.txt", PackText::NotInArchive},
+                             {files + "/fifo", PackText::NotPlainFile},
+                             {files + "/sub", PackText::LinkNotFollowed},
+                             {files + "/extra/inner.txt", PackText::NotInArchive},
+                             {files + "/tree/e.txt/f", PackText::NotInArchive},
+                         }));
+    EXPECT_EQ(Slurp(dir / "other.txt"), "other");
+}
+
+TEST(Repack, AFolderThatCannotBeListedIsNoted) {
+    TTempDir dir;
+    const TArchive archive = BuildArchive(
+        Group("", {Stored("a.txt", "alpha"), Group("sub", {Stored("b.txt", "beta")})}));
+    WriteFile(dir / "in.pkg", archive.Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    WriteFile(dir / "files/sub/stray.txt", ToBytes("not seen"));
+    TFaultyFileSystem fs;
+    fs.Fail(TFaultyFileSystem::TCall::ListFolder, EACCES, 1); // the root is listed, "sub" not
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg", fs);
+    ASSERT_EQ(run.Error(), "");
+    EXPECT_TRUE(ReadFile(dir / "out.pkg") == archive.Bytes) << "not a copy";
+    ASSERT_EQ(run.Notes.size(), 1u);
+    EXPECT_EQ(run.Notes[0].Path, dir / "files/sub");
+    EXPECT_EQ(run.Notes[0].Text,
+              std::string(DisplayText(ErrorText::AccessDenied)) + " " + PackText::NotRead);
+}
+
+// The archive the bad-input cases start from: two files, one changed in the folder.
+struct TPaths {
+    std::string Archive, Dir, Out;
+    int Level;
+};
+
+// Each bad input ends the run with its error, naming its file, and leaves no output (or the
+// old one as it was), no temporary file beside it, and the archive as it was.
+TEST(Repack, BadInputLeavesNoOutput) {
+    struct TCase {
+        const char* Name;
+        std::function<void(const TTempDir&, TPaths&)> Arrange;
+        std::string Error;
+        std::function<std::string(const TPaths&)> Named; // the file the error names
+    };
+    // What concerns the archive is left unnamed: the run names its input.
+    const auto archiveNamed = [](const TPaths&) { return std::string(); };
+    const auto outNamed = [](const TPaths& p) { return p.Out; };
+    const auto fileNamed = [](const TPaths& p) { return p.Dir + "/a.txt"; };
+    const TCase cases[] = {
+        {"missing archive", [](const TTempDir& dir, TPaths& p) { p.Archive = dir / "missing.pkg"; },
+         ErrorText::FileNotFound, archiveNamed},
+        {"catalogue cut short",
+         [](const TTempDir& dir, TPaths& p) {
+             TBytes bytes = ReadFile(p.Archive);
+             bytes.resize(4 + 12 + 100);
+             p.Archive = dir / "cut.pkg";
+             WriteFile(p.Archive, bytes);
+         },
+         ErrorText::ReadBeyondEof, archiveNamed},
+        {"level above 12", [](const TTempDir&, TPaths& p) { p.Level = 13; }, ErrorText::RangeCheck,
+         [](const TPaths&) { return std::string(); }},
+        {"level below 0", [](const TTempDir&, TPaths& p) { p.Level = -1; }, ErrorText::RangeCheck,
+         [](const TPaths&) { return std::string(); }},
+        {"output is the archive", [](const TTempDir&, TPaths& p) { p.Out = p.Archive; },
+         ErrorText::ReplacesInput, outNamed},
+        {"output is another name of the archive",
+         [](const TTempDir&, TPaths& p) {
+             ::unlink(p.Out.c_str());
+             ASSERT_EQ(::link(p.Archive.c_str(), p.Out.c_str()), 0);
+         },
+         ErrorText::ReplacesInput, outNamed},
+        {"output is a link to the archive",
+         [](const TTempDir&, TPaths& p) {
+             ::unlink(p.Out.c_str());
+             ASSERT_EQ(::symlink(p.Archive.c_str(), p.Out.c_str()), 0);
+         },
+         ErrorText::ReplacesInput, outNamed},
+        {"output is a file being packed",
+         [](const TTempDir&, TPaths& p) { p.Out = p.Dir + "/c.bin"; }, ErrorText::ReplacesInput,
+         outNamed},
+        {"output is another name of a file being packed",
+         [](const TTempDir&, TPaths& p) {
+             ::unlink(p.Out.c_str());
+             ASSERT_EQ(::link((p.Dir + "/c.bin").c_str(), p.Out.c_str()), 0);
+         },
+         ErrorText::ReplacesInput, outNamed},
+        {"output's folder missing",
+         [](const TTempDir& dir, TPaths& p) { p.Out = dir / "nowhere/new.pkg"; },
+         ErrorText::InvalidFilename, outNamed},
+        {"a file of 2 GiB",
+         [](const TTempDir&, TPaths& p) { MakeSparseFile(p.Dir + "/a.txt", ArchiveMax); },
+         PackText::TooLargeForArchive, fileNamed},
+        {"a file of 4 GiB and one byte",
+         [](const TTempDir&, TPaths& p) {
+             MakeSparseFile(p.Dir + "/a.txt", (std::uint64_t(1) << 32) + 1);
+         },
+         PackText::TooLargeForArchive, fileNamed},
+        // Less than 2 GiB, but the archive would grow past it.
+        {"a file that takes the archive to 2 GiB",
+         [](const TTempDir&, TPaths& p) {
+             MakeSparseFile(p.Dir + "/a.txt", ArchiveMax - 4 - ReadFile(p.Archive).size() + 1);
+         },
+         PackText::TooLargeForArchive, fileNamed},
+    };
+    for (const auto& c : cases) {
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (existing ? ", an output there already" : ""));
+            TTempDir dir;
+            TPaths p{dir / "in.pkg", dir / "files", dir / "out/new.pkg", TDeflater::DefaultLevel};
+            const TBytes archive = BuildArchive(Group("", {Stored("a.txt", "alpha"),
+                                                           Compressed("c.bin", TextData(9000, 1))}))
+                                       .Bytes;
+            WriteFile(p.Archive, archive);
+            ASSERT_EQ(Unpack(p.Archive, p.Dir), "");
+            WriteFile(p.Dir + "/c.bin", TextData(9000, 2));
+            ::mkdir((dir / "out").c_str(), 0777);
+            if (existing)
+                WriteFile(p.Out, ToBytes("the old output"));
+            c.Arrange(dir, p);
+            const bool ownOut = p.Out == dir / "out/new.pkg";
+            const Lines outBefore = ListDir(dir / "out");
+
+            TFakeOps ops;
+            const TRepackRun run = Repack(ops, p.Archive, p.Dir, p.Out, RealFileSystem(), p.Level);
+            ASSERT_TRUE(run.Failure.has_value());
+            EXPECT_EQ(run.Failure->Text, c.Error);
+            EXPECT_EQ(run.Failure->File, c.Named(p));
+            EXPECT_EQ(ReadFile(dir / "in.pkg"), archive);
+            EXPECT_EQ(ListDir(dir / "out"), outBefore);
+            if (ownOut && existing && !stdfs::is_symlink(p.Out) &&
+                stdfs::hard_link_count(p.Out) == 1) {
+                EXPECT_EQ(Slurp(p.Out), "the old output");
+            }
+            if (ownOut && !existing && outBefore.empty()) {
+                EXPECT_FALSE(Exists(p.Out));
+            }
+            EXPECT_EQ(ReadFile(dir / "files/c.bin"), TextData(9000, 2));
+            EXPECT_TRUE(NoTemporaries(dir / "out"));
+            EXPECT_TRUE(NoTemporaries(dir / "files"));
+            EXPECT_EQ(run.Tally.Files, 0u);
+            EXPECT_EQ(run.Notes, std::vector<TRunNote>{});
+        }
+    }
+}
+
+// The disk fills during the copy or during a new block: "Disk full", naming the output, which
+// is not there (or still holds what it held), written unnamed or under a hidden name alike.
+TEST(Repack, AFullDiskLeavesNoOutput) {
+    TTempDir dir;
+    const TBytes archive = BuildArchive(Group("", {Stored("big.bin", NoiseData(1 << 20, 1)),
+                                                   Compressed("c.bin", NoiseData(300000, 2)),
+                                                   Stored("s.txt", TextData(400000, 3))}))
+                               .Bytes;
+    WriteFile(dir / "in.pkg", archive);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    WriteFile(dir / "files/c.bin", NoiseData(300000, 4));
+    WriteFile(dir / "files/s.txt", TextData(400000, 5));
+    ASSERT_EQ(Repack(dir / "in.pkg", dir / "files", dir / "whole.pkg").Error(), "");
+    const TBytes whole = ReadFile(dir / "whole.pkg");
+    ASSERT_GT(whole.size(), archive.size() + 700000);
+    ::mkdir((dir / "out").c_str(), 0777);
+
+    const std::uint64_t rooms[] = {
+        0, 1, archive.size() / 2, archive.size() + 100, archive.size() + 400000, whole.size() - 1};
+    for (bool hidden : {false, true}) {
+        for (bool existing : {false, true}) {
+            for (std::uint64_t room : rooms) {
+                SCOPED_TRACE(std::string(hidden ? "hidden name" : "unnamed") +
+                             (existing ? ", replacing" : "") + ", room " + std::to_string(room));
+                if (existing)
+                    WriteFile(dir / "out/new.pkg", ToBytes("the old output"));
+                TFaultyFileSystem fs;
+                if (hidden)
+                    fs.Fail(TFaultyFileSystem::TCall::CreateUnnamed, EOPNOTSUPP);
+                fs.FillAfter(room);
+                TFakeOps ops;
+                const TRepackRun run =
+                    Repack(ops, dir / "in.pkg", dir / "files", dir / "out/new.pkg", fs);
+                ASSERT_TRUE(run.Failure.has_value());
+                // Refused before its first byte, the file was not cut short: the system's error.
+                EXPECT_EQ(run.Failure->Text, room == 0 ? "I/O error 28" : ErrorText::DiskFull);
+                EXPECT_EQ(ListDir(dir / "out"), existing ? Lines{"new.pkg"} : Lines{});
+                if (existing) {
+                    EXPECT_EQ(Slurp(dir / "out/new.pkg"), "the old output");
+                }
+                ::unlink((dir / "out/new.pkg").c_str());
+            }
+        }
+    }
+    // Room for exactly the output is enough.
+    TFaultyFileSystem fs;
+    fs.FillAfter(whole.size());
+    TFakeOps ops;
+    ASSERT_EQ(Repack(ops, dir / "in.pkg", dir / "files", dir / "out/new.pkg", fs).Error(), "");
+    EXPECT_TRUE(ReadFile(dir / "out/new.pkg") == whole);
+}
+
+TEST(Repack, AFailedRewriteOfARecordLeavesNoOutput) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a.txt", "alpha")})).Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    WriteFile(dir / "files/a.txt", ToBytes("changed"));
+    TFaultyFileSystem fs;
+    fs.Fail(TFaultyFileSystem::TCall::WriteAt, EIO);
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg", fs);
+    ASSERT_TRUE(run.Failure.has_value());
+    EXPECT_NE(run.Failure->Text, "");
+    EXPECT_FALSE(Exists(dir / "out.pkg"));
+    EXPECT_TRUE(NoTemporaries(dir.Path()));
+}
+
+// A stop asked at any point of the run, finding the files or putting them back: no output, or
+// the old one as it was, and nothing told of what was done.
+TEST(Repack, AStopAnywhereLeavesNoOutput) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Stored("a.txt", "alpha"),
+                                      Group("sub", {Compressed("b.bin", TextData(70000, 1)),
+                                                    Stored("c.txt", "gamma")}),
+                                      Stored("d.txt", "delta")}))
+                  .Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    WriteFile(dir / "files/a.txt", ToBytes("changed a"));
+    WriteFile(dir / "files/sub/b.bin", TextData(70000, 2));
+    WriteFile(dir / "files/d.txt", ToBytes("changed d"));
+    TFakeOps whole;
+    ASSERT_EQ(Repack(whole, dir / "in.pkg", dir / "files", dir / "whole.pkg").Error(), "");
+    // Every item found, then every file put back, each pumps once.
+    ASSERT_GE(whole.Pumps, 5 + 3);
+
+    for (bool existing : {false, true}) {
+        for (int at = 1; at <= whole.Pumps; ++at) {
+            SCOPED_TRACE("stopped at pump " + std::to_string(at) + (existing ? ", replacing" : ""));
+            if (existing)
+                WriteFile(dir / "out.pkg", ToBytes("the old output"));
+            TFakeOps ops;
+            ops.OnPump = [at](TFakeOps& o) {
+                if (o.Pumps == at)
+                    o.StopFlag = true;
+            };
+            const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg");
+            EXPECT_EQ(run.Error(), "");
+            EXPECT_TRUE(ops.StopFlag);
+            if (existing) {
+                EXPECT_EQ(Slurp(dir / "out.pkg"), "the old output");
+            } else {
+                EXPECT_FALSE(Exists(dir / "out.pkg"));
+            }
+            EXPECT_EQ(run.Tally.Files, 0u);
+            EXPECT_TRUE(NoTemporaries(dir.Path()));
+            ::unlink((dir / "out.pkg").c_str());
+        }
+    }
+}
+
+TEST(Repack, AnExistingOutputIsReplacedWhole) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a.txt", "alpha"),
+                                                      Compressed("b.bin", TextData(9000, 1))}))
+                                  .Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    WriteFile(dir / "files/a.txt", ToBytes("changed"));
+    ASSERT_EQ(Repack(dir / "in.pkg", dir / "files", dir / "fresh.pkg").Error(), "");
+    WriteFile(dir / "out.pkg", NoiseData(1 << 20, 2));
+    ASSERT_EQ(Repack(dir / "in.pkg", dir / "files", dir / "out.pkg").Error(), "");
+    EXPECT_TRUE(ReadFile(dir / "out.pkg") == ReadFile(dir / "fresh.pkg"));
+    EXPECT_TRUE(NoTemporaries(dir.Path()));
+}
+
+// The level only changes how small the chunks come out: both unpack to the same content.
+TEST(Repack, LevelsZeroAndTwelveGiveTheSameContent) {
+    TTempDir dir;
+    const TArchive archive =
+        BuildArchive(Group("", {Compressed("c.bin", TextData(200000, 1)), Stored("s.txt", "s")}));
+    WriteFile(dir / "in.pkg", archive.Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    const std::vector<TChange> change = {{"c.bin", "c.bin", TextData(200000, 2)}};
+    WriteFile(dir / "files/c.bin", change[0].Content);
+    std::map<int, TBytes> outs;
+    for (int level : {0, 12}) {
+        SCOPED_TRACE(level);
+        const std::string out = dir / ("level" + std::to_string(level) + ".pkg");
+        TFakeOps ops;
+        ASSERT_EQ(Repack(ops, dir / "in.pkg", dir / "files", out, RealFileSystem(), level).Error(),
+                  "");
+        outs[level] = ReadFile(out);
+        ExpectPatchedCopy(archive, outs[level], change);
+        const std::string again = dir / ("again" + std::to_string(level));
+        ASSERT_EQ(Unpack(out, again), "");
+        EXPECT_EQ(ReadFile(again + "/c.bin"), change[0].Content);
+        EXPECT_EQ(ReadFile(again + "/s.txt"), ToBytes("s"));
+    }
+    // Level 0 stores the chunks: more than the content; level 12 shrinks the text.
+    EXPECT_GT(outs[0].size(), archive.Bytes.size() + 200000);
+    EXPECT_LT(outs[12].size(), archive.Bytes.size() + 100000);
+}
+
+} // namespace
