@@ -630,6 +630,10 @@ TEST(Repack, BadInputLeavesNoOutput) {
         {"output's folder missing",
          [](const TTempDir& dir, TPaths& p) { p.Out = dir / "nowhere/new.pkg"; },
          ErrorText::InvalidFilename, outNamed},
+        {"missing folder", [](const TTempDir& dir, TPaths& p) { p.Dir = dir / "missing"; },
+         ErrorText::FileNotFound, [](const TPaths& p) { return p.Dir; }},
+        {"folder is a file", [](const TTempDir&, TPaths& p) { p.Dir = p.Archive; },
+         ErrorText::InvalidFilename, [](const TPaths& p) { return p.Dir; }},
         {"a file of 2 GiB",
          [](const TTempDir&, TPaths& p) { MakeSparseFile(p.Dir + "/a.txt", ArchiveMax); },
          PackText::TooLargeForArchive, fileNamed},
@@ -684,6 +688,22 @@ TEST(Repack, BadInputLeavesNoOutput) {
             EXPECT_EQ(run.Notes, std::vector<TRunNote>{});
         }
     }
+}
+
+// A file of the folder that cannot be looked at: the error names that file, not the archive.
+TEST(Repack, AFileThatCannotBeLookedAtIsNamed) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Group("sub", {Stored("a.txt", "alpha")})})).Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    TFaultyFileSystem fs;
+    fs.Fail(TFaultyFileSystem::TCall::InfoAt, EIO);
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg", fs);
+    ASSERT_TRUE(run.Failure.has_value());
+    EXPECT_EQ(run.Failure->Text, "I/O error 5");
+    EXPECT_EQ(run.Failure->File, dir / "files/sub/a.txt");
+    EXPECT_FALSE(Exists(dir / "out.pkg"));
 }
 
 // The disk fills during the copy or during a new block: "Disk full", naming the output, which
