@@ -706,6 +706,26 @@ TEST(Repack, AFileThatCannotBeLookedAtIsNamed) {
     EXPECT_FALSE(Exists(dir / "out.pkg"));
 }
 
+// A file cut short between its comparison and its copy: the error names that file.
+TEST(Repack, AFileCutShortWhilePutBackIsNamed) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a.txt", "alpha")})).Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    WriteFile(dir / "files/a.txt", NoiseData(100000, 1));
+    TFaultyFileSystem fs;
+    // The archive's copy takes the first system copy, the file's block the second.
+    fs.Before(
+        TFaultyFileSystem::TCall::CopyRange,
+        [&] { ASSERT_EQ(::truncate((dir / "files/a.txt").c_str(), 1000), 0); }, 1);
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg", fs);
+    ASSERT_TRUE(run.Failure.has_value());
+    EXPECT_EQ(run.Failure->Text, ErrorText::ReadBeyondEof);
+    EXPECT_EQ(run.Failure->File, dir / "files/a.txt");
+    EXPECT_FALSE(Exists(dir / "out.pkg"));
+    EXPECT_TRUE(NoTemporaries(dir.Path()));
+}
+
 // The disk fills during the copy or during a new block: "Disk full", naming the output, which
 // is not there (or still holds what it held), written unnamed or under a hidden name alike.
 TEST(Repack, AFullDiskLeavesNoOutput) {
@@ -742,6 +762,7 @@ TEST(Repack, AFullDiskLeavesNoOutput) {
                 ASSERT_TRUE(run.Failure.has_value());
                 // Refused before its first byte, the file was not cut short: the system's error.
                 EXPECT_EQ(run.Failure->Text, room == 0 ? "I/O error 28" : ErrorText::DiskFull);
+                EXPECT_EQ(run.Failure->File, dir / "out/new.pkg");
                 EXPECT_EQ(ListDir(dir / "out"), existing ? Lines{"new.pkg"} : Lines{});
                 if (existing) {
                     EXPECT_EQ(Slurp(dir / "out/new.pkg"), "the old output");
@@ -769,6 +790,7 @@ TEST(Repack, AFailedRewriteOfARecordLeavesNoOutput) {
     const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg", fs);
     ASSERT_TRUE(run.Failure.has_value());
     EXPECT_NE(run.Failure->Text, "");
+    EXPECT_EQ(run.Failure->File, dir / "out.pkg");
     EXPECT_FALSE(Exists(dir / "out.pkg"));
     EXPECT_TRUE(NoTemporaries(dir.Path()));
 }
