@@ -194,6 +194,7 @@ struct TRoundTrip {
     const char* Name;
     TEntry Root;
     TDataOrder Order;
+    TBytes Tail;                  // bytes after the last block, which no record names
     std::vector<TChange> Changes; // in walk order
 };
 
@@ -201,26 +202,30 @@ std::vector<TRoundTrip> RoundTrips() {
     const std::string folder = AnsiName("Папка"), file = AnsiName("Файл ёлки.txt"),
                       packed = AnsiName("Сжатый.bin");
     return {
-        {"nested groups", Tree(), TDataOrder::Walk, TreeChanges()},
-        {"scattered data", Tree(), TDataOrder::Scattered, TreeChanges()},
+        {"nested groups", Tree(), TDataOrder::Walk, {}, TreeChanges()},
+        {"scattered data", Tree(), TDataOrder::Scattered, {}, TreeChanges()},
         {"empty items filled",
          Group("", {Stored("empty.txt", TBytes{}), Compressed("empty.bin", TBytes{}),
                     Stored("full.txt", TextData(100, 31))}),
          TDataOrder::Walk,
+         {},
          {{"empty.txt", "empty.txt", ToBytes("now something")},
           {"empty.bin", "empty.bin", TextData(70000, 32)}}},
         {"items emptied",
          Group("", {Stored("full.txt", TextData(1000, 33)),
                     Compressed("full.bin", TextData(70000, 34)), Stored("empty.txt", TBytes{})}),
          TDataOrder::Walk,
+         {},
          {{"full.txt", "full.txt", {}}, {"full.bin", "full.bin", {}}}},
-        {"unknown kinds",
+        {"unknown kinds, and bytes after the last block",
          UnknownKinds(),
          TDataOrder::Walk,
+         NoiseData(77, 26),
          {{"s.txt", "s.txt", NoiseData(900, 24)}, {"c.bin", "c.bin", TextData(45000, 25)}}},
         {"two items sharing one data block",
          SharedBlocks(),
          TDataOrder::Walk,
+         {},
          {{"two.txt", "two.txt", TextData(3000, 13)},
           {"four.bin", "four.bin", TextData(90000, 14)}}},
         {"chunk boundaries",
@@ -228,6 +233,7 @@ std::vector<TRoundTrip> RoundTrips() {
                     Compressed("c128k", TextData(131072, 43)),
                     Compressed("c64k1", TextData(65537, 44))}),
          TDataOrder::Walk,
+         {},
          {{"s.txt", "s.txt", NoiseData(65537, 45)},
           {"c64k", "c64k", NoiseData(65536, 46)},
           {"c128k", "c128k", TextData(131072, 47)},
@@ -236,6 +242,7 @@ std::vector<TRoundTrip> RoundTrips() {
          Group("", {Group(folder, {Stored(file, TextData(900, 51)),
                                    Compressed(packed, TextData(80000, 52))})}),
          TDataOrder::Walk,
+         {},
          {{folder + "/" + file, "Папка/Файл ёлки.txt", NoiseData(1000, 53)},
           {folder + "/" + packed, "Папка/Сжатый.bin", TextData(81000, 54)}}},
         // Unpacking makes no folder for a name's own '/': groups before them make them.
@@ -250,6 +257,7 @@ std::vector<TRoundTrip> RoundTrips() {
                                 Compressed("x//z.bin", TextData(30000, 65))}),
                     Stored("back\\slash.txt", TextData(100, 66))}),
          TDataOrder::Walk,
+         {},
          {{"dir/deep/c.bin", "dir/deep/c.bin", TextData(52000, 67)},
           {"g/./dot.txt", "g/dot.txt", TextData(250, 68)},
           {"g/x//z.bin", "g/x/z.bin", NoiseData(30000, 69)},
@@ -266,6 +274,7 @@ TEST(Repack, RoundTripsThroughTheFolder) {
         TTempDir dir;
         TArchive archive = BuildArchive(row.Root, row.Order);
         Decorate(archive);
+        archive.Bytes.insert(archive.Bytes.end(), row.Tail.begin(), row.Tail.end());
         WriteFile(dir / "in.pkg", archive.Bytes);
         ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
         const TFiles unpacked = FilesBelow(dir / "files");
@@ -505,7 +514,9 @@ TEST(Repack, StraysAreNotedNotPacked) {
     TArchive archive = BuildArchive(Group(
         "", {Stored("a.txt", "alpha"), Stored("b.txt", "beta"),
              Group("sub", {Compressed("c.bin", TextData(20000, 1)), Stored("d.txt", "delta")}),
-             Group("tree", {Stored("e.txt", "epsilon")})}));
+             Group("tree", {Stored("e.txt", "epsilon")}),
+             Group("mirror", {Stored("m.txt", "in the mirror")}),
+             Group("real", {Stored("m.txt", "in the real one")})}));
     Decorate(archive);
     WriteFile(dir / "in.pkg", archive.Bytes);
     const std::string files = dir / "files";
@@ -523,6 +534,10 @@ TEST(Repack, StraysAreNotedNotPacked) {
     WriteFile(dir / "elsewhere/c.bin", TextData(20000, 2));
     WriteFile(dir / "elsewhere/d.txt", ToBytes("changed"));
     ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (files + "/sub").c_str()), 0);
+    // A link to a folder within the folder, where a file of the same name but other content
+    // stands.
+    ASSERT_EQ(stdfs::remove_all(files + "/mirror"), 2u);
+    ASSERT_EQ(::symlink("real", (files + "/mirror").c_str()), 0);
     // Pipes, one at an item's path.
     ASSERT_EQ(::mkfifo((files + "/fifo").c_str(), 0666), 0);
     ::unlink((files + "/b.txt").c_str());
@@ -544,6 +559,7 @@ TEST(Repack, StraysAreNotedNotPacked) {
                              {files + "/b.txt", PackText::NotPlainFile},
                              {files + "/extra.txt", PackText::NotInArchive},
                              {files + "/fifo", PackText::NotPlainFile},
+                             {files + "/mirror", PackText::LinkNotFollowed},
                              {files + "/sub", PackText::LinkNotFollowed},
                              {files + "/extra/inner.txt", PackText::NotInArchive},
                              {files + "/tree/e.txt/f", PackText::NotInArchive},
@@ -637,6 +653,9 @@ TEST(Repack, BadInputLeavesNoOutput) {
         {"a file of 2 GiB",
          [](const TTempDir&, TPaths& p) { MakeSparseFile(p.Dir + "/a.txt", ArchiveMax); },
          PackText::TooLargeForArchive, fileNamed},
+        {"a compressed item's file of 2 GiB",
+         [](const TTempDir&, TPaths& p) { MakeSparseFile(p.Dir + "/c.bin", ArchiveMax); },
+         PackText::TooLargeForArchive, [](const TPaths& p) { return p.Dir + "/c.bin"; }},
         {"a file of 4 GiB and one byte",
          [](const TTempDir&, TPaths& p) {
              MakeSparseFile(p.Dir + "/a.txt", (std::uint64_t(1) << 32) + 1);
@@ -681,7 +700,9 @@ TEST(Repack, BadInputLeavesNoOutput) {
             if (ownOut && !existing && outBefore.empty()) {
                 EXPECT_FALSE(Exists(p.Out));
             }
-            EXPECT_EQ(ReadFile(dir / "files/c.bin"), TextData(9000, 2));
+            if (stdfs::file_size(dir / "files/c.bin") < ArchiveMax) { // not the sparse ones
+                EXPECT_EQ(ReadFile(dir / "files/c.bin"), TextData(9000, 2));
+            }
             EXPECT_TRUE(NoTemporaries(dir / "out"));
             EXPECT_TRUE(NoTemporaries(dir / "files"));
             EXPECT_EQ(run.Tally.Files, 0u);
