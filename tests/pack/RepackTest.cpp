@@ -317,6 +317,31 @@ TEST(Repack, RoundTripsThroughTheFolder) {
     }
 }
 
+// A file that differs from its item in one byte alone, at either end, or at either side of a
+// chunk's end, is a change, and nothing else is.
+TEST(Repack, OneByteOtherIsAChange) {
+    const TBytes content = TextData(3 * 65536 + 1, 1);
+    for (bool compressed : {false, true}) {
+        for (std::size_t at : {std::size_t(0), std::size_t(65535), std::size_t(65536),
+                               std::size_t(2 * 65536 - 1), content.size() - 1}) {
+            SCOPED_TRACE(std::string(compressed ? "compressed" : "stored") + ", byte " +
+                         std::to_string(at));
+            TTempDir dir;
+            const TArchive archive = BuildArchive(
+                Group("", {compressed ? Compressed("f.bin", content) : Stored("f.bin", content)}));
+            WriteFile(dir / "in.pkg", archive.Bytes);
+            ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+            TBytes other = content;
+            other[at] ^= 0x01;
+            WriteFile(dir / "files/f.bin", other);
+            const TRepackRun run = Repack(dir / "in.pkg", dir / "files", dir / "out.pkg");
+            ASSERT_EQ(run.Error(), "");
+            EXPECT_EQ(run.Tally.Files, 1u);
+            ExpectPatchedCopy(archive, ReadFile(dir / "out.pkg"), {{"f.bin", "f.bin", other}});
+        }
+    }
+}
+
 // An empty item filled, then emptied again: each time a block of its own, the second one the
 // skipped word alone.
 TEST(Repack, AnEmptyItemFilledAndEmptiedAgain) {
