@@ -317,22 +317,29 @@ TEST(Repack, RoundTripsThroughTheFolder) {
     }
 }
 
-// A file that differs from its item in one byte alone, at either end, or at either side of a
-// chunk's end, is a change, and nothing else is.
+// A file that differs from its item in one byte alone, at either end or at either side of a
+// chunk's end, or by one byte more or fewer, is a change.
 TEST(Repack, OneByteOtherIsAChange) {
     const TBytes content = TextData(3 * 65536 + 1, 1);
+    std::vector<std::pair<std::string, TBytes>> others;
+    for (std::size_t at : {std::size_t(0), std::size_t(65535), std::size_t(65536),
+                           std::size_t(2 * 65536 - 1), content.size() - 1}) {
+        TBytes other = content;
+        other[at] ^= 0x01;
+        others.emplace_back("byte " + std::to_string(at), other);
+    }
+    TBytes longer = content;
+    longer.push_back(0);
+    others.emplace_back("a zero byte more", longer);
+    others.emplace_back("a byte fewer", TBytes(content.begin(), content.end() - 1));
     for (bool compressed : {false, true}) {
-        for (std::size_t at : {std::size_t(0), std::size_t(65535), std::size_t(65536),
-                               std::size_t(2 * 65536 - 1), content.size() - 1}) {
-            SCOPED_TRACE(std::string(compressed ? "compressed" : "stored") + ", byte " +
-                         std::to_string(at));
+        for (const auto& [name, other] : others) {
+            SCOPED_TRACE(std::string(compressed ? "compressed, " : "stored, ") + name);
             TTempDir dir;
             const TArchive archive = BuildArchive(
                 Group("", {compressed ? Compressed("f.bin", content) : Stored("f.bin", content)}));
             WriteFile(dir / "in.pkg", archive.Bytes);
             ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
-            TBytes other = content;
-            other[at] ^= 0x01;
             WriteFile(dir / "files/f.bin", other);
             const TRepackRun run = Repack(dir / "in.pkg", dir / "files", dir / "out.pkg");
             ASSERT_EQ(run.Error(), "");
@@ -866,13 +873,17 @@ TEST(Repack, AStopAnywhereLeavesNoOutput) {
             if (existing)
                 WriteFile(dir / "out.pkg", ToBytes("the old output"));
             TFakeOps ops;
-            ops.OnPump = [at](TFakeOps& o) {
-                if (o.Pumps == at)
+            std::size_t linesAtStop = 0;
+            ops.OnPump = [at, &linesAtStop](TFakeOps& o) {
+                if (o.Pumps == at) {
                     o.StopFlag = true;
+                    linesAtStop = o.Lines.size();
+                }
             };
             const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg");
             EXPECT_EQ(run.Error(), "");
             EXPECT_TRUE(ops.StopFlag);
+            EXPECT_EQ(ops.Lines.size(), linesAtStop) << "files put back after the stop";
             if (existing) {
                 EXPECT_EQ(Slurp(dir / "out.pkg"), "the old output");
             } else {
