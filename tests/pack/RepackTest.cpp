@@ -779,6 +779,34 @@ TEST(Repack, AFileCutShortWhilePutBackIsNamed) {
     EXPECT_TRUE(NoTemporaries(dir.Path()));
 }
 
+// The system copies the archive, or a file into its new block, in pieces of 8 MiB, and declines
+// after the first: the rest goes through memory, from where the copy stopped.
+TEST(Repack, ASystemCopyDeclinedPartWayIsCarriedOn) {
+    using TCall = TFaultyFileSystem::TCall;
+    TTempDir dir;
+    const TArchive archive =
+        BuildArchive(Group("", {Stored("big.bin", NoiseData(9 << 20, 1)), Stored("s.txt", "s")}));
+    WriteFile(dir / "in.pkg", archive.Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    {
+        TFaultyFileSystem fs;
+        fs.Fail(TCall::CopyRange, EXDEV, 1);
+        TFakeOps ops;
+        ASSERT_EQ(Repack(ops, dir / "in.pkg", dir / "files", dir / "same.pkg", fs).Error(), "");
+        EXPECT_EQ(fs.Calls(TCall::CopyRange), 2u);
+        EXPECT_TRUE(ReadFile(dir / "same.pkg") == archive.Bytes) << "not a copy";
+    }
+    const std::vector<TChange> change = {{"big.bin", "big.bin", NoiseData(9 << 20, 2)}};
+    WriteFile(dir / "files/big.bin", change[0].Content);
+    TFaultyFileSystem fs;
+    // Two pieces for the archive, then one for the file before the refusal.
+    fs.Fail(TCall::CopyRange, EXDEV, 3);
+    TFakeOps ops;
+    ASSERT_EQ(Repack(ops, dir / "in.pkg", dir / "files", dir / "changed.pkg", fs).Error(), "");
+    EXPECT_EQ(fs.Calls(TCall::CopyRange), 4u);
+    ExpectPatchedCopy(archive, ReadFile(dir / "changed.pkg"), change);
+}
+
 // The disk fills during the copy or during a new block: "Disk full", naming the output, which
 // is not there (or still holds what it held), written unnamed or under a hidden name alike.
 TEST(Repack, AFullDiskLeavesNoOutput) {
