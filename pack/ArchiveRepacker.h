@@ -26,7 +26,9 @@ namespace PackText {
 inline constexpr const char* NotInArchive = "Not in the archive; not packed";
 inline constexpr const char* LinkNotFollowed = "A link; not followed, not packed";
 inline constexpr const char* NotPlainFile = "Not a plain file; not packed";
-inline constexpr const char* NotRead = "Not read; nothing below it packed";
+// The folder's files the archive names are still looked up by name, and put back.
+inline constexpr const char* NotRead =
+    "Not read; only the files the archive names were looked for below it";
 // Two paths lead to one item record (a group the archive holds twice): it can keep one content.
 inline constexpr const char* SharedRecord = "The same item as ";
 inline constexpr const char* SharedItem =

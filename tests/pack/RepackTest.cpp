@@ -599,23 +599,36 @@ TEST(Repack, StraysAreNotedNotPacked) {
     EXPECT_EQ(Slurp(dir / "other.txt"), "other");
 }
 
+// A folder that can be reached but not listed: its strays go unseen, which is noted, while the
+// files the archive names in it are looked up by name and put back like any other.
 TEST(Repack, AFolderThatCannotBeListedIsNoted) {
     TTempDir dir;
-    const TArchive archive = BuildArchive(
+    TArchive archive = BuildArchive(
         Group("", {Stored("a.txt", "alpha"), Group("sub", {Stored("b.txt", "beta")})}));
+    Decorate(archive);
     WriteFile(dir / "in.pkg", archive.Bytes);
     ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
     WriteFile(dir / "files/sub/stray.txt", ToBytes("not seen"));
-    TFaultyFileSystem fs;
-    fs.Fail(TFaultyFileSystem::TCall::ListFolder, EACCES, 1); // the root is listed, "sub" not
-    TFakeOps ops;
-    const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg", fs);
-    ASSERT_EQ(run.Error(), "");
-    EXPECT_TRUE(ReadFile(dir / "out.pkg") == archive.Bytes) << "not a copy";
-    ASSERT_EQ(run.Notes.size(), 1u);
-    EXPECT_EQ(run.Notes[0].Path, dir / "files/sub");
-    EXPECT_EQ(run.Notes[0].Text,
-              std::string(DisplayText(ErrorText::AccessDenied)) + " " + PackText::NotRead);
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a file in it changed" : "nothing changed");
+        if (changed)
+            WriteFile(dir / "files/sub/b.txt", ToBytes("changed"));
+        TFaultyFileSystem fs;
+        fs.Fail(TFaultyFileSystem::TCall::ListFolder, EACCES, 1); // the root is listed, "sub" not
+        TFakeOps ops;
+        const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg", fs);
+        ASSERT_EQ(run.Error(), "");
+        if (changed) {
+            ExpectPatchedCopy(archive, ReadFile(dir / "out.pkg"),
+                              {{"sub/b.txt", "sub/b.txt", ToBytes("changed")}});
+        } else {
+            EXPECT_TRUE(ReadFile(dir / "out.pkg") == archive.Bytes) << "not a copy";
+        }
+        EXPECT_EQ(run.Notes, (std::vector<TRunNote>{
+                                 {dir / "files/sub",
+                                  "File access denied. Not read; only the files the archive "
+                                  "names were looked for below it"}}));
+    }
 }
 
 // The archive the bad-input cases start from: two files, one changed in the folder.
