@@ -285,6 +285,8 @@ bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
     ++Written.Files;
     Written.Bytes += size;
     if (const auto [it, first] = Patched.try_emplace(found.RecordAt, path); !first) {
+        // The earlier file's content is gone: that is what it is told now.
+        std::erase(Reported, TRunNote{it->second, PackText::SharedItem});
         Reported.push_back({it->second, PackText::SharedRecord + ShownText(path) +
                                             "; that file's content is packed for both"});
         it->second = path;

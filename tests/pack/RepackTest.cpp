@@ -914,17 +914,15 @@ TEST(Repack, AStopAnywhereLeavesNoOutput) {
             if (existing)
                 WriteFile(dir / "out.pkg", ToBytes("the old output"));
             TFakeOps ops;
-            std::size_t linesAtStop = 0;
-            ops.OnPump = [at, &linesAtStop](TFakeOps& o) {
-                if (o.Pumps == at) {
+            ops.OnPump = [at](TFakeOps& o) {
+                if (o.Pumps == at)
                     o.StopFlag = true;
-                    linesAtStop = o.Lines.size();
-                }
             };
             const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg");
             EXPECT_EQ(run.Error(), "");
             EXPECT_TRUE(ops.StopFlag);
-            EXPECT_EQ(ops.Lines.size(), linesAtStop) << "files put back after the stop";
+            // Nothing was written, so no file is named as put back.
+            EXPECT_EQ(ops.Lines, Lines{});
             if (existing) {
                 EXPECT_EQ(Slurp(dir / "out.pkg"), "the old output");
             } else {
