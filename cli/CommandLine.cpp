@@ -112,10 +112,24 @@ private:
     }
 
     static void LevelOption(CLI::App* sub, TCommandLine& cmd) {
-        sub->add_option("--level", cmd.Level,
-                        "compression: 0 (stored) to 12 (smallest); 9 by default")
+        // Read as plain decimal: CLI11 would take "012" as octal and "0x5" as hexadecimal.
+        sub->add_option_function<std::string>(
+               "--level", [&cmd](const std::string& value) { cmd.Level = std::stoi(value); },
+               "compression: 0 (stored) to 12 (smallest); 9 by default")
             ->type_name("N")
-            ->check(CLI::Range(0, 12).description(""));
+            ->check(
+                [](const std::string& value) {
+                    // Leading zeros aside, at most two digits: no number to overflow.
+                    const std::size_t first = value.find_first_not_of('0');
+                    const bool digits =
+                        !value.empty() &&
+                        value.find_first_not_of("0123456789") == std::string::npos &&
+                        (first == std::string::npos || value.size() - first <= 2);
+                    return digits && std::stoi(value) <= 12
+                               ? std::string()
+                               : "N must be a whole number from 0 to 12, not '" + value + "'";
+                },
+                "");
     }
 
     static void Operand(CLI::App* sub, const char* name, std::string& into,

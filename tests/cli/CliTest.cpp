@@ -252,6 +252,21 @@ TEST(CommandLine, ParsesThePackingCommandsWithTheirOptionsAnywhere) {
          "Ресурсы.pkg",
          "папка",
          "новый.pkg"},
+        // Decimal whatever its leading zeros: never octal.
+        {{"repack", "--level", "012", "a.pkg", "dir", "new.pkg"},
+         TAction::Repack,
+         false,
+         12,
+         "a.pkg",
+         "dir",
+         "new.pkg"},
+        {{"pack-zl", "--level=09", "a.txt", "a.dat"},
+         TAction::PackZl,
+         false,
+         9,
+         "a.txt",
+         "",
+         "a.dat"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -287,19 +302,22 @@ TEST(CommandLine, BadUsageSendsToTheHelpOfTheCommandConcerned) {
         {{"list", "a", "b"}, "b", "Try 'dorvane-cli list --help'."},
         // The level: one below and one above the range, and what is no whole number.
         {{"pack-zl", "--level", "-1", "a", "b"},
-         "-1 not in range",
+         "N must be a whole number from 0 to 12, not '-1'",
          "Try 'dorvane-cli pack-zl --help'."},
-        {{"pack-zl", "--level", "13", "a", "b"},
-         "13 not in range",
+        {{"pack-zl", "--level", "13", "a", "b"}, "not '13'", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--level", "0x5", "a", "b"}, "not '0x5'", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--level", "+5", "a", "b"}, "not '+5'", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--level", "00100", "a", "b"},
+         "not '00100'",
          "Try 'dorvane-cli pack-zl --help'."},
         {{"pack-zl", "a", "b", "--level=nine"}, "nine", "Try 'dorvane-cli pack-zl --help'."},
         {{"pack-zl", "--level", "1.5", "a", "b"}, "1.5", "Try 'dorvane-cli pack-zl --help'."},
         {{"pack-zl", "a", "b", "--level"}, "--level", "Try 'dorvane-cli pack-zl --help'."},
         {{"repack", "--level", "-1", "a", "d", "o"},
-         "-1 not in range",
+         "not '-1'",
          "Try 'dorvane-cli repack --help'."},
         {{"repack", "a", "d", "o", "--level", "13"},
-         "13 not in range",
+         "not '13'",
          "Try 'dorvane-cli repack --help'."},
         {{"repack", "a", "--level", "", "d", "o"}, "--level", "Try 'dorvane-cli repack --help'."},
         // Operands missing, empty, or one too many; another command's options.
@@ -1021,11 +1039,13 @@ TEST(Cli, PackingErrorsNameTheFileAndWriteNothing) {
          dir / "o3.pkg"},
         {{"pack-zl", "--level", "13", dir / "text", dir / "o4.dat"},
          2,
-         cli + "--level: Value 13 not in range 0 to 12\nTry 'dorvane-cli pack-zl --help'.\n",
+         cli + "--level: N must be a whole number from 0 to 12, not '13'\nTry 'dorvane-cli pack-zl "
+               "--help'.\n",
          dir / "o4.dat"},
         {{"repack", "--level", "-1", common, edit, dir / "o5.pkg"},
          2,
-         cli + "--level: Value -1 not in range 0 to 12\nTry 'dorvane-cli repack --help'.\n",
+         cli + "--level: N must be a whole number from 0 to 12, not '-1'\nTry 'dorvane-cli repack "
+               "--help'.\n",
          dir / "o5.pkg"},
     };
     for (const auto& c : cases) {
