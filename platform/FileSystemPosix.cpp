@@ -81,13 +81,19 @@ int Stated(int status, const struct stat& st, TEntryInfo& info) {
 class TPosixFileSystem final : public TFileSystem {
 public:
     int OpenFile(const std::string& path, TSysFile& file) override {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without waiting: a pipe with no writer would hold the run up past any stop request.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return errno;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        int err = 0;
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+            err = EISDIR;
+        else if (::fcntl(fd, F_SETFL, 0) != 0)
+            err = errno;
+        if (err != 0) {
             ::close(fd);
-            return EISDIR;
+            return err;
         }
         file = fd;
         return 0;

@@ -10,10 +10,16 @@
 #include "tests/support/RunHelpers.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace dorvane;
@@ -330,6 +336,37 @@ TEST(PackZl, AFullDiskLeavesNothing) {
     TFakeOps ops;
     EXPECT_EQ(ErrorOf([&] { PackZL(ops, dir / "in", dir / "file.zl", TZlPacking{}, fs); }), "");
     ExpectEveryReaderGivesBack(dir / "file.zl", data, TZlForm::Zl02, dir);
+}
+
+// A pipe named as the file has nothing to pack, and is not waited on for a writer: such a wait
+// outlasts Ctrl-C, which only asks the run to stop between reads. Should the packing wait, a
+// writer opened here after a while lets it go on, and the test fails.
+TEST(PackZl, APipeIsNotWaitedFor) {
+    TTempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "in").c_str(), 0600), 0);
+    std::mutex lock;
+    std::condition_variable done;
+    bool returned = false, rescued = false;
+    std::thread watcher([&] {
+        std::unique_lock held(lock);
+        if (done.wait_for(held, std::chrono::seconds(30), [&] { return returned; }))
+            return;
+        rescued = true;
+        const int fd = ::open((dir / "in").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    TFakeOps ops;
+    const std::string error = ErrorOf([&] { PackZL(ops, dir / "in", dir / "out.zl", {}); });
+    {
+        const std::lock_guard held(lock);
+        returned = true;
+    }
+    done.notify_one();
+    watcher.join();
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(error, PackText::EmptyForZl);
+    EXPECT_FALSE(Exists(dir / "out.zl"));
 }
 
 } // namespace
