@@ -58,6 +58,8 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     ByPath.clear();
     Patched.clear();
     Read.clear();
+    DataRead.clear();
+    DataReachedBy.clear();
     RecordReads.clear();
     Lines.clear();
     Written = {};
@@ -84,6 +86,10 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     FindGroup(root, rootFolder);
     if (Ops.Stopped())
         return;
+    std::sort(DataRead.begin(), DataRead.end());
+    for (const auto& [at, length] : DataRead)
+        DataReachedBy.push_back(
+            std::max(DataReachedBy.empty() ? 0 : DataReachedBy.back(), at + length));
 
     TRunProgress progress;
     progress.Counted = true;
@@ -157,6 +163,8 @@ void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::u
     // What unpacking passes over has no file.
     if (item.Kind < KindStored || item.Kind > KindGroup || HasDotDotComponent(item.Name))
         return;
+    if (item.Kind == KindStored && item.Size > 0)
+        DataRead.emplace_back(std::uint64_t(item.Offset) + 4, item.Size);
     const std::size_t cut = item.Name.rfind('/');
     const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
     if (item.Kind == KindGroup) {
@@ -212,16 +220,21 @@ void TArchiveRepacker::ReportStrays() {
         });
 }
 
-bool TArchiveRepacker::PatchesOnlyItsRecord(std::uint64_t recordAt) const {
+const char* TArchiveRepacker::PatchConflict(std::uint64_t recordAt) const {
     for (const std::uint64_t word : {recordAt + SizeField, recordAt + OffsetField}) {
         // What holds a byte of the word starts less than a record's length before it.
         const std::uint64_t from = word >= ItemRecordSize ? word - ItemRecordSize + 1 : 0;
         for (auto it = Read.lower_bound({from, 0}); it != Read.end() && it->first < word + 4; ++it)
             if (it->first + it->second > word &&
                 !(it->first == recordAt && it->second == ItemRecordSize))
-                return false;
+                return PackText::CatalogueOverlap;
+        // Nor may a stored item's data hold it: that item would unpack to something else.
+        const auto starts = std::lower_bound(DataRead.begin(), DataRead.end(),
+                                             std::pair<std::uint64_t, std::uint64_t>(word + 4, 0));
+        if (starts != DataRead.begin() && DataReachedBy[starts - DataRead.begin() - 1] > word)
+            return PackText::DataOverlap;
     }
-    return true;
+    return nullptr;
 }
 
 void TArchiveRepacker::Note(const std::string& relative, std::string text) {
@@ -261,8 +274,8 @@ bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
     if (same)
         return false;
     // Patching it would change what the catalogue reads there for something else.
-    if (!PatchesOnlyItsRecord(found.RecordAt)) {
-        Note(found.Relative, PackText::CatalogueOverlap);
+    if (const char* conflict = PatchConflict(found.RecordAt)) {
+        Note(found.Relative, conflict);
         return false;
     }
 

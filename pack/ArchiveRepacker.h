@@ -36,6 +36,9 @@ inline constexpr const char* SharedItem =
 // The words to patch in its record are read as part of another header or record too.
 inline constexpr const char* CatalogueOverlap =
     "Its record overlaps another in the archive's catalogue; not packed";
+// The words to patch in its record are read as another item's data too.
+inline constexpr const char* DataOverlap =
+    "Its record lies in another item's data in the archive; not packed";
 } // namespace PackText
 
 // Makes a patched copy of an archive: the items whose files in a folder (at the paths unpacking
@@ -75,9 +78,9 @@ private:
     // Puts the file of `found` back if it differs; whether it did.
     bool PutBack(const TFound& found, class TOutputFile& out);
     void Note(const std::string& relative, std::string text);
-    // Whether the words patched in the record at `recordAt` lie in no other header or record
-    // read.
-    bool PatchesOnlyItsRecord(std::uint64_t recordAt) const;
+    // Why the words patched in the record at `recordAt` may not be patched (another header,
+    // record or stored item's data reads them too), or none.
+    const char* PatchConflict(std::uint64_t recordAt) const;
 
     TWindowOps& Ops;
     TFileSystem& Fs;
@@ -96,6 +99,10 @@ private:
     std::unordered_map<std::uint64_t, std::string> Patched; // record position: the file put there
     // The headers and records read: their positions and lengths.
     std::set<std::pair<std::uint64_t, std::uint64_t>> Read;
+    // The stored items' data as unpacking reads it: its positions and lengths, in order of
+    // position once the walk is over, and the farthest end among each one and those before it.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> DataRead;
+    std::vector<std::uint64_t> DataReachedBy;
     // How often the walk reads each file item's record: more than once for a group met twice.
     std::unordered_map<std::uint64_t, unsigned> RecordReads;
     // The lines of the files put back, logged once the copy is written: before, nothing is.

@@ -128,6 +128,35 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
     }
 }
 
+// A file whose record words a stored item's data holds would change that item's content too: the
+// copy would unpack it to something else than the folder holds. It is left as it is and told.
+TEST(HostileRepack, ARecordInsideAStoredItemsDataIsNotPatched) {
+    const TBytes archive = Rebuilt([](const TArchive* first) {
+        // y's data is x's record from its size word on, its offset word included.
+        TEntry y = Stored("y", TBytes(ItemRecordSize - 4, 0));
+        if (first != nullptr)
+            y.Offset = static_cast<std::uint32_t>(first->Places.at("x").RecordAt);
+        return Group("", {Stored("x", "1"), y});
+    });
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", archive);
+    TFakeOps unpackOps;
+    ASSERT_FALSE(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "dir").Error);
+    ASSERT_FALSE(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "before").Error);
+    WriteFile(dir / "dir/x", ToBytes("changed"));
+
+    TFakeOps ops;
+    TArchiveRepacker repacker(ops);
+    const auto error =
+        RunGuarded([&] { repacker.Repack(dir / "in.pkg", dir / "dir", dir / "out.pkg"); });
+    ASSERT_FALSE(error) << *error;
+    EXPECT_EQ(repacker.Notes(), (std::vector<TRunNote>{{dir / "dir/x", PackText::DataOverlap}}));
+    EXPECT_EQ(ReadFile(dir / "out.pkg"), archive);
+    TFakeOps checkOps;
+    ASSERT_FALSE(RunArchiveFile(checkOps, dir / "out.pkg", dir / "check").Error);
+    EXPECT_EQ(ReadFile(dir / "check/y"), ReadFile(dir / "before/y"));
+}
+
 // An error below the folder is the folder's, not the archive's: the user is sent to the file or
 // folder that failed.
 TEST(HostileRepack, AnErrorReadingTheFolderNamesWhereItHappened) {
