@@ -113,7 +113,8 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     ReportStrays();
 
     NamingFile(outPath, [&] {
-        TOutputFile out(outPath, Fs, &input);
+        // Never rewritten in place: a failed run keeps an old OUT as it was.
+        TOutputFile out(outPath, Fs, &input, false);
         CopyWhole(*In, archivePath, out);
         for (const TFound& found : Found) {
             if (Ops.Stopped())

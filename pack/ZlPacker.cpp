@@ -31,7 +31,8 @@ std::uint64_t PackZL(TWindowOps& ops, const std::string& filePath, const std::st
     const std::size_t count = deflater.Block({data.Data(), size}, how.Form, packed.Data());
 
     NamingFile(outPath, [&] {
-        TOutputFile out(outPath, fs, &input);
+        // Never rewritten in place: a failed run keeps an old OUT as it was.
+        TOutputFile out(outPath, fs, &input, false);
         out.Write(packed.Data(), count);
         out.Commit(count);
     });

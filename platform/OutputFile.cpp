@@ -48,8 +48,9 @@ TOutputFile::TOutputFile(const TOutputPlace& place)
     Open(!place.NewFolder);
 }
 
-TOutputFile::TOutputFile(const std::string& path, TFileSystem& fs, const TFileIdentity* input)
-    : Fs(&fs), Name(FileNamePart(path)), Target(path), Input(input) {
+TOutputFile::TOutputFile(const std::string& path, TFileSystem& fs, const TFileIdentity* input,
+                         bool inPlace)
+    : Fs(&fs), Name(FileNamePart(path)), Target(path), Input(input), MayRewrite(inPlace) {
     CheckPathLength(path);
     if (IsSpecialName(Name))
         RaiseSystemError(EISDIR, path);
@@ -102,8 +103,8 @@ void TOutputFile::Open(bool lookFirst) {
         LookUpTarget(there); // whether the file there may be rewritten in place
     const bool plainFile = TargetExisted && there.Kind == TEntryInfo::TKind::File;
     if ((err == EACCES || err == EPERM) && plainFile) {
-        if (Ahead)
-            Raise(err); // a rewrite in place would change the file before its turn
+        if (Ahead || !MayRewrite)
+            Raise(err); // a rewrite in place would change the file before its turn, or for good
         RewriteInPlace();
         return;
     }

@@ -40,9 +40,10 @@ public:
     // anything is written (in a new folder, when it is committed).
     explicit TOutputFile(const TOutputPlace& place);
     // The file at `path`, in the folder it names (links on the way followed); `input`, when
-    // given, is never replaced.
+    // given, is never replaced. Without `inPlace`, a folder that takes no new file is an error
+    // instead of a rewrite in place: a run that fails then keeps the old file as it was.
     explicit TOutputFile(const std::string& path, TFileSystem& fs = RealFileSystem(),
-                         const TFileIdentity* input = nullptr);
+                         const TFileIdentity* input = nullptr, bool inPlace = true);
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
@@ -90,6 +91,7 @@ private:
     std::string TempName; // the hidden temporary name; empty when unnamed or in place
     bool InPlace = false;
     bool Ahead = false;
+    bool MayRewrite = true;
     bool TargetExisted = false;
     std::uint64_t Size = 0;
     bool Committed = false;

@@ -792,6 +792,23 @@ TEST(Repack, AFileCutShortWhilePutBackIsNamed) {
     EXPECT_TRUE(NoTemporaries(dir.Path()));
 }
 
+// In a folder that takes no new file, an old output that may be written is not rewritten in
+// place: a run that fails then would leave it cut or changed. The run fails before anything is
+// written, and the old output stays as it was.
+TEST(Repack, AnOldOutputInAFolderThatTakesNoNewFileIsKept) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a.txt", "alpha")})).Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    MakeSparseFile(dir / "files/a.txt", ArchiveMax);
+    WriteFile(dir / "out.pkg", ToBytes("the old output"));
+    TFaultyFileSystem fs;
+    fs.Fail(TFaultyFileSystem::TCall::CreateUnnamed, EACCES);
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg", fs);
+    ASSERT_TRUE(run.Failure.has_value());
+    EXPECT_EQ(Slurp(dir / "out.pkg"), "the old output");
+}
+
 // The system copies the archive, or a file into its new block, in pieces of 8 MiB, and declines
 // after the first: the rest goes through memory, from where the copy stopped.
 TEST(Repack, ASystemCopyDeclinedPartWayIsCarriedOn) {
