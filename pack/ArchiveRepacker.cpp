@@ -54,13 +54,16 @@ TArchiveRepacker::~TArchiveRepacker() = default;
 void TArchiveRepacker::Repack(const std::string& archivePath, const std::string& dirPath,
                               const std::string& outPath, int level) {
     Cat.Clear();
+    Nodes.clear();
     Found.clear();
     ByPath.clear();
+    CachedNode = UINT32_MAX;
+    CachedPath.clear();
     Patched.clear();
-    Read.clear();
+    GroupSpans.clear();
+    GroupReads.clear();
     DataRead.clear();
     DataReachedBy.clear();
-    RecordReads.clear();
     Lines.clear();
     Written = {};
     Reported.clear();
@@ -83,7 +86,8 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     // Which items have a file in the folder, reading the catalogue as unpacking does.
     const std::uint32_t root = ReadRootPosition(*In);
     std::optional<TFolder> rootFolder;
-    FindGroup(root, rootFolder);
+    Nodes.push_back({UINT32_MAX, 0, root});
+    FindGroup(root, 0, rootFolder);
     if (Ops.Stopped())
         return;
     std::sort(DataRead.begin(), DataRead.end());
@@ -104,8 +108,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     // Overwriting a file the run reads would lose it.
     if (const std::optional<TFileIdentity> out = IdentityOf(outPath, Fs)) {
         for (const TFound& found : Found) {
-            const std::string path = Source->PathOf(found.Relative);
-            if (IdentityOf(path, Fs) == out)
+            if (IdentityOf(Source->PathOf(RelativeOf(found)), Fs) == out)
                 throw RunError(ErrorText::ReplacesInput, outPath);
         }
     }
@@ -116,14 +119,12 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
         // Never rewritten in place: a failed run keeps an old OUT as it was.
         TOutputFile out(outPath, Fs, &input, false);
         CopyWhole(*In, archivePath, out);
-        for (const TFound& found : Found) {
-            if (Ops.Stopped())
-                break;
-            if (found.Shadowed)
+        for (std::size_t i = 0; i < Found.size() && !Ops.Stopped(); ++i) {
+            if (Found[i].Shadowed)
                 continue;
-            const TItemRec& item = Cat.Item(found.Slot);
-            Ops.SetStatusText(ShownText(Source->PathOf(found.Relative)));
-            PutBack(found, out);
+            const TItemRec& item = Cat.Item(Found[i].Slot);
+            Ops.SetStatusText(ShownText(Source->PathOf(RelativeOf(Found[i]))));
+            PutBack(i, out);
             ++progress.FilesDone;
             progress.BytesDone += item.Size;
             Ops.SetRunProgress(progress);
@@ -135,13 +136,17 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
         out.Commit(out.Length());
         Through = true;
         for (const TLine& line : Lines)
-            Ops.LogLine(line.Tag, line.Address, line.Path);
+            Ops.LogLine(line.Tag, line.Address, Source->PathOf(RelativeOf(Found[line.Found])));
     });
 }
 
-void TArchiveRepacker::FindGroup(std::uint32_t position, std::optional<TFolder>& folder) {
+void TArchiveRepacker::FindGroup(std::uint32_t position, std::uint32_t node,
+                                 std::optional<TFolder>& folder) {
     const TGroupItems items = Cat.ReadGroup(*In, position);
-    Read.emplace(position, GroupHeaderSize);
+    std::uint64_t& spanEnd = GroupSpans[position];
+    spanEnd = std::max(spanEnd, std::uint64_t(position) + GroupHeaderSize +
+                                    std::uint64_t(items.Total) * ItemRecordSize);
+    ++GroupReads[position];
     const std::size_t length = Relative.size();
     bool looked = false; // whether the group's folder was looked for yet
     for (std::uint32_t i = items.First; i - items.First < items.Total && !Ops.Stopped(); ++i) {
@@ -149,10 +154,7 @@ void TArchiveRepacker::FindGroup(std::uint32_t position, std::optional<TFolder>&
         const TItemRec item = Cat.Item(i);
         const std::uint64_t recordAt = std::uint64_t(position) + GroupHeaderSize +
                                        std::uint64_t(i - items.First) * ItemRecordSize;
-        Read.emplace(recordAt, ItemRecordSize);
-        if (item.Kind == KindStored || item.Kind == KindCompressed)
-            ++RecordReads[recordAt];
-        FindItem(item, i, recordAt, folder, looked);
+        FindItem(item, i, recordAt, node, folder, looked);
         Relative.resize(length);
         Ops.PumpEvents();
     }
@@ -160,7 +162,7 @@ void TArchiveRepacker::FindGroup(std::uint32_t position, std::optional<TFolder>&
 }
 
 void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::uint64_t recordAt,
-                                std::optional<TFolder>& folder, bool& looked) {
+                                std::uint32_t node, std::optional<TFolder>& folder, bool& looked) {
     // What unpacking passes over has no file.
     if (item.Kind < KindStored || item.Kind > KindGroup || HasDotDotComponent(item.Name))
         return;
@@ -171,8 +173,9 @@ void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::u
     if (item.Kind == KindGroup) {
         CheckedAdd(item.Offset, 4); // as unpacking checks a group it enters
         Relative = CleanRelative(Relative + "/" + item.Name);
+        Nodes.push_back({node, slot, item.Offset});
         std::optional<TFolder> sub;
-        FindGroup(item.Offset, sub);
+        FindGroup(item.Offset, static_cast<std::uint32_t>(Nodes.size() - 1), sub);
         return;
     }
     // A name whose last part is empty names no file unpacking could write.
@@ -190,19 +193,47 @@ void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::u
     if (!*in || !Source->FindFile(**in, leaf))
         return;
     const std::string relative = CleanRelative(Relative + "/" + item.Name);
+    const TFound found{node, slot, recordAt, std::hash<std::string>{}(relative), false};
     // Unpacking wrote this path's items one over the other: the file holds the last one's.
-    if (const auto it = ByPath.find(relative); it != ByPath.end()) {
-        Found[it->second].Shadowed = true;
-        it->second = Found.size();
+    if (const std::optional<std::size_t> earlier = FoundAt(relative)) {
+        Found[*earlier].Shadowed = true;
+        for (auto [it, end] = ByPath.equal_range(found.Hash); it != end; ++it)
+            if (it->second == *earlier)
+                it->second = Found.size();
     } else {
-        ByPath.emplace(relative, Found.size());
+        ByPath.emplace(found.Hash, Found.size());
     }
-    Found.push_back({relative, slot, recordAt, false});
+    Found.push_back(found);
+}
+
+const std::string& TArchiveRepacker::NodePath(std::uint32_t node) {
+    if (node != CachedNode) {
+        // Its groups' names from the root down, joined and cleaned as the walk joined them.
+        std::vector<std::uint32_t> way;
+        for (std::uint32_t at = node; Nodes[at].Parent != UINT32_MAX; at = Nodes[at].Parent)
+            way.push_back(at);
+        CachedPath.clear();
+        for (auto it = way.rbegin(); it != way.rend(); ++it)
+            CachedPath = CleanRelative(CachedPath + "/" + Cat.Item(Nodes[*it].Slot).Name);
+        CachedNode = node;
+    }
+    return CachedPath;
+}
+
+std::string TArchiveRepacker::RelativeOf(const TFound& found) {
+    return CleanRelative(NodePath(found.Node) + "/" + Cat.Item(found.Slot).Name);
+}
+
+std::optional<std::size_t> TArchiveRepacker::FoundAt(const std::string& relative) {
+    for (auto [it, end] = ByPath.equal_range(std::hash<std::string>{}(relative)); it != end; ++it)
+        if (RelativeOf(Found[it->second]) == relative)
+            return it->second;
+    return std::nullopt;
 }
 
 void TArchiveRepacker::ReportStrays() {
     Source->Scan(
-        [this](const std::string& relative) { return ByPath.contains(relative); },
+        [this](const std::string& relative) { return FoundAt(relative).has_value(); },
         [this](const std::string& relative, TSourceFolder::TStray kind, const std::string& error) {
             switch (kind) {
             case TSourceFolder::TStray::File:
@@ -221,13 +252,12 @@ void TArchiveRepacker::ReportStrays() {
         });
 }
 
-const char* TArchiveRepacker::PatchConflict(std::uint64_t recordAt) const {
+const char* TArchiveRepacker::PatchConflict(std::uint64_t recordAt, std::uint32_t group) const {
     for (const std::uint64_t word : {recordAt + SizeField, recordAt + OffsetField}) {
-        // What holds a byte of the word starts less than a record's length before it.
-        const std::uint64_t from = word >= ItemRecordSize ? word - ItemRecordSize + 1 : 0;
-        for (auto it = Read.lower_bound({from, 0}); it != Read.end() && it->first < word + 4; ++it)
-            if (it->first + it->second > word &&
-                !(it->first == recordAt && it->second == ItemRecordSize))
+        // Its own group's span holds it as its record: any other holding a byte of it reads it
+        // as something else.
+        for (const auto& [start, end] : GroupSpans)
+            if (start != group && start < word + 4 && end > word)
                 return PackText::CatalogueOverlap;
         // Nor may a stored item's data hold it: that item would unpack to something else.
         const auto starts = std::lower_bound(DataRead.begin(), DataRead.end(),
@@ -238,21 +268,23 @@ const char* TArchiveRepacker::PatchConflict(std::uint64_t recordAt) const {
     return nullptr;
 }
 
-void TArchiveRepacker::Note(const std::string& relative, std::string text) {
+void TArchiveRepacker::Note(std::string_view relative, std::string text) {
     Reported.push_back({Source->PathOf(relative), std::move(text)});
 }
 
-bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
+bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
+    const TFound& found = Found[index];
     const TItemRec& item = Cat.Item(found.Slot);
-    const std::string path = Source->PathOf(found.Relative);
-    const std::size_t cut = found.Relative.rfind('/');
+    const std::string relative = RelativeOf(found);
+    const std::uint32_t group = Nodes[found.Node].Position;
+    const std::string path = Source->PathOf(relative);
+    const std::size_t cut = relative.rfind('/');
     // What reading and comparing raise concerns the file (as unpacking names the item's file);
     // what writing raises, the archive being written.
     std::optional<TInputFile> file;
     const bool same = NamingFile(path, [&] {
         // Items come folder by folder: the last one is kept at hand.
-        std::string within =
-            cut == std::string::npos ? std::string() : found.Relative.substr(0, cut);
+        std::string within(cut == std::string::npos ? std::string_view() : relative.substr(0, cut));
         if (!HeldFolder || within != HeldPath) {
             HeldFolder.reset();
             HeldFolder.emplace(Source->FindFolder(within));
@@ -262,7 +294,7 @@ bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
         if (!folder)
             return true; // gone meanwhile: the item stays as it is
         file.emplace(Source->OpenFile(
-            *folder, cut == std::string::npos ? found.Relative : found.Relative.substr(cut + 1),
+            *folder, std::string(cut == std::string::npos ? relative : relative.substr(cut + 1)),
             path));
         if (file->Length() >= ArchiveMax)
             throw RunError(PackText::TooLargeForArchive);
@@ -275,8 +307,8 @@ bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
     if (same)
         return false;
     // Patching it would change what the catalogue reads there for something else.
-    if (const char* conflict = PatchConflict(found.RecordAt)) {
-        Note(found.Relative, conflict);
+    if (const char* conflict = PatchConflict(found.RecordAt, group)) {
+        Note(relative, conflict);
         return false;
     }
 
@@ -295,7 +327,7 @@ bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
     PatchWord(out, found.RecordAt + SizeField, size);
     PatchWord(out, found.RecordAt + OffsetField, static_cast<std::uint32_t>(offset));
     Lines.push_back({item.Kind == KindStored ? LogTag::File : LogTag::Compressed,
-                     static_cast<std::uint32_t>(offset + 4), path});
+                     static_cast<std::uint32_t>(offset + 4), index});
     ++Written.Files;
     Written.Bytes += size;
     if (const auto [it, first] = Patched.try_emplace(found.RecordAt, path); !first) {
@@ -304,7 +336,7 @@ bool TArchiveRepacker::PutBack(const TFound& found, TOutputFile& out) {
         Reported.push_back({it->second, PackText::SharedRecord + ShownText(path) +
                                             "; that file's content is packed for both"});
         it->second = path;
-    } else if (RecordReads[found.RecordAt] > 1) {
+    } else if (GroupReads[group] > 1) {
         Reported.push_back({path, PackText::SharedItem});
     }
     return true;

@@ -7,6 +7,7 @@
 #include "platform/Folder.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -63,24 +64,39 @@ public:
     std::vector<TRunNote> Notes() const { return Through ? Reported : std::vector<TRunNote>{}; }
 
 private:
-    // An item whose file stands in the folder.
+    // A group as the walk met it: the group whose item it is (none for the root), that item's
+    // slot, and where its header lies.
+    struct TGroupNode {
+        std::uint32_t Parent = UINT32_MAX;
+        std::uint32_t Slot = 0;
+        std::uint32_t Position = 0;
+    };
+    // An item whose file stands in the folder. Its path is not kept but made again when needed
+    // (from its group's and its own name), so that a large folder costs little memory.
     struct TFound {
-        std::string Relative; // its path below the folder
+        std::uint32_t Node = 0; // its group
         std::uint32_t Slot = 0;
         std::uint64_t RecordAt = 0;
-        bool Shadowed = false; // a later item of the same path was unpacked over it
+        std::uint64_t Hash = 0; // of its path below the folder
+        bool Shadowed = false;  // a later item of the same path was unpacked over it
     };
 
-    void FindGroup(std::uint32_t position, std::optional<TFolder>& folder);
+    void FindGroup(std::uint32_t position, std::uint32_t node, std::optional<TFolder>& folder);
     void FindItem(const TItemRec& item, std::uint32_t slot, std::uint64_t recordAt,
-                  std::optional<TFolder>& folder, bool& looked);
+                  std::uint32_t node, std::optional<TFolder>& folder, bool& looked);
+    // The path below the folder of a group met, and of an item found.
+    const std::string& NodePath(std::uint32_t node);
+    std::string RelativeOf(const TFound& found);
+    // The item found last at `relative`, if any.
+    std::optional<std::size_t> FoundAt(const std::string& relative);
     void ReportStrays();
-    // Puts the file of `found` back if it differs; whether it did.
-    bool PutBack(const TFound& found, class TOutputFile& out);
-    void Note(const std::string& relative, std::string text);
-    // Why the words patched in the record at `recordAt` may not be patched (another header,
-    // record or stored item's data reads them too), or none.
-    const char* PatchConflict(std::uint64_t recordAt) const;
+    // Puts the file of Found[index] back if it differs; whether it did.
+    bool PutBack(std::size_t index, class TOutputFile& out);
+    void Note(std::string_view relative, std::string text);
+    // Why the words patched in the record at `recordAt`, of the group whose header is at
+    // `group`, may not be patched (another group's header or records, or a stored item's data,
+    // read them too), or none.
+    const char* PatchConflict(std::uint64_t recordAt, std::uint32_t group) const;
 
     TWindowOps& Ops;
     TFileSystem& Fs;
@@ -94,22 +110,28 @@ private:
     // The folder of the last file put back or compared, and its path below the source folder.
     std::optional<std::optional<TFolder>> HeldFolder;
     std::string HeldPath;
+    std::vector<TGroupNode> Nodes;
     std::vector<TFound> Found;
-    std::unordered_map<std::string, std::size_t> ByPath;
+    // The last item found at each path, by the path's hash (paths that share one are told apart
+    // by comparing them).
+    std::unordered_multimap<std::uint64_t, std::size_t> ByPath;
+    std::uint32_t CachedNode = UINT32_MAX; // the group whose path NodePath made last
+    std::string CachedPath;
     std::unordered_map<std::uint64_t, std::string> Patched; // record position: the file put there
-    // The headers and records read: their positions and lengths.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> Read;
+    // Each group's header and records, from its position to their end; a group read twice is
+    // one span.
+    std::map<std::uint32_t, std::uint64_t> GroupSpans;
+    // How often the walk read each group: more than once for a group met at two paths.
+    std::unordered_map<std::uint32_t, unsigned> GroupReads;
     // The stored items' data as unpacking reads it: its positions and lengths, in order of
     // position once the walk is over, and the farthest end among each one and those before it.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> DataRead;
     std::vector<std::uint64_t> DataReachedBy;
-    // How often the walk reads each file item's record: more than once for a group met twice.
-    std::unordered_map<std::uint64_t, unsigned> RecordReads;
     // The lines of the files put back, logged once the copy is written: before, nothing is.
     struct TLine {
         std::string_view Tag;
         std::uint32_t Address = 0;
-        std::string Path;
+        std::size_t Found = 0; // the item put back
     };
     std::vector<TLine> Lines;
     TRunTally Written;

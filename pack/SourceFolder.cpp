@@ -13,7 +13,7 @@ namespace dorvane {
 TSourceFolder::TSourceFolder(const std::string& path, TFileSystem& fs)
     : Fs(fs), Root(TFolder::Open(path, path, fs)) {}
 
-std::string TSourceFolder::PathOf(const std::string& relative) const {
+std::string TSourceFolder::PathOf(std::string_view relative) const {
     return relative.empty() ? Root.Path() : JoinPath(Root.Path(), relative);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dorvane {
 
@@ -20,7 +21,7 @@ public:
 
     const std::string& Path() const { return Root.Path(); }
     // The path of `relative` ('/'-separated) below the folder, as shown to the user.
-    std::string PathOf(const std::string& relative) const;
+    std::string PathOf(std::string_view relative) const;
 
     // The folder at `relative`; none when nothing, a file or a link stands in its way.
     std::optional<TFolder> FindFolder(const std::string& relative) const;
