@@ -54,6 +54,28 @@ bool KeepsReservedRoom(int fd) {
     }
 }
 
+// A file opened for reading without waiting (a pipe with no writer would hold the run up for
+// good), made to wait again for its reads: refused and closed when it is a folder or, with
+// `plainOnly`, anything but a plain file.
+int ReadyToRead(int fd, bool plainOnly, TSysFile& file) {
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (err == 0 && S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (err == 0 && plainOnly && !S_ISREG(st.st_mode))
+        err = EINVAL;
+    if (err == 0 && ::fcntl(fd, F_SETFL, 0) != 0)
+        err = errno;
+    if (err != 0) {
+        ::close(fd);
+        return err;
+    }
+    file = fd;
+    return 0;
+}
+
 TEntryInfo InfoFrom(const struct stat& st) {
     TEntryInfo info;
     if (S_ISREG(st.st_mode))
@@ -82,21 +104,7 @@ class TPosixFileSystem final : public TFileSystem {
 public:
     int OpenFile(const std::string& path, TSysFile& file) override {
         // Without waiting: a pipe with no writer would hold the run up past any stop request.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return errno;
-        struct stat st {};
-        int err = 0;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-            err = EISDIR;
-        else if (::fcntl(fd, F_SETFL, 0) != 0)
-            err = errno;
-        if (err != 0) {
-            ::close(fd);
-            return err;
-        }
-        file = fd;
-        return 0;
+        return ReadyToRead(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), false, file);
     }
 
     int OpenFolder(const std::string& path, TSysFile& folder) override {
@@ -175,22 +183,9 @@ public:
 
     int OpenFileIn(TSysFile dir, const std::string& name, TSysFile& file) override {
         // Without waiting: a pipe put at the name must not hold the run up.
-        const int fd =
-            ::openat(Fd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return errno;
-        struct stat st {};
-        int err = ::fstat(fd, &st) == 0 ? 0 : errno;
-        if (err == 0 && !S_ISREG(st.st_mode))
-            err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        if (err == 0 && ::fcntl(fd, F_SETFL, 0) != 0)
-            err = errno;
-        if (err != 0) {
-            ::close(fd);
-            return err;
-        }
-        file = fd;
-        return 0;
+        return ReadyToRead(
+            ::openat(Fd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), true,
+            file);
     }
 
     int ListFolder(TSysFile dir, std::vector<std::string>& names) override {
