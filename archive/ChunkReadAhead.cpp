@@ -151,4 +151,19 @@ std::span<const std::uint8_t> TChunkReadAhead::Next(std::uint32_t pos, std::uint
     return {Batch.Block(i), result};
 }
 
+std::uint32_t TakeChunks(
+    TChunkReadAhead& chunks, std::uint32_t size,
+    const std::function<bool(std::span<const std::uint8_t> chunk, std::uint32_t pos)>& take) {
+    std::uint32_t pos = 0;
+    std::uint32_t last = 1;
+    while (pos < size && last > 0) {
+        const auto chunk = chunks.Next(pos, std::min(ChunkOutMax, size - pos));
+        last = static_cast<std::uint32_t>(chunk.size());
+        pos = CheckedAdd(pos, last);
+        if (!take(chunk, pos))
+            break;
+    }
+    return pos;
+}
+
 } // namespace dorvane

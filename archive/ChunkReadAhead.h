@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -59,5 +60,13 @@ private:
     TChunkBatch& Batch;    // in the run's memory
     std::size_t Taken = 0; // chunks of the batch taken so far
 };
+
+// Takes an item's chunks from `chunks` as unpacking does: each with the room the item still has,
+// a chunk's most at most, until the item of `size` bytes is full or a chunk yields nothing.
+// Hands each to `take` with the bytes done after it; `take` ends it early by returning false.
+// Returns the bytes the chunks taken gave.
+std::uint32_t
+TakeChunks(TChunkReadAhead& chunks, std::uint32_t size,
+           const std::function<bool(std::span<const std::uint8_t> chunk, std::uint32_t pos)>& take);
 
 } // namespace dorvane

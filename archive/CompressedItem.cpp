@@ -27,15 +27,11 @@ TItemWritten Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
     TOutputFile out(place);
     TChunkReadAhead chunks(in, helper, memory, size);
 
-    std::uint32_t pos = 0;
-    std::uint32_t last = 1;
-    while (pos < size && last > 0) {
-        const auto block = chunks.Next(pos, std::min(ChunkOutMax, size - pos));
-        last = static_cast<std::uint32_t>(block.size());
-        pos = CheckedAdd(pos, last);
-        out.Write(block.data(), last);
-        ops.SetProgressPos(CheckedBelow2G(pos));
-    }
+    const std::uint32_t pos = TakeChunks(chunks, size, [&](auto chunk, std::uint32_t done) {
+        out.Write(chunk.data(), chunk.size());
+        ops.SetProgressPos(CheckedBelow2G(done));
+        return true;
+    });
     ops.SetProgressPos(0);
     out.Commit(size);
     ops.LogLine(LogTag::Compressed, streamAt, place.Path);

@@ -52,23 +52,16 @@ bool HoldsStored(TInputFile& archive, const TItemRec& item, TInputFile& file) {
     return true;
 }
 
-// Chunk by chunk as unpacking takes them: each with the room the item still has, up to the
-// chunk's most, until the item is full or a chunk yields nothing.
+// Chunk by chunk as unpacking takes them.
 bool HoldsCompressed(TInputFile& archive, TInflateHelper& helper, TChunkMemory& memory,
                      const TItemRec& item, TInputFile& file) {
     const std::uint32_t size = CheckedBelow2G(item.Size);
     archive.Seek(CheckedAdd(item.Offset, 4));
     TChunkReadAhead chunks(archive, helper, memory, size);
-    std::uint32_t pos = 0;
-    std::uint32_t last = 1;
-    while (pos < size && last > 0) {
-        const auto block = chunks.Next(pos, std::min(ChunkOutMax, size - pos));
-        last = static_cast<std::uint32_t>(block.size());
-        pos = CheckedAdd(pos, last);
-        if (!Next(file, block))
-            return false;
-    }
-    return NextZeros(file, size - pos);
+    bool same = true;
+    const std::uint32_t pos = TakeChunks(
+        chunks, size, [&](auto chunk, std::uint32_t) { return same = Next(file, chunk); });
+    return same && NextZeros(file, size - pos);
 }
 
 } // namespace
