@@ -282,6 +282,7 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
     // What reading and comparing raise concerns the file (as unpacking names the item's file);
     // what writing raises, the archive being written.
     std::optional<TInputFile> file;
+    std::uint64_t length = 0; // taken once: the file may grow while it is read
     const bool same = NamingFile(path, [&] {
         // Items come folder by folder: the last one is kept at hand.
         std::string within(cut == std::string::npos ? std::string_view() : relative.substr(0, cut));
@@ -296,7 +297,8 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
         file.emplace(Source->OpenFile(
             *folder, std::string(cut == std::string::npos ? relative : relative.substr(cut + 1)),
             path));
-        if (file->Length() >= ArchiveMax)
+        length = file->Length();
+        if (length >= ArchiveMax)
             throw RunError(PackText::TooLargeForArchive);
         if (!Helper) {
             Helper = std::make_unique<TInflateHelper>();
@@ -318,7 +320,7 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
         In->Seek(item.Offset);
         In->ReadWordTolerant(skipped);
     }
-    const auto size = static_cast<std::uint32_t>(file->Length());
+    const auto size = static_cast<std::uint32_t>(length);
     const std::uint64_t offset = out.Length();
     if (item.Kind == KindStored)
         AppendStoredBlock(out, skipped, *file, path, size);
@@ -330,12 +332,13 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
                      static_cast<std::uint32_t>(offset + 4), index});
     ++Written.Files;
     Written.Bytes += size;
-    if (const auto [it, first] = Patched.try_emplace(found.RecordAt, path); !first) {
+    if (const auto [it, first] = Patched.try_emplace(found.RecordAt, index); !first) {
         // The earlier file's content is gone: that is what it is told now.
-        std::erase(Reported, TRunNote{it->second, PackText::SharedItem});
-        Reported.push_back({it->second, PackText::SharedRecord + ShownText(path) +
-                                            "; that file's content is packed for both"});
-        it->second = path;
+        const std::string earlier = Source->PathOf(RelativeOf(Found[it->second]));
+        std::erase(Reported, TRunNote{earlier, PackText::SharedItem});
+        Reported.push_back({earlier, PackText::SharedRecord + ShownText(path) +
+                                         "; that file's content is packed for both"});
+        it->second = index;
     } else if (GroupReads[group] > 1) {
         Reported.push_back({path, PackText::SharedItem});
     }

@@ -116,7 +116,8 @@ private:
     std::unordered_multimap<std::uint64_t, std::size_t> ByPath;
     std::uint32_t CachedNode = UINT32_MAX; // the group whose path NodePath made last
     std::string CachedPath;
-    std::unordered_map<std::uint64_t, std::string> Patched; // record position: the file put there
+    // Record position: the item found whose file was put there.
+    std::unordered_map<std::uint64_t, std::size_t> Patched;
     // Each group's header and records, from its position to their end; a group read twice is
     // one span.
     std::map<std::uint32_t, std::uint64_t> GroupSpans;
