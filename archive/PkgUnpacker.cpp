@@ -131,7 +131,7 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
 
 bool TPkgUnpacker::GoesBehind(const TItemRec& item, TGroupFolder& group) {
     if (item.Kind != KindStored || item.Size >= TInputFile::BufferSize ||
-        item.Name.find('/') != std::string::npos || HasDotDotComponent(item.Name))
+        item.Name.find_first_of(NameSeparators) != std::string::npos || HasDotDotComponent(item.Name))
         return false;
     if (!group.Folder)
         group.Folder = RootFolder().OpenBelow(Relative, Path);
@@ -293,7 +293,7 @@ void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group, TPathF
 
 void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
     // A name may hold separators of its own: its folder part lies below the group's folder.
-    const std::size_t cut = item.Name.rfind('/');
+    const std::size_t cut = LastNameSeparator(item.Name);
     const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
     std::optional<TFolder> own;
     const TFolder* folder = nullptr;

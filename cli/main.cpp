@@ -38,9 +38,11 @@ TRunInput RunInputOf(const TCommandLine& cmd) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseUtf8Console();
     TCommandLine cmd;
     try {
-        cmd = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+        cmd = ParseCommandLine(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     } catch (const TUsageError& e) {
         std::fprintf(stderr, "dorvane-cli: %s\n%s\n", e.Text.c_str(), HelpHint(e).c_str());
         return 2;

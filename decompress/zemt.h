@@ -31,8 +31,10 @@
 
 #include <stdint.h>
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(ZEMT_BUILDING)
 #define ZEMT_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define ZEMT_API __declspec(dllimport)
 #else
 #define ZEMT_API __attribute__((visibility("default")))
 #endif

@@ -168,7 +168,7 @@ void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::u
         return;
     if (item.Kind == KindStored && item.Size > 0)
         DataRead.emplace_back(std::uint64_t(item.Offset) + 4, item.Size);
-    const std::size_t cut = item.Name.rfind('/');
+    const std::size_t cut = LastNameSeparator(item.Name);
     const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
     if (item.Kind == KindGroup) {
         CheckedAdd(item.Offset, 4); // as unpacking checks a group it enters
@@ -278,7 +278,7 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
     const std::string relative = RelativeOf(found);
     const std::uint32_t group = Nodes[found.Node].Position;
     const std::string path = Source->PathOf(relative);
-    const std::size_t cut = relative.rfind('/');
+    const std::size_t cut = LastNameSeparator(relative);
     // What reading and comparing raise concerns the file (as unpacking names the item's file);
     // what writing raises, the archive being written.
     std::optional<TInputFile> file;

@@ -1,11 +1,11 @@
 #include "pack/Deflater.h"
 
+#include "pack/DeflateEngine.h"
+
 #include "platform/ByteReader.h"
 #include "platform/RunError.h"
 
 #include <cstring>
-#include <libdeflate.h>
-#include <new>
 
 namespace dorvane {
 
@@ -20,17 +20,13 @@ constexpr std::size_t HeaderSize(TZlForm form) {
 TDeflater::TDeflater(int level) {
     if (level < MinLevel || level > MaxLevel)
         throw RunError(ErrorText::RangeCheck);
-    Compressor = libdeflate_alloc_compressor(level);
-    if (Compressor == nullptr)
-        throw std::bad_alloc();
+    Engine = std::make_unique<TDeflateEngine>(level);
 }
 
-TDeflater::~TDeflater() {
-    libdeflate_free_compressor(Compressor);
-}
+TDeflater::~TDeflater() = default;
 
 std::size_t TDeflater::Bound(std::size_t size) const {
-    return HeaderSize(TZlForm::Zl02) + libdeflate_zlib_compress_bound(Compressor, size);
+    return HeaderSize(TZlForm::Zl02) + Engine->Bound(size);
 }
 
 std::size_t TDeflater::Block(std::span<const std::uint8_t> data, TZlForm form, std::uint8_t* out) {
@@ -40,9 +36,7 @@ std::size_t TDeflater::Block(std::span<const std::uint8_t> data, TZlForm form, s
         // Blocks never hold 4 GiB: a ZL file holds less than 256 MiB, a chunk 64 KiB.
         StoreWord(out + 4, static_cast<std::uint32_t>(data.size()));
     }
-    const std::size_t stream =
-        libdeflate_zlib_compress(Compressor, data.data(), data.size(), out + header,
-                                 libdeflate_zlib_compress_bound(Compressor, data.size()));
+    const std::size_t stream = Engine->Compress(data, out + header);
     // Room for the bound never runs short.
     if (stream == 0)
         throw RunError(ErrorText::RangeCheck);

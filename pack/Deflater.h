@@ -2,11 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
-struct libdeflate_compressor;
-
 namespace dorvane {
+
+class TDeflateEngine;
 
 // The two forms of a ZL file: "ZL01" and one zlib stream, or "ZL02", the unpacked length and one
 // zlib stream. A compressed item's chunks are "ZL02" blocks.
@@ -32,7 +33,7 @@ public:
     std::size_t Block(std::span<const std::uint8_t> data, TZlForm form, std::uint8_t* out);
 
 private:
-    libdeflate_compressor* Compressor;
+    std::unique_ptr<TDeflateEngine> Engine;
 };
 
 } // namespace dorvane

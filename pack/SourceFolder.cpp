@@ -74,7 +74,7 @@ void TSourceFolder::Scan(const std::function<bool(const std::string& relative)>&
         std::sort(names.begin(), names.end());
         std::vector<std::string> below;
         for (const std::string& name : names) {
-            const std::string path = relative.empty() ? name : relative + "/" + name;
+            const std::string path = relative.empty() ? name : relative + PathDelim + name;
             TEntryInfo info;
             if (Fs.InfoAt(folder->Handle(), name, info) != 0)
                 continue; // gone meanwhile

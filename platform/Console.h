@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace dorvane {
 
@@ -10,5 +12,11 @@ bool IsTerminal(std::FILE* stream);
 
 // How many columns the terminal `stream` goes to has; 0 when it does not tell.
 std::size_t TerminalWidth(std::FILE* stream);
+
+// The program's arguments, the program's name first, in UTF-8 as the rest of the program speaks.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Makes a console show the UTF-8 the program writes; nothing where terminals take it already.
+void UseUtf8Console();
 
 } // namespace dorvane

@@ -16,4 +16,10 @@ std::size_t TerminalWidth(std::FILE* stream) {
     return size.ws_col;
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void UseUtf8Console() {}
+
 } // namespace dorvane

@@ -12,7 +12,7 @@ namespace {
 template <class F> void ForEachComponent(std::string_view path, F&& f) {
     std::size_t start = 0;
     while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
+        std::size_t end = path.find_first_of(NameSeparators, start);
         if (end == std::string_view::npos)
             end = path.size();
         if (!f(std::string(path.substr(start, end - start))))
@@ -29,7 +29,7 @@ std::string CleanRelative(std::string_view relative) {
         if (part.empty() || part == ".")
             return true;
         if (!clean.empty())
-            clean.push_back('/');
+            clean.push_back(PathDelim);
         clean += part;
         return true;
     });

@@ -64,7 +64,8 @@ struct TMadeFolder {
     bool New = false;              // made by this call, so empty unless someone else writes there
 };
 
-// `relative` without empty and "." components, so that it resolves below a folder.
+// `relative` without empty and "." components, so that it resolves below a folder; its names
+// are joined by the system's separator, so that it also reads as the rest of a path.
 std::string CleanRelative(std::string_view relative);
 
 } // namespace dorvane

@@ -22,7 +22,7 @@ constexpr std::size_t WriteBlock = 1u << 20;
 [[noreturn]] void RaiseWriteError(int err, std::uint64_t written, const std::string& path) {
     // The file took some bytes and then no more: the disk (or the file size limit) is full and
     // the file's write came out short. A refusal before its first byte is the system's own error.
-    if (written > 0 && (err == ENOSPC || err == EDQUOT || err == EFBIG || err == 0))
+    if (written > 0 && (IsOutOfRoom(err) || err == 0))
         throw RunError(ErrorText::DiskFull);
     RaiseSystemError(err, path);
 }
@@ -74,7 +74,7 @@ void TOutputFile::LookUpTarget(TEntryInfo& there) {
 
 void TOutputFile::Open(bool lookFirst) {
     CheckPathLength(Target);
-    if (IsSpecialName(Name) || Name.find('/') != std::string::npos)
+    if (IsSpecialName(Name) || Name.find_first_of(NameSeparators) != std::string::npos)
         Raise(EISDIR);
 
     TEntryInfo there;
@@ -202,8 +202,7 @@ std::uint64_t TOutputFile::AppendInSystem(const TInputFile& in, std::uint64_t at
         const int err = Fs->CopyRange(in.File(), at + copied, File.Get(), want, n);
         // Some file systems decline such copies; a refusal for lack of room is retried through
         // plain writes too, which then fill what room there is and report it.
-        if (err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EFBIG ||
-            err == ENOSPC || err == EDQUOT)
+        if (err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || IsOutOfRoom(err))
             break;
         if (err != 0)
             RaiseWriteError(err, Size, Target);

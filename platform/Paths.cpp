@@ -11,6 +11,10 @@ std::string JoinPath(std::string_view parent, std::string_view name) {
     return path;
 }
 
+std::size_t LastNameSeparator(std::string_view name) {
+    return name.find_last_of(NameSeparators);
+}
+
 std::size_t PathChars(std::string_view path) {
     std::size_t count = 0;
     for (unsigned char c : path)

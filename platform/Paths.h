@@ -14,6 +14,13 @@ extern const char PathDelim;
 // Where the last separator of a path stands (on Windows also the last ':'), npos for none.
 std::size_t LastSeparator(std::string_view path);
 
+// The characters that split a name from an archive into folders: '/' everywhere, and on Windows
+// also '\', which the system itself takes as one.
+extern const std::string_view NameSeparators;
+
+// Where the last of NameSeparators stands in a name, npos for none.
+std::size_t LastNameSeparator(std::string_view name);
+
 // Whether a path, its trailing separator removed, names only the root of the file system (or
 // of a drive), which always exists.
 bool IsRootOnly(std::string_view path);

@@ -3,6 +3,7 @@
 namespace dorvane {
 
 const char PathDelim = '/';
+const std::string_view NameSeparators = "/";
 
 std::size_t LastSeparator(std::string_view path) {
     return path.rfind('/');

@@ -37,6 +37,14 @@ std::string SystemErrorText(int err, const std::string& path) {
     }
 }
 
+bool IsOutOfRoom(int err) {
+#ifdef EDQUOT // no quotas where the system has no such error
+    if (err == EDQUOT)
+        return true;
+#endif
+    return err == ENOSPC || err == EFBIG;
+}
+
 void RaiseSystemError(int err, const std::string& path) {
     throw RunError(SystemErrorText(err, path));
 }

@@ -13,4 +13,7 @@ std::string SystemErrorText(int err, const std::string& path);
 // "Invalid filename" when `path` is longer than the file layer accepts.
 void CheckPathLength(const std::string& path);
 
+// Whether the error says the disk, the user's quota or the file size limit left no room.
+bool IsOutOfRoom(int err);
+
 } // namespace dorvane

@@ -1,0 +1,54 @@
+#include "platform/Console.h"
+
+#include "platform/TextWindows.h"
+
+#include <io.h>
+#include <memory>
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
+
+namespace dorvane {
+
+namespace {
+
+HANDLE ConsoleOf(std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+}
+
+struct FreeLocal {
+    void operator()(LPWSTR* p) const { ::LocalFree(p); }
+};
+
+} // namespace
+
+bool IsTerminal(std::FILE* stream) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(ConsoleOf(stream), &mode) != 0;
+}
+
+std::size_t TerminalWidth(std::FILE* stream) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(ConsoleOf(stream), &info))
+        return 0;
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    // The C library's argv is in the ANSI code page and loses what it cannot hold; the
+    // system's own command line is UTF-16.
+    int count = 0;
+    std::unique_ptr<LPWSTR, FreeLocal> wide(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    if (!wide)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(Utf8(wide.get()[i]));
+    return arguments;
+}
+
+void UseUtf8Console() {
+    ::SetConsoleOutputCP(CP_UTF8);
+}
+
+} // namespace dorvane

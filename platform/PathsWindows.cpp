@@ -1,0 +1,26 @@
+#include "platform/Paths.h"
+
+namespace dorvane {
+
+const char PathDelim = '\\';
+const std::string_view NameSeparators = "\\/";
+
+std::size_t LastSeparator(std::string_view path) {
+    // The system takes '/' as a separator too, and a drive's name ends at ':'.
+    return path.find_last_of("\\/:");
+}
+
+bool IsRootOnly(std::string_view path) {
+    // "" (the root of the current drive, its separator removed), "C:", and "\\server\share".
+    if (path.empty() || (path.size() == 2 && path[1] == ':'))
+        return true;
+    if (path.size() > 2 && (path[0] == '\\' || path[0] == '/') &&
+        (path[1] == '\\' || path[1] == '/')) {
+        const std::size_t server = path.find_first_of("\\/", 2);
+        return server != std::string_view::npos &&
+               path.find_first_of("\\/", server + 1) == std::string_view::npos;
+    }
+    return false;
+}
+
+} // namespace dorvane
