@@ -1,8 +1,18 @@
 # The Debian package, made by `cpack -G DEB` in a build configured with
 # -DCMAKE_INSTALL_PREFIX=/usr (scripts/package.sh). Its dependencies are worked out by
 # dpkg-shlibdeps from the libraries the programs link, as Debian's own packages' are.
-set(CPACK_GENERATOR DEB)
+# The Windows build makes a zip instead (`cpack -G ZIP`, scripts/package.sh windows): both
+# programs and zemt.dll, which need nothing else (the compiler's runtime is linked in).
 set(CPACK_PACKAGE_NAME dorvane)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_FILE_NAME "dorvane-${PROJECT_VERSION}-windows-x86_64")
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Dorvane maintainers")
 set(CPACK_PACKAGE_CONTACT "Dorvane maintainers <maintainers@users.noreply.c-seed-d429ccb0.example>")

@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
-# Builds the Debian package in build/package (installed under /usr, no tests) and prints the
-# path of the .deb.
+# Builds the Debian package in build/package (installed under /usr, no tests), or with
+# `windows` the Windows zip in build/package-windows, and prints the package's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh --package >&2
-build=build/package
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DDORVANE_TESTS=OFF >&2
-cmake --build "$build" -j "$(nproc)" >&2
-rm -f "$build"/dorvane_*.deb
-(cd "$build" && cpack -G DEB) >&2
-deb=$(ls "$build"/dorvane_*.deb)
-realpath "$deb"
+case "${1:-}" in
+  "")
+    scripts/setup.sh --package >&2
+    build=build/package
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+      -DDORVANE_TESTS=OFF >&2
+    cmake --build "$build" -j "$(nproc)" >&2
+    rm -f "$build"/dorvane_*.deb
+    (cd "$build" && cpack -G DEB) >&2
+    package=$(ls "$build"/dorvane_*.deb)
+    ;;
+  windows)
+    scripts/setup.sh --windows >&2
+    build=build/package-windows
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DDORVANE_TESTS=OFF >&2
+    cmake --build "$build" -j "$(nproc)" >&2
+    rm -f "$build"/dorvane-*.zip
+    (cd "$build" && cpack -G ZIP) >&2
+    package=$(ls "$build"/dorvane-*.zip)
+    ;;
+  *) echo "package.sh: unknown package '$1'" >&2; exit 2 ;;
+esac
+realpath "$package"

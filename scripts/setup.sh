@@ -5,6 +5,8 @@
 #   --package   what scripts/package.sh and scripts/package-test.sh need: dpkg-shlibdeps and
 #               file for cpack's dependencies, debootstrap for the fresh system the package
 #               is tried on
+#   --windows   the Windows build: the MinGW-w64 cross compiler (posix threads), its zlib, Wine
+#               to run the programs and tests, GoogleTest's source to build for Windows
 set -euo pipefail
 
 # btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it);
@@ -20,6 +22,7 @@ for set in "$@"; do
     --bench) packages+=(libarchive-tools unzip zip tar gzip libdeflate-tools time python3) ;;
     --screenshot) packages+=(xvfb x11-apps imagemagick xdotool openbox) ;;
     --package) packages+=(dpkg-dev file debootstrap) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest) ;;
     *) echo "setup.sh: unknown set '$set'" >&2; exit 2 ;;
   esac
 done

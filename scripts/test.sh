@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the release build, then (with --asan, or --all for both)
-# the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Sets up, builds and runs every test: the release build; with --asan the AddressSanitizer +
+# UndefinedBehaviorSanitizer build; with --windows the Windows build, cross-compiled and run
+# under Wine; with --all all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 configs=(release)
 case "${1:-}" in
   --asan) configs=(asan) ;;
-  --all) configs=(release asan) ;;
+  --windows) configs=(windows) ;;
+  --all) configs=(release asan windows) ;;
   "") ;;
   *) echo "test.sh: unknown option '$1'" >&2; exit 2 ;;
 esac
-scripts/setup.sh
+setup=()
+[[ " ${configs[*]} " == *" windows "* ]] && setup+=(--windows)
+scripts/setup.sh "${setup[@]}"
 for config in "${configs[@]}"; do
   scripts/build.sh "$config"
   echo "== tests: $config"
