@@ -206,6 +206,15 @@ int NewName(HANDLE file, TSysFile dir, const std::string& name, int infoClass, b
     return status < 0 ? StatusError(status) : 0;
 }
 
+// A path as the system's calls take it. A bare drive ("C:") means its root here: the system
+// would take the drive's current folder instead, which no user means by it.
+std::wstring SystemPath(const std::string& path) {
+    std::wstring wide = Wide(path);
+    if (wide.size() == 2 && wide[1] == L':')
+        wide.push_back(L'\\');
+    return wide;
+}
+
 class THandle {
 public:
     explicit THandle(HANDLE h = INVALID_HANDLE_VALUE) : Handle(h) {}
@@ -226,8 +235,9 @@ private:
 class TWindowsFileSystem final : public TFileSystem {
 public:
     int OpenFile(const std::string& path, TSysFile& file) override {
-        THandle h(::CreateFileW(Wide(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        THandle h(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, ShareAll, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr));
         if (h.Get() == INVALID_HANDLE_VALUE)
             return LastError();
         TEntryInfo info;
@@ -240,7 +250,7 @@ public:
     }
 
     int OpenFolder(const std::string& path, TSysFile& folder) override {
-        THandle h(::CreateFileW(Wide(path).c_str(), FolderAccess, ShareFolder, nullptr,
+        THandle h(::CreateFileW(SystemPath(path).c_str(), FolderAccess, ShareFolder, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (h.Get() == INVALID_HANDLE_VALUE)
             return LastError();
@@ -254,7 +264,7 @@ public:
     }
 
     int InfoOf(const std::string& path, TEntryInfo& info) override {
-        THandle h(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+        THandle h(::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (h.Get() == INVALID_HANDLE_VALUE)
             return LastError();
@@ -262,7 +272,7 @@ public:
     }
 
     int MakeFolder(const std::string& path) override {
-        return ::CreateDirectoryW(Wide(path).c_str(), nullptr) ? 0 : LastError();
+        return ::CreateDirectoryW(SystemPath(path).c_str(), nullptr) ? 0 : LastError();
     }
 
     int OpenFolderIn(TSysFile dir, const std::string& name, TSysFile& folder) override {
