@@ -16,6 +16,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     // Ctrl-Break, the console closed, the user logging off: end at the next block, as for a
     // termination request elsewhere.
     NoteAbort(SIGTERM);
+    if (event == CTRL_BREAK_EVENT)
+        return TRUE;
+    // For the others the system ends the process as soon as this returns: waiting here lets
+    // the run unwind and drop the file it was writing first (the system waits a few seconds).
+    ::Sleep(INFINITE);
     return TRUE;
 }
 
