@@ -1,7 +1,7 @@
 #include "ui/FormOps.h"
 
+#include "run/RunTexts.h"
 #include "run/Runner.h"
-#include "ui/RunTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,7 +88,7 @@ void TFormOps::Flush() {
         PendingPos.reset();
     }
     if (PendingRun) {
-        Controls.Overall->setText(OverallText(*PendingRun));
+        Controls.Overall->setText(QString::fromStdString(OverallText(*PendingRun)));
         PendingRun.reset();
     }
 }

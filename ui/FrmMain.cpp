@@ -2,8 +2,8 @@
 
 #include "archive/WindowOps.h"
 #include "platform/RunError.h"
+#include "run/RunTexts.h"
 #include "ui/FolderPicker.h"
-#include "ui/RunTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -445,7 +445,7 @@ void TFrmMain::ShowCompletion(const TRunEnd& end, const QString& dest) {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
                     QStringLiteral("Распаковка завершена"), QMessageBox::Ok);
     box.setObjectName("dlgDone");
-    SetPlainInformativeText(box, SummaryText(end.Tally, end.Seconds));
+    SetPlainInformativeText(box, QString::fromStdString(SummaryText(end.Tally, end.Seconds)));
     QPushButton* open = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
     open->setObjectName("btnOpenFolder");
     box.setDefaultButton(QMessageBox::Ok);
