@@ -1,0 +1,33 @@
+#include "winui/Arguments.h"
+
+namespace dorvane::win {
+
+TArguments ReadArguments(const std::vector<std::wstring>& arguments) {
+    TArguments read;
+    bool options = true;
+    for (const std::wstring& argument : arguments) {
+        if (options && argument == L"--") {
+            options = false; // a file whose name starts with '-' follows
+            continue;
+        }
+        if (options &&
+            (argument == L"-h" || argument == L"--help" || argument == L"-?" || argument == L"/?"))
+            return {TArguments::TWhat::Help, {}, {}};
+        if (options && (argument == L"-v" || argument == L"--version"))
+            return {TArguments::TWhat::Version, {}, {}};
+        if (options && argument.size() > 1 && argument[0] == L'-')
+            return {TArguments::TWhat::Bad, {}, L"Неизвестный параметр: " + argument};
+        read.Paths.push_back(argument);
+    }
+    if (read.Paths.size() > 2)
+        return {TArguments::TWhat::Bad, {}, L"Лишний аргумент: " + read.Paths[2]};
+    return read;
+}
+
+std::wstring UsageText() {
+    return L"Использование: dorvane.exe [FILE [DEST]]\n\n"
+           L"FILE\tАрхив PKG или файл ZL, который открыть, или папка, куда распаковать.\n"
+           L"DEST\tПапка, куда распаковать.";
+}
+
+} // namespace dorvane::win

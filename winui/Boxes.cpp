@@ -1,0 +1,69 @@
+#include "winui/Boxes.h"
+
+#include <commctrl.h>
+
+namespace dorvane::win {
+
+namespace {
+
+constexpr int OpenFolderId = 100;
+
+// The question is the system's own message box, Yes and No in the system's language.
+TBoxAnswer AskYesNo(const TBox& box) {
+    std::wstring text = box.Text;
+    if (!box.Detail.empty())
+        text += L"\n\n" + box.Detail;
+    UINT flags = MB_YESNO | MB_DEFBUTTON1 | MB_APPLMODAL;
+    if (box.Icon == TBoxIcon::Error)
+        flags |= MB_ICONERROR;
+    else if (box.Icon == TBoxIcon::Warning)
+        flags |= MB_ICONWARNING;
+    return MessageBoxW(box.Owner, text.c_str(), box.Caption.c_str(), flags) == IDYES
+               ? TBoxAnswer::Yes
+               : TBoxAnswer::No;
+}
+
+} // namespace
+
+TBoxAnswer ShowBox(const TBox& box) {
+    if (box.Buttons == TBoxButtons::YesNo)
+        return AskYesNo(box);
+
+    // A task dialog: the text above, the detail as a line of its own below it, and a button of
+    // our own beside OK.
+    const TASKDIALOG_BUTTON openFolder{OpenFolderId, L"Открыть папку"};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = box.Owner; // no TDF_POSITION_RELATIVE_TO_WINDOW: centred on the screen
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_SIZE_TO_CONTENT;
+    config.dwCommonButtons = TDCBF_OK_BUTTON;
+    config.pszWindowTitle = box.Caption.c_str();
+    config.pszMainInstruction = box.Text.c_str();
+    if (!box.Detail.empty())
+        config.pszContent = box.Detail.c_str();
+    if (box.Icon == TBoxIcon::Error)
+        config.pszMainIcon = TD_ERROR_ICON;
+    else if (box.Icon == TBoxIcon::Warning)
+        config.pszMainIcon = TD_WARNING_ICON;
+    if (box.Buttons == TBoxButtons::OkOpenFolder) {
+        config.pButtons = &openFolder;
+        config.cButtons = 1;
+    }
+    config.nDefaultButton = IDOK;
+    int pressed = IDOK;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+        // Should the task dialog fail (no memory for it), a plain box still tells the user; it
+        // has no button for the folder.
+        std::wstring text = box.Text;
+        if (!box.Detail.empty())
+            text += L"\n\n" + box.Detail;
+        const UINT icon = box.Icon == TBoxIcon::Error     ? MB_ICONERROR
+                          : box.Icon == TBoxIcon::Warning ? MB_ICONWARNING
+                                                          : 0;
+        MessageBoxW(box.Owner, text.c_str(), box.Caption.c_str(), MB_OK | icon);
+        return TBoxAnswer::Ok;
+    }
+    return pressed == OpenFolderId ? TBoxAnswer::OpenFolder : TBoxAnswer::Ok;
+}
+
+} // namespace dorvane::win

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace dorvane::win {
+
+// The message boxes the window shows. The window hands each box to a function, so that a test
+// can see the box and answer it without a person.
+
+enum class TBoxIcon { None, Error, Warning };
+
+enum class TBoxButtons {
+    Ok,
+    YesNo,        // Yes the default
+    OkOpenFolder, // OK the default, and "Открыть папку"
+};
+
+enum class TBoxAnswer { Ok, Yes, No, OpenFolder };
+
+struct TBox {
+    HWND Owner = nullptr; // disabled while the box is up; the box is centred on the screen
+    std::wstring Caption{};
+    std::wstring Text{};
+    std::wstring Detail{}; // a second line under the text, the file concerned or a summary
+    TBoxIcon Icon = TBoxIcon::None;
+    TBoxButtons Buttons = TBoxButtons::Ok;
+};
+
+using TBoxFunction = std::function<TBoxAnswer(const TBox& box)>;
+
+// Shows the box and waits for its answer. Escape and the close button answer OK, or No.
+TBoxAnswer ShowBox(const TBox& box);
+
+} // namespace dorvane::win

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <windows.h>
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <type_traits>
+
+namespace dorvane::win {
+
+// Owners of the system's handles: each is released once, however its scope is left.
+
+template <auto Release> struct THandleRelease {
+    template <class T> void operator()(T handle) const noexcept { Release(handle); }
+};
+
+// A GDI font.
+using TFont = std::unique_ptr<std::remove_pointer_t<HFONT>, THandleRelease<DeleteObject>>;
+
+// A drop handed over by WM_DROPFILES.
+using TDrop = std::unique_ptr<std::remove_pointer_t<HDROP>, THandleRelease<DragFinish>>;
+
+// A kernel object (a file).
+struct TKernelClose {
+    using pointer = HANDLE;
+    void operator()(HANDLE handle) const noexcept {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+using TKernelHandle = std::unique_ptr<void, TKernelClose>;
+
+// Memory the shell or COM hands over and CoTaskMemFree takes back.
+struct TTaskMemFree {
+    void operator()(void* memory) const noexcept { CoTaskMemFree(memory); }
+};
+template <class T> using TTaskMem = std::unique_ptr<T, TTaskMemFree>;
+
+// Memory that LocalFree takes back (CommandLineToArgvW's list).
+struct TLocalFree {
+    void operator()(void* memory) const noexcept { LocalFree(memory); }
+};
+template <class T> using TLocalMem = std::unique_ptr<T, TLocalFree>;
+
+// COM on this thread, for as long as the object lives: the shell's dialogs and ShellExecuteW
+// want it.
+class TComApartment {
+public:
+    TComApartment()
+        : Initialised(SUCCEEDED(
+              CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~TComApartment() {
+        if (Initialised)
+            CoUninitialize();
+    }
+    TComApartment(const TComApartment&) = delete;
+    TComApartment& operator=(const TComApartment&) = delete;
+
+private:
+    bool Initialised;
+};
+
+} // namespace dorvane::win

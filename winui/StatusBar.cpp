@@ -1,0 +1,58 @@
+#include "winui/StatusBar.h"
+
+#include <algorithm>
+#include <commctrl.h>
+
+namespace dorvane::win {
+
+namespace {
+
+// The width `text` takes in the bar's font.
+int TextWidth(HWND status, const std::wstring& text) {
+    if (text.empty())
+        return 0;
+    HDC dc = GetDC(status);
+    if (dc == nullptr)
+        return 0;
+    const HGDIOBJ was =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(status, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, was);
+    ReleaseDC(status, dc);
+    return size.cx;
+}
+
+} // namespace
+
+void SetStatusPart(HWND status, TStatusPart part, const std::wstring& text) {
+    // SBT_NOTABPARSING: a tab in a name must not move the text about.
+    SendMessageW(status, SB_SETTEXTW, static_cast<WPARAM>(part) | SBT_NOTABPARSING,
+                 reinterpret_cast<LPARAM>(text.c_str()));
+    if (part == TStatusPart::Overall)
+        LayOutStatusParts(status);
+}
+
+std::wstring StatusPartText(HWND status, TStatusPart part) {
+    const auto length =
+        LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0));
+    std::wstring text(length + 1u, L'\0');
+    SendMessageW(status, SB_GETTEXTW, static_cast<WPARAM>(part),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    return text;
+}
+
+void LayOutStatusParts(HWND status) {
+    RECT client{};
+    GetClientRect(status, &client);
+    const std::wstring overall = StatusPartText(status, TStatusPart::Overall);
+    // Room for the part's borders and a little air on either side, and for the size grip.
+    const int padding = overall.empty() ? 0 : 16;
+    const int grip = GetSystemMetrics(SM_CXVSCROLL);
+    const int overallWidth = TextWidth(status, overall) + padding + grip;
+    int rights[2] = {std::max(0, static_cast<int>(client.right) - overallWidth), -1};
+    SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights));
+}
+
+} // namespace dorvane::win
