@@ -1,5 +1,7 @@
 #include "archive/InflateHelper.h"
 
+#include "platform/AtomicWait.h"
+
 namespace dorvane {
 
 TInflateHelper::TInflateHelper() {
@@ -21,7 +23,7 @@ TInflateHelper::~TInflateHelper() {
 void TInflateHelper::Run(std::size_t i) {
     Job(i);
     Done[i].store(true, std::memory_order_release);
-    Done[i].notify_all();
+    AtomicNotifyAll(Done[i]);
 }
 
 void TInflateHelper::Drain() {
@@ -34,7 +36,7 @@ void TInflateHelper::Await(std::size_t i) {
         if (const std::size_t j = Next++; j < Count)
             Run(j);
         else
-            Done[i].wait(false, std::memory_order_acquire); // the helper has it in hand
+            AtomicWait(Done[i], false, std::memory_order_acquire); // the helper has it in hand
     }
 }
 

@@ -1,5 +1,6 @@
 #include "archive/WriteBehind.h"
 
+#include "platform/AtomicWait.h"
 #include "platform/ScopeExit.h"
 
 #include <algorithm>
@@ -50,12 +51,12 @@ void TWriteBehind::Write(TJob& job, bool ahead) noexcept {
         job.Failure = std::current_exception();
     }
     job.State.store(TJob::Written, std::memory_order_release);
-    job.State.notify_one();
+    AtomicNotifyOne(job.State);
 }
 
 void TWriteBehind::WakeWriter() {
     Wake.fetch_add(1);
-    Wake.notify_one();
+    AtomicNotifyOne(Wake);
 }
 
 void TWriteBehind::WriterLoop() {
@@ -77,7 +78,7 @@ void TWriteBehind::WriterLoop() {
                     job.State.store(TJob::Queued, std::memory_order_release);
                 else
                     Write(job, true);
-                job.State.notify_one();
+                AtomicNotifyOne(job.State);
             }
             WriterAt.store(++next, std::memory_order_relaxed);
         }
@@ -86,7 +87,7 @@ void TWriteBehind::WriterLoop() {
             Sleeping.store(false);
             continue;
         }
-        Wake.wait(seen);
+        AtomicWait(Wake, seen);
         Sleeping.store(false);
     }
 }
@@ -128,7 +129,7 @@ int TWriteBehind::Settle(TJob& job) noexcept {
         const int state = job.State.load();
         if (state != TJob::Taken)
             return state;
-        job.State.wait(TJob::Taken, std::memory_order_acquire);
+        AtomicWait(job.State, int(TJob::Taken), std::memory_order_acquire);
     }
 }
 
