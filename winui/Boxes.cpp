@@ -8,6 +8,26 @@ namespace {
 
 constexpr int OpenFolderId = 100;
 
+// Escape, Alt+F4 and the title bar's close button press OK: the box has no other way out.
+// (Some task dialogs let Escape through as IDCANCEL, some ignore it; both come here.)
+LRESULT CALLBACK EscapePressesOk(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                 DWORD_PTR) {
+    if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) ||
+        (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) || message == WM_CLOSE) {
+        PostMessageW(box, TDM_CLICK_BUTTON, IDOK, 0);
+        return 0;
+    }
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(box, EscapePressesOk, id);
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+HRESULT CALLBACK OnTaskDialog(HWND box, UINT notification, WPARAM, LPARAM, LONG_PTR) {
+    if (notification == TDN_CREATED)
+        SetWindowSubclass(box, EscapePressesOk, 1, 0);
+    return S_OK;
+}
+
 // The question is the system's own message box, Yes and No in the system's language.
 TBoxAnswer AskYesNo(const TBox& box) {
     std::wstring text = box.Text;
@@ -50,6 +70,7 @@ TBoxAnswer ShowBox(const TBox& box) {
         config.cButtons = 1;
     }
     config.nDefaultButton = IDOK;
+    config.pfCallback = OnTaskDialog;
     int pressed = IDOK;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
         // Should the task dialog fail (no memory for it), a plain box still tells the user; it
