@@ -329,8 +329,6 @@ void TMainWindow::TakeArguments(const std::vector<std::wstring>& arguments) {
 
 bool TMainWindow::HandleDrop(HDROP drop) {
     const TDrop owned(drop);
-    if (Runs.Running())
-        return false;
     // One local file or folder; several at once are refused.
     if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1)
         return false;

@@ -184,6 +184,20 @@ TEST_F(WindowRun, RawCopyFollowsTheTickedAndEnabledBox) {
     }
 }
 
+// Switched to single-file mode during an archive run, the box is disabled: raw copy is off.
+TEST_F(WindowRun, RawCopyIsOffOnceTheBoxIsDisabled) {
+    const TBytes content = TextData(5000);
+    WriteBytes(Dir / L"in.pkg",
+               BuildArchive(Group("", {Stored("a", "x"), Compressed("c.bin", content)})).Bytes);
+    SendMessageW(C(TControl::chkNoz), BM_SETCHECK, BST_CHECKED, 0);
+    PointAt(Dir / L"in.pkg", Dir / L"out");
+    PostMessageW(C(TControl::rdbZL), BM_CLICK, 0, 0); // taken after the first item
+    Click(C(TControl::btnUnPack));
+    EXPECT_FALSE(IsWindowEnabled(C(TControl::chkNoz)));
+    EXPECT_TRUE(IsChecked(C(TControl::chkNoz)));
+    EXPECT_EQ(ReadBytes(Dir / L"out\\c.bin"), content);
+}
+
 TEST_F(WindowRun, ErrorBoxAfterTheRunNamesTheFile) {
     TBytes cut = BuildArchive(Group("", {Stored("a", "0123456789")})).Bytes;
     cut.resize(cut.size() - 2);
