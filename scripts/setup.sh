@@ -6,7 +6,9 @@
 #               file for cpack's dependencies, debootstrap for the fresh system the package
 #               is tried on
 #   --windows   the Windows build: the MinGW-w64 cross compiler (posix threads), its zlib, Wine
-#               to run the programs and tests, GoogleTest's source to build for Windows
+#               to run the programs and tests, GoogleTest's source to build for Windows, a
+#               virtual display for the window's tests, Wine's own fonts and the locales the
+#               window's screenshots are taken in
 set -euo pipefail
 
 # btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it);
@@ -22,7 +24,8 @@ for set in "$@"; do
     --bench) packages+=(libarchive-tools unzip zip tar gzip libdeflate-tools time python3) ;;
     --screenshot) packages+=(xvfb x11-apps imagemagick xdotool openbox) ;;
     --package) packages+=(dpkg-dev file debootstrap) ;;
-    --windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest
+                          xvfb fonts-wine locales) ;;
     *) echo "setup.sh: unknown set '$set'" >&2; exit 2 ;;
   esac
 done
