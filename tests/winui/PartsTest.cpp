@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace dorvane;
 using namespace dorvane::win;
@@ -102,7 +103,8 @@ TEST(StatusBar, TheOverallPartFitsItsTextAtTheRight) {
 // What a test saw of a box while it was up.
 struct TFound {
     std::wstring Caption;
-    std::vector<std::wstring> Texts; // every child's text
+    std::vector<std::wstring> Texts;   // every child's text
+    std::map<std::wstring, LONG> Tops; // where each text's control starts, down the box
     HWND Box = nullptr;
 };
 
@@ -115,8 +117,12 @@ protected:
 
     static BOOL CALLBACK CollectChild(HWND child, LPARAM) {
         const std::wstring text = TextOf(child);
-        if (!text.empty())
+        if (!text.empty()) {
             Found.Texts.push_back(text);
+            RECT r{};
+            GetWindowRect(child, &r);
+            Found.Tops[text] = r.top;
+        }
         return TRUE;
     }
     static BOOL CALLBACK FindBox(HWND window, LPARAM) {
@@ -201,6 +207,10 @@ TEST_F(SystemBoxes, CompletionBoxHasItsSecondLineAndOpenFolder) {
         EXPECT_TRUE(Holds(L"Распаковка завершена")) << a.How;
         EXPECT_TRUE(Holds(L"Файлов: 2, папок: 1, 5 Б за 0,01 с")) << a.How;
         EXPECT_TRUE(Holds(L"Открыть папку")) << a.How;
+        // The summary is the second line, under the text and above the buttons.
+        EXPECT_LT(Found.Tops[L"Распаковка завершена"],
+                  Found.Tops[L"Файлов: 2, папок: 1, 5 Б за 0,01 с"]);
+        EXPECT_LT(Found.Tops[L"Файлов: 2, папок: 1, 5 Б за 0,01 с"], Found.Tops[L"OK"]);
     }
 }
 
