@@ -114,6 +114,7 @@ protected:
     static inline TFound Found;
     static inline std::function<void(HWND)> Press;
     static inline int Ticks = 0;
+    static inline std::map<std::wstring, LONG> LastTops;
 
     static BOOL CALLBACK CollectChild(HWND child, LPARAM) {
         const std::wstring text = TextOf(child);
@@ -149,6 +150,11 @@ protected:
             EndDialog(Found.Box, 0);
             return;
         }
+        // Answered once its layout has settled: the same at two ticks in a row.
+        if (Found.Tops != LastTops) {
+            LastTops = Found.Tops;
+            return;
+        }
         Press(Found.Box);
     }
     // Shows `box`, owned by a window of the test's, and answers it once it is up with `press`.
@@ -160,6 +166,7 @@ protected:
         Press = std::move(press);
         Found = TFound();
         Ticks = 0;
+        LastTops.clear();
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, Tick);
         const TBoxAnswer answer = ShowBox(box);
         KillTimer(nullptr, timer);
