@@ -49,10 +49,14 @@ std::string ParentPart(std::string_view path) {
 std::string ContainingFolder(std::string_view path) {
     if (path.empty())
         return {};
-    std::string parent = ParentPart(path);
-    if (!parent.empty())
-        return parent;
-    return path.front() == PathDelim ? std::string(1, PathDelim) : std::string(".");
+    const std::size_t at = LastSeparator(path);
+    if (at == std::string_view::npos)
+        return ".";
+    // A root keeps its separator ("/", "C:\"), and a drive's ':' stays with it ("C:" for
+    // "C:name"): without them "C:" would be the drive's current folder, "" no folder at all.
+    if (path[at] == ':' || IsRootOnly(path.substr(0, at)))
+        return std::string(path.substr(0, at + 1));
+    return std::string(path.substr(0, at));
 }
 
 } // namespace dorvane

@@ -44,8 +44,9 @@ std::string FileNamePart(std::string_view path);
 // The folder part of a path: what stands before its last separator ("" when there is none).
 std::string ParentPart(std::string_view path);
 
-// The folder a path lies in, as a path the system accepts: "." for a bare name, the root for a
-// name just under it, "" for an empty path.
+// The folder a path lies in, as a path the system accepts: "." for a bare name, the root (with
+// its separator) for a name just under it, the drive ("C:") for a name relative to a drive's
+// current folder, "" for an empty path.
 std::string ContainingFolder(std::string_view path);
 
 } // namespace dorvane
