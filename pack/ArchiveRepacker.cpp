@@ -193,8 +193,9 @@ void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::u
     if (!*in || !Source->FindFile(**in, leaf))
         return;
     const std::string relative = CleanRelative(Relative + "/" + item.Name);
-    const TFound found{node, slot, recordAt, std::hash<std::string>{}(relative), false};
-    // Unpacking wrote this path's items one over the other: the file holds the last one's.
+    const TFound found{node, slot, recordAt, std::hash<std::string>{}(NameKey(relative)), false};
+    // Unpacking wrote this path's items one over the other (and those of paths the file system
+    // takes as this one): the file holds the last one's.
     if (const std::optional<std::size_t> earlier = FoundAt(relative)) {
         Found[*earlier].Shadowed = true;
         for (auto [it, end] = ByPath.equal_range(found.Hash); it != end; ++it)
@@ -225,8 +226,10 @@ std::string TArchiveRepacker::RelativeOf(const TFound& found) {
 }
 
 std::optional<std::size_t> TArchiveRepacker::FoundAt(const std::string& relative) {
-    for (auto [it, end] = ByPath.equal_range(std::hash<std::string>{}(relative)); it != end; ++it)
-        if (RelativeOf(Found[it->second]) == relative)
+    // By the file system's way of comparing names: a path in another case names the same file.
+    const std::string key = NameKey(relative);
+    for (auto [it, end] = ByPath.equal_range(std::hash<std::string>{}(key)); it != end; ++it)
+        if (NameKey(RelativeOf(Found[it->second])) == key)
             return it->second;
     return std::nullopt;
 }

@@ -76,7 +76,7 @@ private:
         std::uint32_t Node = 0; // its group
         std::uint32_t Slot = 0;
         std::uint64_t RecordAt = 0;
-        std::uint64_t Hash = 0; // of its path below the folder
+        std::uint64_t Hash = 0; // of its path below the folder, as NameKey gives it
         bool Shadowed = false;  // a later item of the same path was unpacked over it
     };
 
@@ -86,7 +86,7 @@ private:
     // The path below the folder of a group met, and of an item found.
     const std::string& NodePath(std::uint32_t node);
     std::string RelativeOf(const TFound& found);
-    // The item found last at `relative`, if any.
+    // The item found last at `relative`, or at a path the file system takes as it, if any.
     std::optional<std::size_t> FoundAt(const std::string& relative);
     void ReportStrays();
     // Puts the file of Found[index] back if it differs; whether it did.

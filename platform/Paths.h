@@ -25,6 +25,10 @@ std::size_t LastNameSeparator(std::string_view name);
 // of a drive), which always exists.
 bool IsRootOnly(std::string_view path);
 
+// What two names (or paths) have in common exactly when the file system takes them
+// as one: on Windows, whose file systems ignore case, the upper-case form; elsewhere the name.
+std::string NameKey(std::string_view name);
+
 // The longest path, in characters, that the file layer hands to the system.
 inline constexpr std::size_t MaxPathChars = 259;
 

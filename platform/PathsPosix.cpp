@@ -13,4 +13,8 @@ bool IsRootOnly(std::string_view path) {
     return path.empty();
 }
 
+std::string NameKey(std::string_view name) {
+    return std::string(name);
+}
+
 } // namespace dorvane

@@ -1,5 +1,9 @@
 #include "platform/Paths.h"
 
+#include "platform/TextWindows.h"
+
+#include <windows.h>
+
 namespace dorvane {
 
 const char PathDelim = '\\';
@@ -21,6 +25,19 @@ bool IsRootOnly(std::string_view path) {
                path.find_first_of("\\/", server + 1) == std::string_view::npos;
     }
     return false;
+}
+
+std::string NameKey(std::string_view name) {
+    std::wstring wide = Wide(name);
+    if (wide.empty())
+        return {};
+    // Upper case by the file system's rules (not a language's), one unit for one.
+    std::wstring upper(wide.size(), L'\0');
+    const int size = static_cast<int>(wide.size());
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, upper.data(),
+                        size, nullptr, nullptr, 0) != size)
+        return std::string(name);
+    return Utf8(upper);
 }
 
 } // namespace dorvane

@@ -1,4 +1,5 @@
-// Windows paths as the platform layer takes them apart: drives and roots.
+// Windows paths as the platform layer takes them apart (drives and roots), and the system's way
+// of comparing names.
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
 
@@ -66,4 +67,27 @@ TEST(PathsWindows, AFileNamedRelativeToADriveLandsInItsCurrentFolder) {
     stdfs::current_path(back.Where);
     std::error_code ignored;
     stdfs::remove_all(root, ignored);
+}
+
+// Windows' file systems take names that differ only in case as one name.
+TEST(PathsWindows, NameKeysAreEqualExactlyWhereTheFileSystemTakesNamesAsOne) {
+    const struct {
+        const char* A;
+        const char* B;
+        bool Same;
+    } cases[] = {
+        {"A.txt", "a.txt", true},
+        {"Data\\X", "data\\x", true},
+        {"\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB", "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB",
+         true},                                         // Файл, файл
+        {"\xD0\x81\xD0\x96", "\xD1\x91\xD0\xB6", true}, // ЁЖ, ёж
+        {"a.txt", "b.txt", false},
+        {"a.txt", "a.txt ", false},
+        {"\xD0\x95", "\xD0\x81", false}, // Е, Ё
+        {"a", "a\\b", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.A) + " | " + c.B);
+        EXPECT_EQ(NameKey(c.A) == NameKey(c.B), c.Same);
+    }
 }
