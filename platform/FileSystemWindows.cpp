@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <windows.h>
 // After windows.h, which it builds on.
@@ -113,11 +115,33 @@ int StatusError(NTSTATUS status) {
     return ErrnoOf(::RtlNtStatusToDosError(status));
 }
 
+// Whether programs that reach files by their paths reach this name: a path loses a name's
+// trailing dots and spaces, and takes a device's name, whatever follows its first dot, for the
+// device. A file made under such a name could be neither opened nor removed by them.
+bool IsReachable(std::wstring_view name) {
+    if (name.back() == L'.' || name.back() == L' ')
+        return false;
+    std::wstring_view base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ')
+        base.remove_suffix(1);
+    std::wstring upper;
+    for (const wchar_t c : base)
+        upper.push_back(c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c);
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (upper == device)
+            return false;
+    // COM0 to COM9 and LPT0 to LPT9, the superscript digits one to three included.
+    if (upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")))
+        return !((upper[3] >= L'0' && upper[3] <= L'9') || upper[3] == L'\u00B9' ||
+                 upper[3] == L'\u00B2' || upper[3] == L'\u00B3');
+    return true;
+}
+
 // A name taken below a folder must be one name: a separator would walk further (through
 // whatever links stand on the way), a ':' would open a stream of another file.
 bool IsOneName(const std::wstring& name) {
     return !name.empty() && name != L"." && name != L".." &&
-           name.find_first_of(L"\\/:") == std::wstring::npos;
+           name.find_first_of(L"\\/:") == std::wstring::npos && IsReachable(name);
 }
 
 // Opens `name` below the folder `dir` with the system's own call, which resolves it from that

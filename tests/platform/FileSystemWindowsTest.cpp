@@ -1,0 +1,109 @@
+// The Windows file layer against what an archive or another program may put in its way.
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace dorvane;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+stdfs::path PathOf(const std::string& utf8) {
+    return stdfs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const stdfs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TScratch {
+public:
+    TScratch() {
+        std::random_device random;
+        Root = stdfs::temp_directory_path() / ("dorvane-test-" + std::to_string(random()));
+        stdfs::create_directory(Root);
+    }
+    ~TScratch() {
+        // Its files are removed through the file layer first: a path naming a device would
+        // reach the device, and could wait on it.
+        TFileSystem& fs = RealFileSystem();
+        TSysFile folder = NoFile;
+        std::vector<std::string> names;
+        if (fs.OpenFolder(Path(), folder) == 0) {
+            if (fs.ListFolder(folder, names) == 0)
+                for (const std::string& name : names)
+                    fs.Remove(folder, name);
+            fs.Close(folder);
+        }
+        std::error_code ignored;
+        stdfs::remove_all(Root, ignored);
+    }
+    TScratch(const TScratch&) = delete;
+    TScratch& operator=(const TScratch&) = delete;
+    std::string Path() const { return Utf8Of(Root); }
+
+private:
+    stdfs::path Root;
+};
+
+// The folder open through the file layer, closed at the end of the scope.
+struct TOpenFolder {
+    explicit TOpenFolder(const std::string& path) {
+        EXPECT_EQ(RealFileSystem().OpenFolder(path, Handle), 0);
+    }
+    ~TOpenFolder() {
+        if (Handle != NoFile)
+            RealFileSystem().Close(Handle);
+    }
+    TOpenFolder(const TOpenFolder&) = delete;
+    TOpenFolder& operator=(const TOpenFolder&) = delete;
+    TSysFile Handle = NoFile;
+};
+
+} // namespace
+
+// Windows programs reach a file by a path that drops a name's trailing dots and spaces and takes
+// a device's name for the device: a file made under such a name could be neither opened nor
+// removed by them. Such names are refused as invalid; names that only look alike are not.
+TEST(FileSystemWindows, NamesWindowsProgramsCannotReachAreInvalid) {
+    const char* const refused[] = {
+        "CON",     "con",       "NUL",         "nul ",
+        "Aux.txt", "PRN.a.b",   "COM1",        "com9.log",
+        "COM0",    "LPT1",      "lpt0",        "CON .txt",
+        "CONIN$",  "conout$.x", "COM\xC2\xB9", "LPT\xC2\xB3.txt",
+        "a.",      "b ",        "...",         ".. ",
+        "x. .",
+    };
+    const char* const accepted[] = {
+        "CONSOLE", "COM10", "LPT", "NULL.txt", ".cfg", "a.b", "con_", "auxiliary", ". x", "COMA",
+    };
+    TScratch dir;
+    TOpenFolder folder(dir.Path());
+    TFileSystem& fs = RealFileSystem();
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        TSysFile file = NoFile;
+        EXPECT_EQ(fs.CreateIn(folder.Handle, name, TCreate::Exclusive, file), ENAMETOOLONG);
+        if (file != NoFile)
+            fs.Close(file);
+        EXPECT_EQ(fs.MakeFolderIn(folder.Handle, name), ENAMETOOLONG);
+        TEntryInfo info;
+        EXPECT_EQ(fs.InfoAt(folder.Handle, name, info), ENAMETOOLONG);
+    }
+    EXPECT_TRUE(stdfs::is_empty(PathOf(dir.Path())));
+    for (const char* name : accepted) {
+        SCOPED_TRACE(name);
+        TSysFile file = NoFile;
+        ASSERT_EQ(fs.CreateIn(folder.Handle, name, TCreate::Exclusive, file), 0);
+        fs.Close(file);
+        // Reached by its path as Windows programs reach it.
+        EXPECT_TRUE(stdfs::is_regular_file(PathOf(dir.Path() + "\\" + name)));
+    }
+}
