@@ -264,6 +264,10 @@ public:
                                 nullptr));
         if (h.Get() == INVALID_HANDLE_VALUE)
             return LastError();
+        // A pipe or a device reads on from where it is, whatever position a read names: refused
+        // as a read at a position on it is elsewhere.
+        if (::GetFileType(h.Get()) != FILE_TYPE_DISK)
+            return ESPIPE;
         TEntryInfo info;
         if (const int err = InfoOfHandle(h.Get(), info); err != 0)
             return err;

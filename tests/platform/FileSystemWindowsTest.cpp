@@ -1,5 +1,8 @@
-// The Windows file layer against what an archive or another program may put in its way.
+// The Windows file layer against what an archive or another program may put in its way: names
+// that Windows programs cannot reach, and inputs that are no files.
 #include "platform/FileSystem.h"
+#include "platform/InputFile.h"
+#include "platform/RunError.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -7,6 +10,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 using namespace dorvane;
 namespace stdfs = std::filesystem;
@@ -106,4 +110,35 @@ TEST(FileSystemWindows, NamesWindowsProgramsCannotReachAreInvalid) {
         // Reached by its path as Windows programs reach it.
         EXPECT_TRUE(stdfs::is_regular_file(PathOf(dir.Path() + "\\" + name)));
     }
+}
+
+// A pipe or a device gives its bytes in the order they come, wherever a read asks for them:
+// read as an archive, its catalogue and data would be taken from the wrong places.
+TEST(FileSystemWindows, PipesAndDevicesAreNoInput) {
+    const std::wstring pipe =
+        L"\\\\.\\pipe\\dorvane-test-" + std::to_wstring(::GetCurrentProcessId());
+    // Two ends to connect to: each open of the pipe takes one.
+    HANDLE servers[2];
+    for (HANDLE& server : servers) {
+        server = ::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                    PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+        ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    }
+    const std::string pipePath =
+        "\\\\.\\pipe\\dorvane-test-" + std::to_string(::GetCurrentProcessId());
+    for (const std::string& path : {pipePath, std::string("NUL")}) {
+        SCOPED_TRACE(path);
+        TSysFile file = NoFile;
+        EXPECT_EQ(RealFileSystem().OpenFile(path, file), ESPIPE);
+        if (file != NoFile)
+            RealFileSystem().Close(file);
+        try {
+            TInputFile in(path);
+            ADD_FAILURE() << "opened as input";
+        } catch (const RunError& e) {
+            EXPECT_STREQ(e.what(), "I/O error 29");
+        }
+    }
+    for (HANDLE server : servers)
+        ::CloseHandle(server);
 }
