@@ -281,12 +281,13 @@ void TOutputFile::Commit(std::uint64_t finalSize) {
         const std::string temp = std::move(TempName);
         TempName.clear();
         // A new name is taken by a link, which never replaces a file made there meanwhile;
-        // file systems without links get a rename.
+        // file systems without links get a rename. Some refuse a link as a matter of access
+        // (Windows' layer over one that has none): the rename then tells whether it is one.
         const int err = TargetExisted ? 0 : Fs->Link(Dir, temp, Name);
         if (!TargetExisted && err == 0) {
             Fs->Remove(Dir, temp);
-        } else if (TargetExisted || err == EEXIST || err == EPERM || err == EOPNOTSUPP ||
-                   err == EMLINK || err == ENOSYS) {
+        } else if (TargetExisted || err == EEXIST || err == EPERM || err == EACCES ||
+                   err == EOPNOTSUPP || err == EMLINK || err == ENOSYS) {
             ReplaceTarget(temp);
         } else {
             Fs->Remove(Dir, temp);

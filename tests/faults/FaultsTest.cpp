@@ -206,6 +206,26 @@ TEST(Faults, SystemFailuresEndTheRunWithNothingLost) {
          [](auto& fs, auto&) { fs.Fail(TCall::CreateUnnamed, EOPNOTSUPP); },
          "",
          {"big", "c"}},
+        // As Windows' layer over a file system without them refuses a link.
+        {"no links on this file system, refused as access",
+         {Stored("a", "1"), Compressed("c", big)},
+         false,
+         [](auto& fs, auto&) {
+             fs.Fail(TCall::CreateUnnamed, EOPNOTSUPP);
+             fs.Fail(TCall::Link, EACCES);
+         },
+         "",
+         {"a", "c"}},
+        {"a folder that takes no name at all",
+         {Stored("a", "1")},
+         false,
+         [](auto& fs, auto&) {
+             fs.Fail(TCall::CreateUnnamed, EOPNOTSUPP);
+             fs.Fail(TCall::Link, EACCES);
+             fs.Fail(TCall::Rename, EACCES);
+         },
+         "File access denied",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
