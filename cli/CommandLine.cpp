@@ -21,6 +21,9 @@ public:
         // The version is the program's to print: CLI11 only reports that it was asked for.
         App.set_version_flag("--version", "", "show the version");
         App.require_subcommand(1);
+        // A path such as "/out.zl" is an operand on every system; CLI11 would otherwise take
+        // it for a Windows-style option there. Set before the commands, which inherit it.
+        App.allow_windows_style_options(false);
         App.footer("Each command's log lines go to standard output, one a line; errors go to\n"
                    "standard error. Ctrl-C stops before the next item; a second Ctrl-C stops\n"
                    "at once. Exit status: 0 finished, 1 error, 2 bad usage, 130 stopped.");

@@ -2,6 +2,7 @@
 
 #include "platform/TextWindows.h"
 
+#include <cstdlib>
 #include <io.h>
 #include <memory>
 #include <windows.h>
@@ -48,7 +49,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 void UseUtf8Console() {
-    ::SetConsoleOutputCP(CP_UTF8);
+    // The console is the user's: its code page is given back when the program ends.
+    static const UINT before = ::GetConsoleOutputCP();
+    if (before == 0 || before == CP_UTF8 || !::SetConsoleOutputCP(CP_UTF8))
+        return;
+    std::atexit([] { ::SetConsoleOutputCP(before); });
 }
 
 } // namespace dorvane

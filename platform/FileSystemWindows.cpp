@@ -11,6 +11,7 @@
 #include <utility>
 #include <windows.h>
 // After windows.h, which it builds on.
+#include <winioctl.h>
 #include <winternl.h>
 
 namespace dorvane {
@@ -496,6 +497,14 @@ public:
     }
 
     int Resize(TSysFile file, std::uint64_t size) override {
+        // A tail that grows the file holds zeros: made sparse, it takes no disk space, so that a
+        // tiny damaged archive cannot fill a disk. Where the file system has no sparse files it
+        // is only longer.
+        LARGE_INTEGER now{};
+        if (::GetFileSizeEx(H(file), &now) && static_cast<std::uint64_t>(now.QuadPart) < size) {
+            DWORD ignored = 0;
+            ::DeviceIoControl(H(file), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+        }
         FILE_END_OF_FILE_INFO end{};
         end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
         return ::SetFileInformationByHandle(H(file), FileEndOfFileInfo, &end, sizeof end)
