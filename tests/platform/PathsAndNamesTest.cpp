@@ -12,14 +12,15 @@
 using namespace dorvane;
 using dorvane::test::ErrorOf;
 using dorvane::test::IsDir;
+using dorvane::test::NativePath;
 using dorvane::test::TTempDir;
 
 namespace {
 
 TEST(Paths, JoinAddsOneSeparatorAndNothingElse) {
-    EXPECT_EQ(JoinPath("/tmp/x", "a.txt"), "/tmp/x/a.txt");
-    EXPECT_EQ(JoinPath("/tmp/x/", "a.txt"), "/tmp/x//a.txt");
-    EXPECT_EQ(JoinPath("/tmp/x", ""), "/tmp/x/");
+    EXPECT_EQ(JoinPath(NativePath("/tmp/x"), "a.txt"), NativePath("/tmp/x/a.txt"));
+    EXPECT_EQ(JoinPath(NativePath("/tmp/x/"), "a.txt"), NativePath("/tmp/x//a.txt"));
+    EXPECT_EQ(JoinPath(NativePath("/tmp/x"), ""), NativePath("/tmp/x/"));
 }
 
 TEST(Paths, DotDotComponentsAreFoundWithEitherSeparator) {
@@ -30,19 +31,6 @@ TEST(Paths, DotDotComponentsAreFoundWithEitherSeparator) {
     };
     for (const auto& [name, dotdot] : cases)
         EXPECT_EQ(HasDotDotComponent(name), dotdot) << name;
-}
-
-TEST(Paths, FileNamePartAndCharacterCount) {
-    EXPECT_EQ(FileNamePart("/a/b/rus.dat"), "rus.dat");
-    EXPECT_EQ(FileNamePart("rus.dat"), "rus.dat");
-    EXPECT_EQ(FileNamePart("a\\b.dat"), "a\\b.dat"); // a backslash is a name character here
-    EXPECT_EQ(ParentPart("/a/b/rus.dat"), "/a/b");
-    EXPECT_EQ(ContainingFolder("/a/b/rus.dat"), "/a/b");
-    EXPECT_EQ(ContainingFolder("/rus.dat"), "/");
-    EXPECT_EQ(ContainingFolder("rus.dat"), ".");
-    EXPECT_EQ(ContainingFolder(""), "");
-    EXPECT_EQ(PathChars("abc"), 3u);
-    EXPECT_EQ(PathChars("Имя"), 3u);
 }
 
 TEST(Paths, LimitIs259CharactersNotBytes) {

@@ -9,6 +9,7 @@
 #include "tests/support/FakeOps.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,8 +61,28 @@ inline std::string ErrorOf(const std::function<void()>& f) {
 }
 
 // Runs `body` in a child process, so that limits, signals and identities stay there; returns
-// what it reported, "killed by signal N", or its report followed by "[exit status N]".
+// what it reported, "killed by signal N", or its report followed by "[exit status N]". POSIX
+// systems only: it forks.
 std::string InChild(const std::function<std::string()>& body);
+
+// What a program left: its exit status (128 + N when signal N ended it), standard output and
+// standard error.
+struct TProgramRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// The system's id of a running process.
+using TProcessId = std::int64_t;
+
+// Runs the program `args[0]` with the other `args` as its arguments, each handed over exactly,
+// capturing its standard output and error. `during` acts on the running child (stops it, asks
+// what it has open); `extraEnv` holds NAME=VALUE settings added to its environment. `dir` may
+// hold files the capture needs meanwhile; none is left.
+TProgramRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args,
+                       const std::function<void(TProcessId)>& during = {},
+                       const std::vector<std::string>& extraEnv = {});
 
 // The file's bytes as text (for short content checks).
 std::string Slurp(const std::string& path);

@@ -1,44 +1,40 @@
 #include "tests/support/TempDir.h"
 
+#include "platform/Paths.h"
+
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <sys/stat.h>
 
 namespace dorvane::test {
 
 namespace fs = std::filesystem;
 
-TTempDir::TTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "dorvane-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    Root = pattern;
+std::string TTempDir::operator/(const std::string& name) const {
+    return Root + PathDelim + NativePath(name);
 }
 
-TTempDir::~TTempDir() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(Root, ec); !ec && it != fs::end(it);
-         it.increment(ec))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(Root, ec);
+std::string NativePath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', PathDelim);
+    return path;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+fs::path PathOf(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 bool IsDir(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::error_code ec;
+    return fs::is_directory(PathOf(path), ec);
 }
 
 std::vector<std::string> ListDir(const std::string& path) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path))
-        names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(PathOf(path)))
+        names.push_back(Utf8Of(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
