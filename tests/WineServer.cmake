@@ -5,12 +5,10 @@
 set(ENV{WINEPREFIX} "${WINEPREFIX}")
 set(ENV{WINEDEBUG} "-all")
 if(MODE STREQUAL "start")
-  # Stays up to five minutes after the last test program, should the stop never come.
+  # Stays up to five minutes after the last test program, should the stop never come. One
+  # that is up already refuses to start again, and serves.
   execute_process(COMMAND "${WINESERVER}" -p300 INPUT_FILE /dev/null OUTPUT_FILE /dev/null
-                  ERROR_FILE /dev/null RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "wineserver did not start: ${failed}")
-  endif()
+                  ERROR_FILE /dev/null)
   execute_process(COMMAND "${WINE}" cmd.exe /c exit INPUT_FILE /dev/null OUTPUT_FILE /dev/null
                   ERROR_FILE /dev/null RESULT_VARIABLE failed)
   if(failed)

@@ -1,7 +1,7 @@
 #include "tests/support/RunHelpers.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
@@ -198,7 +198,8 @@ TEST(CompressedItems, ShortItemsArePaddedReportedAndTheWalkGoesOn) {
             const std::string out = dir / "out";
             auto line = [&](const std::string& tag, const std::string& name) {
                 const auto at = static_cast<std::uint32_t>(archive.Places.at(name).DataAt);
-                return ExpectedLine(tag, shown, at + 4, name.empty() ? out : out + "/" + name);
+                return ExpectedLine(tag, shown, at + 4,
+                                    name.empty() ? out : out + NativePath("/" + name));
             };
             EXPECT_EQ(run.Lines, (Lines{line("GRP ", ""), line("ZL02", "item"),
                                         line("BAD ", "item"), line("FILE", "after")}));
@@ -299,7 +300,7 @@ TEST_P(OutOfModelItemValues, EndTheRunBeforeTheFileIsMade) {
 
 TEST_P(OutOfModelItemValues, EndTheRunKeepingTheFileItWasToReplace) {
     TTempDir dir;
-    ::mkdir((dir / "out").c_str(), 0777);
+    std::filesystem::create_directory(PathOf(dir / "out"));
     WriteFile(dir / "out/item", ToBytes("precious"));
     EXPECT_EQ(Run(dir).Error, GetParam().Error);
     EXPECT_EQ(Slurp(dir / "out/item"), "precious");

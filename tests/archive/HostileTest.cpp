@@ -1,10 +1,9 @@
 // Archives made to hurt: every one must end cleanly, with nothing written outside the
 // destination and no memory or disk blown.
-#include "tests/support/RunHelpers.h"
+#include "tests/archive/SystemCases.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
@@ -12,13 +11,6 @@ using namespace dorvane::test;
 using namespace std::string_literals;
 
 namespace {
-
-struct THostileCase {
-    const char* Name;
-    std::function<TBytes()> Make;
-    std::optional<std::string> Error;
-    std::function<void(const std::string& out)> Check = [](const std::string&) {};
-};
 
 TEntry WithOffset(TEntry e, std::uint32_t offset) {
     e.Offset = offset;
@@ -30,14 +22,6 @@ TEntry DeepTree(int depth) {
     for (int i = 1; i < depth; ++i)
         inner = Group("d", {std::move(inner)});
     return Group("", {std::move(inner)});
-}
-
-// The file at `path` is `size` bytes long and takes next to no disk.
-void ExpectSparse(const std::string& path, off_t size) {
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
-    EXPECT_EQ(st.st_size, size) << path;
-    EXPECT_LT(st.st_blocks * 512, 1 << 20) << path << ": the zero tail must take no disk";
 }
 
 // The longest path of anything below `root`, in characters.
@@ -65,17 +49,11 @@ TEST(HostileArchives, EndCleanlyInsideTheDestination) {
          [] {
              return BuildArchive(Group("", {Group("x", {}), Stored("x/y.txt", "1")})).Bytes;
          },
-         std::nullopt, [](const std::string& out) { EXPECT_EQ(Slurp(out + "/x/y.txt"), "1"); }},
+         std::nullopt,
+         [](const std::string& out) { EXPECT_EQ(Slurp(out + NativePath("/x/y.txt")), "1"); }},
         {"absolute-looking name stays inside",
          [] { return BuildArchive(Group("", {Stored("/etc", "1")})).Bytes; }, std::nullopt,
-         [](const std::string& out) { EXPECT_EQ(Slurp(out + "/etc"), "1"); }},
-        {"backslash is a plain character here",
-         [] { return BuildArchive(Group("", {Stored("a\\b.txt", "1")})).Bytes; }, std::nullopt,
-         [](const std::string& out) { EXPECT_EQ(ListDir(out), Lines{"a\\b.txt"}); }},
-        {"control characters",
-         [] { return BuildArchive(Group("", {Stored("\x01\x1b[31mred\x7f", "1")})).Bytes; },
-         std::nullopt,
-         [](const std::string& out) { EXPECT_EQ(ListDir(out), Lines{"\x01\x1b[31mred\x7f"}); }},
+         [](const std::string& out) { EXPECT_EQ(Slurp(out + NativePath("/etc")), "1"); }},
         {"undefined Windows-1251 byte",
          [] { return BuildArchive(Group("", {Stored("a\x98.txt", "1")})).Bytes; }, std::nullopt,
          [](const std::string& out) { EXPECT_EQ(ListDir(out), Lines{"a\xEF\xBF\xBD.txt"}); }},
@@ -89,7 +67,8 @@ TEST(HostileArchives, EndCleanlyInsideTheDestination) {
          std::nullopt, [](const std::string& out) { EXPECT_TRUE(ListDir(out).empty()); }},
         {"item offset into the middle of the records",
          [] { return BuildArchive(Group("", {WithOffset(Stored("r", "1"), 4 + 12 + 60)})).Bytes; },
-         std::nullopt, [](const std::string& out) { EXPECT_EQ(Slurp(out + "/r"), "\0"s); }},
+         std::nullopt,
+         [](const std::string& out) { EXPECT_EQ(Slurp(out + NativePath("/r")), "\0"s); }},
         {"group offset into the middle of a record",
          [] {
              return BuildArchive(Group("", {WithOffset(Group("g", {Stored("a", "1")}), 4 + 12 + 3),
@@ -117,8 +96,8 @@ TEST(HostileArchives, EndCleanlyInsideTheDestination) {
          },
          "Incomplete files: 2",
          [](const std::string& out) {
-             ExpectSparse(out + "/s", 0x7FFFFFF0);
-             ExpectSparse(out + "/c", 0x7FFFFFF0);
+             ExpectSparse(out + NativePath("/s"), 0x7FFFFFF0);
+             ExpectSparse(out + NativePath("/c"), 0x7FFFFFF0);
          }},
         {"the largest size with tiny data",
          [] {
@@ -127,7 +106,7 @@ TEST(HostileArchives, EndCleanlyInsideTheDestination) {
              return BuildArchive(Group("", {big})).Bytes;
          },
          "Incomplete files: 1",
-         [](const std::string& out) { ExpectSparse(out + "/big", 0x7FFFFFFF); }},
+         [](const std::string& out) { ExpectSparse(out + NativePath("/big"), 0x7FFFFFFF); }},
         {"a thousand nested groups", [] { return BuildArchive(DeepTree(999)).Bytes; },
          "Invalid filename", // the leaf's path is far over 259 characters
          [](const std::string& out) { EXPECT_EQ(LongestPath(out), MaxFolderPath(out)); }},
@@ -149,7 +128,10 @@ TEST(HostileArchives, EndCleanlyInsideTheDestination) {
         {"one group too deep", [] { return BuildArchive(DeepTree(1000)).Bytes; },
          "Range check error"},
     };
-    for (const auto& c : cases) {
+    std::vector<THostileCase> all = cases;
+    for (auto& c : SystemHostileCases())
+        all.push_back(std::move(c));
+    for (const auto& c : all) {
         SCOPED_TRACE(c.Name);
         TTempDir dir;
         const std::string dest = dir / "a/b/out";

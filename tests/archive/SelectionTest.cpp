@@ -1,3 +1,4 @@
+#include "platform/Paths.h"
 #include "tests/support/RunHelpers.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ Lines OnDisk(const std::string& folder) {
     if (!IsDir(folder))
         return names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        names.push_back(std::filesystem::relative(entry.path(), folder).string() +
+        names.push_back(std::filesystem::relative(entry.path(), folder).generic_string() +
                         (entry.is_directory() ? "/" : ""));
     std::sort(names.begin(), names.end());
     return names;
@@ -45,7 +46,9 @@ Lines OnDisk(const std::string& folder) {
 TEST(Selection, WritesWhatIsSelectedAndTheGroupsOnTheWay) {
     struct TCase {
         std::vector<std::string> Paths;
-        Lines Logged; // the tag, then the path below the destination, "." for its own
+        // The tag, then the path below the destination, "." for its own; a passed-over item's
+        // name shows as stored, '/' and all.
+        Lines Logged;
         Lines OnDisk;
         Lines Unmatched;
         std::uint32_t Files;   // selected file items: written or passed over
@@ -129,7 +132,10 @@ TEST(Selection, WritesWhatIsSelectedAndTheGroupsOnTheWay) {
         Lines expected;
         for (const std::string& line : c.Logged) {
             const std::string path = line.substr(line.find_first_not_of(' ', 4));
-            expected.push_back(line.substr(0, 4) + ": " + (path == "." ? out : out + "/" + path));
+            expected.push_back(line.substr(0, 4) + ": " +
+                               (path == "."                ? out
+                                : line.starts_with("SKIP") ? JoinPath(out, path)
+                                                           : out + NativePath("/" + path)));
         }
         EXPECT_EQ(run.Lines, expected);
         EXPECT_EQ(OnDisk(out), c.OnDisk);
@@ -179,9 +185,9 @@ TEST(Selection, ADamagedCatalogueBelowAGroupOnTheWayStillEndsTheRun) {
         const std::string out = dir / "out";
         const auto run = RunArchive(dir, archive.Bytes, ops, out, RealFileSystem(), {{"*/*/y.md"}});
         EXPECT_EQ(run.Error, c.Error);
-        Lines expected = {"GRP : " + out, "GRP : " + out + "/data"};
+        Lines expected = {"GRP : " + out, "GRP : " + out + NativePath("/data")};
         if (std::string(c.Error) != "Integer overflow")
-            expected.push_back("GRP : " + out + "/data/deep");
+            expected.push_back("GRP : " + out + NativePath("/data/deep"));
         EXPECT_EQ(run.Lines, expected);
         EXPECT_FALSE(ops.RunReports.front().Progress.Counted);
         EXPECT_TRUE(run.Unmatched.empty());
@@ -214,8 +220,9 @@ TEST(Selection, GroupsOnTheWayThatHoldNothingTakeNoSlotOfTheTable) {
             RunArchive(dir, BuildArchive(tree).Bytes, ops, out, RealFileSystem(), {{"*/*/y.md"}});
         if (!c.Holding) {
             EXPECT_EQ(run.Error, std::nullopt);
-            EXPECT_EQ(run.Lines, (Lines{"GRP : " + out, "GRP : " + out + "/b",
-                                        "GRP : " + out + "/b/t", "FILE: " + out + "/b/t/y.md"}));
+            EXPECT_EQ(run.Lines, (Lines{"GRP : " + out, "GRP : " + out + NativePath("/b"),
+                                        "GRP : " + out + NativePath("/b/t"),
+                                        "FILE: " + out + NativePath("/b/t/y.md")}));
             EXPECT_EQ(OnDisk(out), (Lines{"b/", "b/t/", "b/t/y.md"}));
             EXPECT_TRUE(ops.RunReports.front().Progress.Counted);
             EXPECT_EQ(ops.RunReports.front().Progress.FilesTotal, 1u);
@@ -224,7 +231,7 @@ TEST(Selection, GroupsOnTheWayThatHoldNothingTakeNoSlotOfTheTable) {
             EXPECT_EQ(run.Error, "Range check error");
             // Its line comes before it is read.
             ASSERT_EQ(run.Lines.size(), 3 + 2 * c.Before);
-            EXPECT_EQ(run.Lines.back(), "GRP : " + out + "/b/t");
+            EXPECT_EQ(run.Lines.back(), "GRP : " + out + NativePath("/b/t"));
             EXPECT_EQ(run.Tally.Files, c.Before);
             EXPECT_FALSE(ops.RunReports.front().Progress.Counted);
         }

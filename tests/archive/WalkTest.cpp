@@ -2,18 +2,18 @@
 #include "archive/PkgUnpacker.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
+#include "tests/archive/SystemCases.h"
 #include "tests/support/FaultyFileSystem.h"
-#include "tests/support/RunHelpers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
-#include <sys/stat.h>
+#include <thread>
 #include <tuple>
-#include <unistd.h>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
@@ -63,23 +63,26 @@ TEST_P(ArchiveWalkLog, RecreatesTheTreeAndLogsDepthFirst) {
     const auto run = RunArchive(Dir, archive.Bytes, Ops);
     ASSERT_EQ(run.Error, std::nullopt);
     const std::string out = Dir / "out";
-    EXPECT_EQ(run.Lines,
-              (Lines{Line("GRP ", archive, "", out), Line("FILE", archive, "a.txt", out + "/a.txt"),
-                     Line("GRP ", archive, "sub", out + "/sub"),
-                     Line("FILE", archive, "sub/b.txt", out + "/sub/b.txt"),
-                     Line("GRP ", archive, "sub/deeper", out + "/sub/deeper"),
-                     Line("FILE", archive, "sub/deeper/c.txt", out + "/sub/deeper/c.txt"),
-                     Line("FILE", archive, "z.txt", out + "/z.txt")}));
+    EXPECT_EQ(
+        run.Lines,
+        (Lines{Line("GRP ", archive, "", out),
+               Line("FILE", archive, "a.txt", out + NativePath("/a.txt")),
+               Line("GRP ", archive, "sub", out + NativePath("/sub")),
+               Line("FILE", archive, "sub/b.txt", out + NativePath("/sub/b.txt")),
+               Line("GRP ", archive, "sub/deeper", out + NativePath("/sub/deeper")),
+               Line("FILE", archive, "sub/deeper/c.txt", out + NativePath("/sub/deeper/c.txt")),
+               Line("FILE", archive, "z.txt", out + NativePath("/z.txt"))}));
     // The root's header follows the archive's first word.
     EXPECT_EQ(run.Lines.at(0), (GetParam() ? "GRP  [00000008]: " : "GRP : ") + out);
-    EXPECT_EQ(Slurp(out + "/a.txt"), "alpha");
-    EXPECT_EQ(Slurp(out + "/sub/b.txt"), "beta");
-    EXPECT_EQ(Slurp(out + "/sub/deeper/c.txt"), "gamma");
-    EXPECT_EQ(Slurp(out + "/z.txt"), "zulu");
+    EXPECT_EQ(Slurp(out + NativePath("/a.txt")), "alpha");
+    EXPECT_EQ(Slurp(out + NativePath("/sub/b.txt")), "beta");
+    EXPECT_EQ(Slurp(out + NativePath("/sub/deeper/c.txt")), "gamma");
+    EXPECT_EQ(Slurp(out + NativePath("/z.txt")), "zulu");
     // One status per item, each level clearing it as it returns; one pump per item.
-    EXPECT_EQ(Ops.Statuses,
-              (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt", out + "/sub/deeper",
-                     out + "/sub/deeper/c.txt", "", "", out + "/z.txt", ""}));
+    EXPECT_EQ(Ops.Statuses, (Lines{out + NativePath("/a.txt"), out + NativePath("/sub"),
+                                   out + NativePath("/sub/b.txt"), out + NativePath("/sub/deeper"),
+                                   out + NativePath("/sub/deeper/c.txt"), "", "",
+                                   out + NativePath("/z.txt"), ""}));
     EXPECT_EQ(Ops.Pumps, 6);
 }
 
@@ -99,7 +102,8 @@ TEST(ArchiveWalk, DataInAnyOrderUnpacksTheSameAndIsReadAboutOnce) {
     for (int g = 0; g < 3; ++g) {
         TEntry group = Group("g" + std::to_string(g), {});
         for (int f = 0; f < 60; ++f)
-            add(group, group.Name + "/", "f" + std::to_string(f), 100 + (f * 977) % 3000, false);
+            add(group, group.Name + NativePath("/"), "f" + std::to_string(f),
+                100 + (f * 977) % 3000, false);
         root.Children.push_back(std::move(group));
     }
     const std::size_t page = TInputFile::PageSize, buffer = TInputFile::BufferSize;
@@ -156,11 +160,11 @@ TEST(ArchiveWalk, OtherKindsArePassedOverWithTheirStatusShown) {
     const auto run = RunArchive(dir, archive.Bytes, ops);
     ASSERT_EQ(run.Error, std::nullopt);
     const std::string out = dir / "out";
-    EXPECT_EQ(run.Lines, (Lines{"GRP : " + out, "FILE: " + out + "/e"}));
+    EXPECT_EQ(run.Lines, (Lines{"GRP : " + out, "FILE: " + out + NativePath("/e")}));
     EXPECT_EQ(ListDir(out), Lines{"e"}); // a size 0 item gives an empty file
-    EXPECT_EQ(Slurp(out + "/e"), "");
-    EXPECT_EQ(ops.Statuses[0], out + "/k0");
-    EXPECT_EQ(ops.Statuses[1], out + "/k4");
+    EXPECT_EQ(Slurp(out + NativePath("/e")), "");
+    EXPECT_EQ(ops.Statuses[0], out + NativePath("/k0"));
+    EXPECT_EQ(ops.Statuses[1], out + NativePath("/k4"));
 }
 
 TEST_P(ArchiveWalkLog, StoredItemCutByTheArchiveEndIsPaddedAndReported) {
@@ -169,12 +173,12 @@ TEST_P(ArchiveWalkLog, StoredItemCutByTheArchiveEndIsPaddedAndReported) {
     const auto run = RunArchive(Dir, archive.Bytes, Ops);
     EXPECT_EQ(run.Error, "Incomplete files: 1");
     const std::string out = Dir / "out";
-    EXPECT_EQ(Slurp(out + "/cut"), std::string("012345") + std::string(4, '\0'));
-    EXPECT_EQ(Slurp(out + "/ok"), "fine");
-    EXPECT_EQ(run.Lines,
-              (Lines{Line("GRP ", archive, "", out), Line("FILE", archive, "ok", out + "/ok"),
-                     Line("FILE", archive, "cut", out + "/cut"),
-                     Line("BAD ", archive, "cut", out + "/cut")}));
+    EXPECT_EQ(Slurp(out + NativePath("/cut")), std::string("012345") + std::string(4, '\0'));
+    EXPECT_EQ(Slurp(out + NativePath("/ok")), "fine");
+    EXPECT_EQ(run.Lines, (Lines{Line("GRP ", archive, "", out),
+                                Line("FILE", archive, "ok", out + NativePath("/ok")),
+                                Line("FILE", archive, "cut", out + NativePath("/cut")),
+                                Line("BAD ", archive, "cut", out + NativePath("/cut"))}));
 }
 
 TEST(ArchiveWalk, IncompleteItemsDoNotStopTheWalk) {
@@ -341,7 +345,7 @@ TEST(ArchiveWalk, NameFieldsAreCutAtTheFirstNulAndDecoded) {
     EXPECT_EQ(run.Items[1].Name, "ab");
     EXPECT_EQ(run.Items[2].Name, "Кордалия.txt");
     EXPECT_EQ(run.Items[3].Name, "");
-    EXPECT_EQ(Slurp(dir / "out" + "/" + std::string(63, 'n')), "63");
+    EXPECT_EQ(Slurp(dir / "out" + NativePath("/") + std::string(63, 'n')), "63");
     EXPECT_EQ(Slurp(dir / "out/ab"), "nul");
     EXPECT_EQ(Slurp(dir / "out/Кордалия.txt"), "ru");
 }
@@ -361,13 +365,14 @@ TEST_P(ArchiveWalkLog, DotDotNamesAreSkippedAndNothingLeavesTheDestination) {
     EXPECT_EQ(ListDir(dest), Lines{"fine.txt"});
     EXPECT_EQ(ListDir(Dir / "d1"), Lines{"out"});
     EXPECT_EQ(ListDir(Dir.Path()), (Lines{"d1", "in.pkg"}));
-    EXPECT_EQ(run.Lines,
-              (Lines{Line("GRP ", archive, "", dest), Line("SKIP", archive, "..", dest + "/.."),
-                     Line("SKIP", archive, "../escape.txt", dest + "/../escape.txt"),
-                     Line("SKIP", archive, "..\\escape2.txt", dest + "/..\\escape2.txt"),
-                     Line("SKIP", archive, "a/../..", dest + "/a/../.."),
-                     Line("SKIP", archive, "ok/../../../etc", dest + "/ok/../../../etc"),
-                     Line("FILE", archive, "fine.txt", dest + "/fine.txt")}));
+    EXPECT_EQ(
+        run.Lines,
+        (Lines{Line("GRP ", archive, "", dest), Line("SKIP", archive, "..", JoinPath(dest, "..")),
+               Line("SKIP", archive, "../escape.txt", JoinPath(dest, "../escape.txt")),
+               Line("SKIP", archive, "..\\escape2.txt", JoinPath(dest, "..\\escape2.txt")),
+               Line("SKIP", archive, "a/../..", JoinPath(dest, "a/../..")),
+               Line("SKIP", archive, "ok/../../../etc", JoinPath(dest, "ok/../../../etc")),
+               Line("FILE", archive, "fine.txt", JoinPath(dest, "fine.txt"))}));
 }
 
 TEST(ArchiveWalk, FolderThatCannotBeMadeFailsAtItsFirstFile) {
@@ -377,16 +382,16 @@ TEST(ArchiveWalk, FolderThatCannotBeMadeFailsAtItsFirstFile) {
     const auto run = RunArchive(dir, archive.Bytes, dir.Path());
     EXPECT_EQ(run.Error, "Invalid filename");
     ASSERT_FALSE(run.Lines.empty());
-    EXPECT_EQ(run.Lines.back(), "GRP : " + dir.Path() + "/blocker");
+    EXPECT_EQ(run.Lines.back(), "GRP : " + dir.Path() + NativePath("/blocker"));
 }
 
 TEST(ArchiveWalk, ExistingFilesAreReplacedReadOnlyOnesAreNot) {
     TTempDir dir;
     auto archive = BuildArchive(Group("", {Stored("a", "new a"), Stored("ro", "new ro")}));
-    ::mkdir((dir / "out").c_str(), 0777);
+    std::filesystem::create_directory(PathOf(dir / "out"));
     WriteFile(dir / "out/a", ToBytes("old a, longer than the new content"));
     WriteFile(dir / "out/ro", ToBytes("old ro"));
-    ::chmod((dir / "out/ro").c_str(), 0444);
+    MakeReadOnly(dir / "out/ro");
     EXPECT_EQ(RunArchive(dir, archive.Bytes).Error, "File access denied");
     EXPECT_EQ(Slurp(dir / "out/a"), "new a");
     EXPECT_EQ(Slurp(dir / "out/ro"), "old ro");
@@ -396,15 +401,39 @@ TEST(ArchiveWalk, ExistingFilesAreReplacedReadOnlyOnesAreNot) {
 // What another program puts at a file's name while the run goes is checked as what stood there
 // before the run would be: in a folder the run made itself, whose names are taken to be free
 // until the file is committed, as much as in one that was there.
-struct TAppearsCase {
-    const char* Id;
-    std::function<void(const TTempDir& dir, const std::string& at)> Place;
-    std::optional<std::string> Error;
-    std::function<void(const std::string& at)> Check;
-};
+std::vector<TAppearsCase> AppearsCases() {
+    std::vector<TAppearsCase> cases = {
+        TAppearsCase{"writable_file",
+                     [](const TTempDir&, const std::string& at) { WriteFile(at, ToBytes("old")); },
+                     std::nullopt, [](const std::string& at) { EXPECT_EQ(Slurp(at), "new"); }},
+        TAppearsCase{"read_only_file",
+                     [](const TTempDir&, const std::string& at) {
+                         WriteFile(at, ToBytes("old"));
+                         MakeReadOnly(at);
+                     },
+                     "File access denied",
+                     [](const std::string& at) { EXPECT_EQ(Slurp(at), "old"); }},
+        TAppearsCase{"folder",
+                     [](const TTempDir&, const std::string& at) {
+                         std::filesystem::create_directories(at + NativePath("/inside"));
+                     },
+                     "File access denied",
+                     [](const std::string& at) { EXPECT_TRUE(IsDir(at + NativePath("/inside"))); }},
+        TAppearsCase{
+            "the_input_archive",
+            [](const TTempDir& dir, const std::string& at) {
+                std::filesystem::create_hard_link(PathOf(dir / "in.pkg"), PathOf(at));
+            },
+            "Cannot replace the input file",
+            [](const std::string& at) { EXPECT_GT(std::filesystem::file_size(at), 100u); }}};
+    for (auto& c : SystemAppearsCases())
+        cases.push_back(std::move(c));
+    return cases;
+}
 
-void PrintTo(const TAppearsCase& c, std::ostream* os) {
-    *os << c.Id;
+std::string AppearsCaseName(const testing::TestParamInfo<std::tuple<TAppearsCase, bool>>& info) {
+    return std::string(std::get<0>(info.param).Id) +
+           (std::get<1>(info.param) ? "_in_a_folder_that_was_there" : "_in_a_new_folder");
 }
 
 class AppearsMidRun : public testing::TestWithParam<std::tuple<TAppearsCase, bool>> {};
@@ -414,12 +443,12 @@ TEST_P(AppearsMidRun, IsCheckedBeforeItIsReplaced) {
     TTempDir dir;
     const std::string out = dir / "out";
     if (folderExisted)
-        std::filesystem::create_directories(out + "/g");
+        std::filesystem::create_directories(out + NativePath("/g"));
     TFakeOps ops;
     bool placed = false;
     ops.OnPump = [&](TFakeOps&) {
-        if (!placed && Exists(out + "/g/a")) {
-            c.Place(dir, out + "/g/b");
+        if (!placed && Exists(out + NativePath("/g/a"))) {
+            c.Place(dir, out + NativePath("/g/b"));
             placed = true;
         }
     };
@@ -428,57 +457,13 @@ TEST_P(AppearsMidRun, IsCheckedBeforeItIsReplaced) {
         ops, out);
     ASSERT_TRUE(placed);
     EXPECT_EQ(run.Error, c.Error);
-    c.Check(out + "/g/b");
-    EXPECT_EQ(ListDir(out + "/g"), (Lines{"a", "b"})); // no temporary file left
+    c.Check(out + NativePath("/g/b"));
+    EXPECT_EQ(ListDir(out + NativePath("/g")), (Lines{"a", "b"})); // no temporary file left
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AppearsMidRun,
-    testing::Combine(
-        testing::Values(
-            TAppearsCase{
-                "writable_file",
-                [](const TTempDir&, const std::string& at) { WriteFile(at, ToBytes("old")); },
-                std::nullopt, [](const std::string& at) { EXPECT_EQ(Slurp(at), "new"); }},
-            // The replacement keeps the permissions of the file it replaces, whenever that
-            // file came.
-            TAppearsCase{"private_file",
-                         [](const TTempDir&, const std::string& at) {
-                             WriteFile(at, ToBytes("old"));
-                             ::chmod(at.c_str(), 0600);
-                         },
-                         std::nullopt,
-                         [](const std::string& at) {
-                             EXPECT_EQ(Slurp(at), "new");
-                             struct stat st {};
-                             ASSERT_EQ(::stat(at.c_str(), &st), 0);
-                             EXPECT_EQ(st.st_mode & 0777, 0600u);
-                         }},
-            TAppearsCase{"read_only_file",
-                         [](const TTempDir&, const std::string& at) {
-                             WriteFile(at, ToBytes("old"));
-                             ::chmod(at.c_str(), 0444);
-                         },
-                         "File access denied",
-                         [](const std::string& at) { EXPECT_EQ(Slurp(at), "old"); }},
-            TAppearsCase{"folder",
-                         [](const TTempDir&, const std::string& at) {
-                             std::filesystem::create_directories(at + "/inside");
-                         },
-                         "File access denied",
-                         [](const std::string& at) { EXPECT_TRUE(IsDir(at + "/inside")); }},
-            TAppearsCase{
-                "the_input_archive",
-                [](const TTempDir& dir, const std::string& at) {
-                    ASSERT_EQ(::link((dir / "in.pkg").c_str(), at.c_str()), 0);
-                },
-                "Cannot replace the input file",
-                [](const std::string& at) { EXPECT_GT(std::filesystem::file_size(at), 100u); }}),
-        testing::Bool()),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).Id) +
-               (std::get<1>(info.param) ? "_in_a_folder_that_was_there" : "_in_a_new_folder");
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, AppearsMidRun,
+                         testing::Combine(testing::ValuesIn(AppearsCases()), testing::Bool()),
+                         AppearsCaseName);
 
 // The 259-character limit counts characters, not bytes: each row names the destination and the
 // one character its names repeat, both as the archive stores it (Windows-1251) and as it shows
@@ -521,7 +506,7 @@ TEntry TreeToLength(const TPathLimitCase& c, const std::string& dest, std::size_
         entry = Group(Repeat(c.StoredLetter, n), {std::move(entry)});
         below = "/" + Repeat(c.ShownLetter, n) + below;
     }
-    path = dest + below;
+    path = dest + NativePath(below);
     return Group("", {std::move(entry)});
 }
 
@@ -590,16 +575,17 @@ TEST(ArchiveWalk, StopBetweenItemsEndsEveryLevel) {
     TFakeOps ops;
     const std::string out = dir / "out";
     ops.OnPump = [&](TFakeOps& o) {
-        if (o.Lines.back() == "FILE: " + out + "/sub/b.txt")
+        if (o.Lines.back() == "FILE: " + out + NativePath("/sub/b.txt"))
             o.StopFlag = true;
     };
     const auto run = RunArchive(dir, BuildArchive(SampleTree()).Bytes, ops);
     ASSERT_EQ(run.Error, std::nullopt);
-    EXPECT_EQ(run.Lines.back(), "FILE: " + out + "/sub/b.txt");
-    EXPECT_FALSE(Exists(out + "/sub/deeper"));
-    EXPECT_FALSE(Exists(out + "/z.txt"));
+    EXPECT_EQ(run.Lines.back(), "FILE: " + out + NativePath("/sub/b.txt"));
+    EXPECT_FALSE(Exists(out + NativePath("/sub/deeper")));
+    EXPECT_FALSE(Exists(out + NativePath("/z.txt")));
     // After the stop each level clears the status once as it returns.
-    EXPECT_EQ(ops.Statuses, (Lines{out + "/a.txt", out + "/sub", out + "/sub/b.txt", "", ""}));
+    EXPECT_EQ(ops.Statuses, (Lines{out + NativePath("/a.txt"), out + NativePath("/sub"),
+                                   out + NativePath("/sub/b.txt"), "", ""}));
 }
 
 // Small files are created and written ahead of their naming: whatever ends the walk, the files
@@ -631,31 +617,32 @@ TEST(ArchiveWalk, FilesWrittenAheadAreNamedInOrderOrNotAtAll) {
             if (f == c.BadOffsetAt)
                 group.Children.back().Offset = 0x80000000u;
         }
-        Lines expected = {"GRP : " + out, "GRP : " + out + "/g"}, names;
+        Lines expected = {"GRP : " + out, "GRP : " + out + NativePath("/g")}, names;
         for (int f = 0; f < c.Named; ++f) {
-            expected.push_back("FILE: " + out + "/g/f" + std::to_string(f));
+            expected.push_back("FILE: " + out + NativePath("/g/f") + std::to_string(f));
             names.push_back("f" + std::to_string(f));
         }
         if (c.ReadOnlyAt >= 0) {
-            const std::string at = out + "/g/f" + std::to_string(c.ReadOnlyAt);
-            std::filesystem::create_directories(out + "/g");
+            const std::string at = out + NativePath("/g/f") + std::to_string(c.ReadOnlyAt);
+            std::filesystem::create_directories(out + NativePath("/g"));
             WriteFile(at, ToBytes("old"));
-            ::chmod(at.c_str(), 0444);
+            MakeReadOnly(at);
             names.push_back("f" + std::to_string(c.ReadOnlyAt));
         }
         TFakeOps ops;
         ops.OnPump = [&](TFakeOps& o) {
             if (c.StopAfter >= 0 &&
-                o.Lines.back() == "FILE: " + out + "/g/f" + std::to_string(c.StopAfter))
+                o.Lines.back() == "FILE: " + out + NativePath("/g/f") + std::to_string(c.StopAfter))
                 o.StopFlag = true;
         };
         const auto run = RunArchive(dir, BuildArchive(Group("", {group})).Bytes, ops, out);
         EXPECT_EQ(run.Error, c.Error);
         EXPECT_EQ(run.Lines, expected);
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(ListDir(out + "/g"), names);
+        EXPECT_EQ(ListDir(out + NativePath("/g")), names);
         for (int f = 0; f < c.Named; ++f)
-            EXPECT_EQ(Slurp(out + "/g/f" + std::to_string(f)), "data " + std::to_string(f));
+            EXPECT_EQ(Slurp(out + NativePath("/g/f") + std::to_string(f)),
+                      "data " + std::to_string(f));
     }
 }
 
@@ -680,11 +667,11 @@ TEST(ArchiveWalk, FilesRewrittenInPlaceAreNotTouchedAheadOfTheirTurn) {
         SCOPED_TRACE(c.Name);
         TTempDir dir;
         const std::string out = dir / "out";
-        std::filesystem::create_directories(out + "/g");
+        std::filesystem::create_directories(out + NativePath("/g"));
         TEntry group = Group("g", {});
         for (int f = 0; f < Files; ++f) {
             const std::string name = "f" + std::to_string(f);
-            WriteFile(out + "/g/" + name, ToBytes("old " + std::to_string(f)));
+            WriteFile(out + NativePath("/g/") + name, ToBytes("old " + std::to_string(f)));
             group.Children.push_back(Stored(name, "data " + std::to_string(f)));
             if (f == c.BadOffsetAt)
                 group.Children.back().Offset = 0x80000000u;
@@ -697,15 +684,15 @@ TEST(ArchiveWalk, FilesRewrittenInPlaceAreNotTouchedAheadOfTheirTurn) {
             const unsigned tried = Files - (c.BadOffsetAt >= 0 ? 1 : 0);
             for (int wait = 0; o.Pumps == 1 && wait < 200 && fs.Calls(TCall::CreateUnnamed) < tried;
                  ++wait)
-                ::usleep(10000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (c.StopAfter >= 0 &&
-                o.Lines.back() == "FILE: " + out + "/g/f" + std::to_string(c.StopAfter))
+                o.Lines.back() == "FILE: " + out + NativePath("/g/f") + std::to_string(c.StopAfter))
                 o.StopFlag = true;
         };
         const auto run = RunArchive(dir, BuildArchive(Group("", {group})).Bytes, ops, out, fs);
         EXPECT_EQ(run.Error, c.Error);
         for (int f = 0; f < Files; ++f)
-            EXPECT_EQ(Slurp(out + "/g/f" + std::to_string(f)),
+            EXPECT_EQ(Slurp(out + NativePath("/g/f") + std::to_string(f)),
                       (f < c.Named ? "data " : "old ") + std::to_string(f))
                 << f;
     }
@@ -717,7 +704,7 @@ auto Fields(const TRunProgress& p) {
 }
 
 struct TFileSeen {
-    std::string Path; // below the root, '/'-separated
+    std::string Path; // below the root as the walk shows it: each name as stored
     std::uint32_t Size;
 };
 
@@ -726,7 +713,7 @@ struct TFileSeen {
 void FilesTheWalkHandles(const TEntry& group, const std::string& path,
                          std::vector<TFileSeen>& files) {
     for (const TEntry& e : group.Children) {
-        const std::string at = path.empty() ? e.Name : path + "/" + e.Name;
+        const std::string at = path.empty() ? e.Name : JoinPath(path, e.Name);
         if (e.Kind == StoredKind || e.Kind == CompressedKind)
             files.push_back({at, e.Size.value_or(static_cast<std::uint32_t>(e.Data.size()))});
         else if (e.Kind == GroupKind && !HasDotDotComponent(e.Name))
@@ -789,7 +776,7 @@ TEST(RunProgress, FollowsEveryFileTheWalkHandles) {
             ASSERT_GE(report.LinesBefore, 1u);
             ASSERT_LE(report.LinesBefore, run.Lines.size());
             const std::string& line = run.Lines[report.LinesBefore - 1];
-            const std::string suffix = ": " + out + "/" + file.Path;
+            const std::string suffix = ": " + JoinPath(out, file.Path);
             EXPECT_EQ(line.substr(line.size() - std::min(line.size(), suffix.size())), suffix);
         }
         EXPECT_EQ(ops.RunReports.back().Progress.Percent(), 100u);
@@ -847,7 +834,7 @@ TEST(RunProgress, AStoppedRunStopsShort) {
         {"stopped after the second file",
          SampleTree(),
          [](TFakeOps& o) {
-             if (o.Lines.back().ends_with("/sub/b.txt"))
+             if (o.Lines.back().ends_with(NativePath("/sub/b.txt")))
                  o.StopFlag = true;
          },
          false,
@@ -908,14 +895,15 @@ TEST(RunProgress, WhatTheCountCannotReadIsLeftToTheWalk) {
          [](const std::string& out) {
              Lines lines;
              std::string path = out;
-             for (int g = 0; g <= 1000; ++g, path += "/s")
+             for (int g = 0; g <= 1000; ++g, path += NativePath("/s"))
                  lines.push_back("GRP : " + path);
              return lines;
          },
          "Range check error", false},
         {"an item table cut short", sampleCut,
          [](const std::string& out) {
-             return Lines{"GRP : " + out, "FILE: " + out + "/a", "GRP : " + out + "/sub"};
+             return Lines{"GRP : " + out, "FILE: " + out + NativePath("/a"),
+                          "GRP : " + out + NativePath("/sub")};
          },
          "Read beyond end of file", false},
         {"the root past the end",
@@ -933,7 +921,8 @@ TEST(RunProgress, WhatTheCountCannotReadIsLeftToTheWalk) {
              return BuildArchive(Group("", {Stored("a", "1"), sub}));
          },
          [](const std::string& out) {
-             return Lines{"GRP : " + out, "FILE: " + out + "/a", "GRP : " + out + "/sub"};
+             return Lines{"GRP : " + out, "FILE: " + out + NativePath("/a"),
+                          "GRP : " + out + NativePath("/sub")};
          },
          "Range check error", false},
         {"a group passed over that points nowhere",
@@ -943,7 +932,8 @@ TEST(RunProgress, WhatTheCountCannotReadIsLeftToTheWalk) {
              return BuildArchive(Group("", {Stored("a", "1"), up}));
          },
          [](const std::string& out) {
-             return Lines{"GRP : " + out, "FILE: " + out + "/a", "SKIP: " + out + "/x/.."};
+             return Lines{"GRP : " + out, "FILE: " + out + NativePath("/a"),
+                          "SKIP: " + JoinPath(out, "x/..")};
          },
          std::nullopt, true},
     };

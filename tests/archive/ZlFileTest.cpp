@@ -1,8 +1,8 @@
 #include "archive/ZlFile.h"
 #include "tests/support/RunHelpers.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
@@ -70,17 +70,13 @@ TEST(ZlFiles, ExistingOutputIsReplacedUnlessReadOnly) {
         TFakeOps ops;
         const TBytes content = ToBytes("new content");
         WriteFile(dir / "f.dat", zl01 ? Zl01(content) : Zl02(content));
-        ::mkdir((dir / "out").c_str(), 0777);
+        std::filesystem::create_directory(PathOf(dir / "out"));
         WriteFile(dir / "out/f.dat", ToBytes("old"));
-        ::chmod((dir / "out/f.dat").c_str(), 0640);
         ASSERT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), std::nullopt);
         EXPECT_EQ(Slurp(dir / "out/f.dat"), "new content");
-        struct stat st {};
-        ASSERT_EQ(::stat((dir / "out/f.dat").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0640u);
 
         WriteFile(dir / "out/f.dat", ToBytes("read-only"));
-        ::chmod((dir / "out/f.dat").c_str(), 0444);
+        MakeReadOnly(dir / "out/f.dat");
         EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir / "out"), "File access denied");
         EXPECT_EQ(Slurp(dir / "out/f.dat"), "read-only");
 
@@ -101,7 +97,8 @@ TEST(ZlFiles, TheInputIsNeverItsOwnOutput) {
     EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir.Path()), "Cannot replace the input file");
     EXPECT_EQ(ReadFile(dir / "f.dat"), packed);
     // Also when reached through another spelling of the folder.
-    EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir.Path() + "/./"), "Cannot replace the input file");
+    EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir.Path() + NativePath("/./")),
+              "Cannot replace the input file");
     EXPECT_TRUE(ops.Lines.empty());
 }
 

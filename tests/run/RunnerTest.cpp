@@ -7,7 +7,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <thread>
 
 using namespace dorvane;
@@ -159,8 +158,8 @@ TEST_F(RunnerTest, RequestsDuringARun) {
         EXPECT_EQ(end->Error, std::nullopt);
         EXPECT_EQ(end->Stopped, c.EndStopped);
         EXPECT_EQ(end->CloseRequested, c.EndCloseRequested);
-        EXPECT_EQ(Exists(run.Dest + "/last"), c.WentToTheEnd);
-        EXPECT_EQ(ListDir(run.Dest + "/sub").size(), c.WentToTheEnd ? 3u : 1u);
+        EXPECT_EQ(Exists(run.Dest + NativePath("/last")), c.WentToTheEnd);
+        EXPECT_EQ(ListDir(run.Dest + NativePath("/sub")).size(), c.WentToTheEnd ? 3u : 1u);
         EXPECT_EQ(Runner.State(), TRunState::Idle);
     }
 }
@@ -239,7 +238,7 @@ TEST_F(RunnerTest, TheModeChoosesArchiveOrSingleFile) {
         EXPECT_EQ(end->Error, c.Error);
         std::vector<std::string> lines;
         for (std::string line : c.Lines)
-            lines.push_back(line.replace(line.find("OUT"), 3, dest));
+            lines.push_back(NativePath(line).replace(line.find("OUT"), 3, dest));
         EXPECT_EQ(ops.Lines, lines);
         EXPECT_EQ(ListDir(dest), c.Written);
     }
@@ -382,7 +381,7 @@ TEST_F(RunnerTest, OnlyAnArchiveRunIsReportedStopped) {
         EXPECT_EQ(end->Error, std::nullopt);
         EXPECT_EQ(end->Stopped, c.EndStopped);
         if (c.Written != nullptr)
-            EXPECT_TRUE(Exists(dest + "/" + c.Written));
+            EXPECT_TRUE(Exists(dest + NativePath("/") + c.Written));
         else
             EXPECT_TRUE(ListDir(dest).empty()); // stopped before the first item
     }
@@ -413,7 +412,7 @@ TEST_F(RunnerTest, TheEndNamesTheFileTheErrorConcerns) {
     const auto readOnly = [](const std::string& path) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         WriteFile(path, ToBytes("old"));
-        ::chmod(path.c_str(), 0444);
+        MakeReadOnly(path);
     };
     struct TCase {
         const char* Name;
@@ -441,16 +440,16 @@ TEST_F(RunnerTest, TheEndNamesTheFileTheErrorConcerns) {
          "out", nullptr, "Read beyond end of file", "in"},
         {"a folder at a small file's name", TMode::Archive,
          archive(Group("", {Group("g", {Stored("a", "1"), Stored("b", "2")})})), "out",
-         [](const std::string& dest) { std::filesystem::create_directories(dest + "/g/b/inside"); },
+         [](const std::string& dest) { std::filesystem::create_directories(dest + NativePath("/g/b/inside")); },
          "File access denied", "out/g/b"},
         {"a read-only file at a compressed item's name", TMode::Archive,
          archive(Group("", {Stored("a", "1"), Compressed("c", TextData(500))})), "out",
-         [&](const std::string& dest) { readOnly(dest + "/c"); }, "File access denied", "out/c"},
+         [&](const std::string& dest) { readOnly(dest + NativePath("/c")); }, "File access denied", "out/c"},
         {"a file at a group's folder name", TMode::Archive,
          archive(Group("", {Group("blocker", {Stored("x", "1")})})), "out",
          [](const std::string& dest) {
              std::filesystem::create_directories(dest);
-             WriteFile(dest + "/blocker", ToBytes("a file"));
+             WriteFile(dest + NativePath("/blocker"), ToBytes("a file"));
          },
          "Invalid filename", "out/blocker/x"},
         {"a small file whose data cannot be read", TMode::Archive,
@@ -463,7 +462,7 @@ TEST_F(RunnerTest, TheEndNamesTheFileTheErrorConcerns) {
         // It cannot be made, which shows when its first file is written.
         {"a destination below a file", TMode::Archive, archive(ManyItems(1)), "plain/out",
          [](const std::string& dest) {
-             WriteFile(std::filesystem::path(dest).parent_path(), ToBytes("a file"));
+             WriteFile(std::filesystem::path(dest).parent_path().string(), ToBytes("a file"));
          },
          "Invalid filename", "plain/out"},
         {"incomplete files", TMode::Archive, archive(Group("", {far, Stored("b", "1")})), "out",
@@ -474,10 +473,10 @@ TEST_F(RunnerTest, TheEndNamesTheFileTheErrorConcerns) {
         {"damaged ZL data", TMode::SingleFile, [&] { return damagedZl; }, "out", nullptr,
          "Damaged compressed data", "in"},
         {"a read-only file at the ZL output", TMode::SingleFile, [&] { return zl; }, "out",
-         [&](const std::string& dest) { readOnly(dest + "/in"); }, "File access denied", "out/in"},
+         [&](const std::string& dest) { readOnly(dest + NativePath("/in")); }, "File access denied", "out/in"},
         {"a read-only file at a ZL01 output", TMode::SingleFile,
          [] { return Zl01(TextData(1000)); }, "out",
-         [&](const std::string& dest) { readOnly(dest + "/in"); }, "File access denied", "out/in"},
+         [&](const std::string& dest) { readOnly(dest + NativePath("/in")); }, "File access denied", "out/in"},
         // Written in place where the file system keeps reserved room, as any file elsewhere.
         {"a ZL output that cannot be named", TMode::SingleFile, [&] { return zl; }, "out",
          nullptr, "File access denied", "out/in",
@@ -489,7 +488,7 @@ TEST_F(RunnerTest, TheEndNamesTheFileTheErrorConcerns) {
         // A single file's folder that cannot be made fails as its output.
         {"a ZL destination below a file", TMode::SingleFile, [&] { return zl; }, "plain/out",
          [](const std::string& dest) {
-             WriteFile(std::filesystem::path(dest).parent_path(), ToBytes("a file"));
+             WriteFile(std::filesystem::path(dest).parent_path().string(), ToBytes("a file"));
          },
          "Invalid filename", "plain/out/in"},
     };
