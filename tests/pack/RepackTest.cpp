@@ -14,8 +14,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
@@ -23,133 +21,6 @@ using namespace dorvane::test;
 namespace stdfs = std::filesystem;
 
 namespace {
-
-using TFiles = std::map<std::string, TBytes>;
-
-// The plain files below `root`, by path below it; links are not followed.
-TFiles FilesBelow(const std::string& root) {
-    TFiles files;
-    for (auto it = stdfs::recursive_directory_iterator(root);
-         it != stdfs::recursive_directory_iterator(); ++it)
-        if (it->symlink_status().type() == stdfs::file_type::regular)
-            files[stdfs::relative(it->path(), root).string()] = ReadFile(it->path().string());
-    return files;
-}
-
-std::string Unpack(const std::string& archive, const std::string& dest) {
-    TFakeOps ops;
-    return RunArchiveFile(ops, archive, dest).Error.value_or("");
-}
-
-struct TRepackRun {
-    std::optional<TRunFailure> Failure;
-    TRunTally Tally;
-    std::vector<TRunNote> Notes;
-    std::string Error() const { return Failure ? Failure->Text : ""; }
-};
-
-TRepackRun Repack(TFakeOps& ops, const std::string& archive, const std::string& dir,
-                  const std::string& out, TFileSystem& fs = RealFileSystem(),
-                  int level = TDeflater::DefaultLevel) {
-    TArchiveRepacker repacker(ops, fs);
-    TRepackRun run;
-    run.Failure = RunGuardedFailure([&] { repacker.Repack(archive, dir, out, level); });
-    run.Tally = repacker.Tally();
-    run.Notes = repacker.Notes();
-    return run;
-}
-
-TRepackRun Repack(const std::string& archive, const std::string& dir, const std::string& out) {
-    TFakeOps ops;
-    return Repack(ops, archive, dir, out);
-}
-
-// Gives every word readers pass over, and every second name, a value of its own, so that a copy
-// that rewrote a header, a record or a block's skipped word from what was read would show.
-void Decorate(TArchive& archive) {
-    TBytes& bytes = archive.Bytes;
-    std::uint32_t mark = 0x5EED0000;
-    for (const auto& [path, place] : archive.Places) {
-        if (place.RecordAt != 0) {
-            for (std::size_t at : {0, 138, 142, 146, 154})
-                PutWord(bytes, place.RecordAt + at, ++mark);
-            const std::string second = "second name " + std::to_string(++mark);
-            const auto field = bytes.begin() + static_cast<std::ptrdiff_t>(place.RecordAt + 71);
-            std::fill(field, field + 63, 0);
-            std::copy(second.begin(), second.end(), field);
-        }
-        const std::uint32_t kind =
-            place.RecordAt == 0 ? GroupKind : WordAt(bytes, place.RecordAt + RecKind).value();
-        if (place.DataAt == 0)
-            continue; // no block of its own
-        PutWord(bytes, place.DataAt, ++mark);
-        if (kind == GroupKind)
-            PutWord(bytes, place.DataAt + 8, ++mark);
-    }
-}
-
-// A file's new content: where the builder's places find its record, and where unpacking
-// writes it below the folder.
-struct TChange {
-    std::string ArchivePath;
-    std::string DiskPath;
-    TBytes Content;
-};
-
-// Checks that `out` is `archive` with only the size and data position of each changed item's
-// record rewritten, followed by exactly the changed items' new blocks in the order given (the
-// walk's): the old block's skipped word, then the bytes, or one "ZL02" chunk per 64 KiB.
-// `offsets` gets the new blocks' positions.
-void ExpectPatchedCopy(const TArchive& archive, const TBytes& out,
-                       const std::vector<TChange>& changes,
-                       std::vector<std::uint32_t>* offsets = nullptr) {
-    TBytes expected = archive.Bytes;
-    std::size_t end = archive.Bytes.size();
-    for (const TChange& change : changes) {
-        SCOPED_TRACE(change.DiskPath);
-        const TBytes& content = change.Content;
-        const std::size_t record = archive.Places.at(change.ArchivePath).RecordAt;
-        const std::uint32_t kind = WordAt(archive.Bytes, record + RecKind).value();
-        const std::uint32_t oldOffset = WordAt(archive.Bytes, record + RecOffset).value();
-        EXPECT_EQ(WordAt(out, record + RecSize), content.size());
-        EXPECT_EQ(WordAt(out, record + RecOffset), end);
-        PutWord(expected, record + RecSize, static_cast<std::uint32_t>(content.size()));
-        PutWord(expected, record + RecOffset, static_cast<std::uint32_t>(end));
-        if (offsets)
-            offsets->push_back(static_cast<std::uint32_t>(end));
-        EXPECT_EQ(WordAt(out, end), WordAt(archive.Bytes, oldOffset)) << "the skipped word";
-        end += 4;
-        if (kind == StoredKind) {
-            ASSERT_GE(out.size(), end + content.size());
-            EXPECT_TRUE(std::equal(content.begin(), content.end(),
-                                   out.begin() + static_cast<std::ptrdiff_t>(end)));
-            end += content.size();
-            continue;
-        }
-        for (std::size_t done = 0; done < content.size();) {
-            const std::size_t piece = std::min(ChunkBytes, content.size() - done);
-            const std::optional<std::uint32_t> length = WordAt(out, end);
-            ASSERT_TRUE(length.has_value()) << "no chunk for the content from " << done;
-            ASSERT_GE(*length, 8u);
-            ASSERT_LE(end + 4 + *length, out.size());
-            const auto from = out.begin() + static_cast<std::ptrdiff_t>(end + 4);
-            const TBytes chunk(from, from + *length);
-            EXPECT_EQ(std::string(chunk.begin(), chunk.begin() + 4), "ZL02");
-            EXPECT_EQ(WordAt(chunk, 4), piece) << "the chunk for the content from " << done;
-            const auto part = content.begin() + static_cast<std::ptrdiff_t>(done);
-            EXPECT_EQ(ZlibInflate(chunk, 8, piece),
-                      TBytes(part, part + static_cast<std::ptrdiff_t>(piece)))
-                << "the chunk for the content from " << done;
-            end += 4 + *length;
-            done += piece;
-        }
-    }
-    EXPECT_EQ(out.size(), end) << "the copy ends after the new blocks";
-    ASSERT_GE(out.size(), expected.size());
-    const auto diff = std::mismatch(expected.begin(), expected.end(), out.begin());
-    EXPECT_TRUE(diff.first == expected.end())
-        << "the copy differs from the archive at " << (diff.first - expected.begin());
-}
 
 std::string LogTagOf(const TArchive& archive, const TChange& change) {
     const std::size_t record = archive.Places.at(change.ArchivePath).RecordAt;
@@ -201,7 +72,7 @@ struct TRoundTrip {
 std::vector<TRoundTrip> RoundTrips() {
     const std::string folder = AnsiName("Папка"), file = AnsiName("Файл ёлки.txt"),
                       packed = AnsiName("Сжатый.bin");
-    return {
+    std::vector<TRoundTrip> rows = {
         {"nested groups", Tree(), TDataOrder::Walk, {}, TreeChanges()},
         {"scattered data", Tree(), TDataOrder::Scattered, {}, TreeChanges()},
         {"empty items filled",
@@ -254,15 +125,19 @@ std::vector<TRoundTrip> RoundTrips() {
                     Group("g", {Group("x", {Stored("w.txt", TextData(10, 72))}),
                                 Stored("x/y.txt", TextData(300, 63)),
                                 Stored("./dot.txt", TextData(200, 64)),
-                                Compressed("x//z.bin", TextData(30000, 65))}),
-                    Stored("back\\slash.txt", TextData(100, 66))}),
+                                Compressed("x//z.bin", TextData(30000, 65))})}),
          TDataOrder::Walk,
          {},
          {{"dir/deep/c.bin", "dir/deep/c.bin", TextData(52000, 67)},
           {"g/./dot.txt", "g/dot.txt", TextData(250, 68)},
-          {"g/x//z.bin", "g/x/z.bin", NoiseData(30000, 69)},
-          {"back\\slash.txt", "back\\slash.txt", TextData(120, 70)}}},
+          {"g/x//z.bin", "g/x/z.bin", NoiseData(30000, 69)}}},
     };
+    // And a name holding '\', as the system reads it.
+    TRoundTrip& slashes = rows.back();
+    for (TEntry& item : BackslashName().Items)
+        slashes.Root.Children.push_back(std::move(item));
+    slashes.Changes.push_back({"back\\slash.txt", BackslashName().DiskPath, TextData(120, 70)});
+    return rows;
 }
 
 // Each archive unpacked, repacked unchanged (a copy byte for byte), then with files changed
@@ -511,94 +386,6 @@ TEST(Repack, DamagedItemsAreComparedAsUnpackingWritesThem) {
     }
 }
 
-// Items unpacking passes over for a ".." in their names have no file, whatever stands where
-// the name would lead.
-TEST(Repack, ItemsPassedOverStayAsTheyAre) {
-    TTempDir dir;
-    TArchive archive =
-        BuildArchive(Group("", {Stored("../escape.txt", "archived"),
-                                Compressed("sub/../inside.bin", TextData(1000, 1)),
-                                Group("..", {Stored("up.txt", "up")}),
-                                Stored("..\\back.txt", "back"), Stored("keep.txt", "kept")}));
-    Decorate(archive);
-    WriteFile(dir / "in.pkg", archive.Bytes);
-    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
-    ASSERT_EQ(FilesBelow(dir / "files"), (TFiles{{"keep.txt", ToBytes("kept")}}));
-
-    WriteFile(dir / "escape.txt", ToBytes("outside"));
-    WriteFile(dir / "up.txt", ToBytes("outside too"));
-    WriteFile(dir / "files/inside.bin", ToBytes("where the name leads"));
-    WriteFile(dir / "files/..\\back.txt", ToBytes("a name of its own"));
-    ::mkdir((dir / "files/sub").c_str(), 0777);
-    const TRepackRun run = Repack(dir / "in.pkg", dir / "files", dir / "out.pkg");
-    ASSERT_EQ(run.Error(), "");
-    EXPECT_TRUE(ReadFile(dir / "out.pkg") == archive.Bytes) << "not a copy";
-    EXPECT_EQ(run.Tally.Files, 0u);
-    EXPECT_EQ(run.Notes,
-              (std::vector<TRunNote>{{dir / "files/..\\back.txt", PackText::NotInArchive},
-                                     {dir / "files/inside.bin", PackText::NotInArchive}}));
-}
-
-// What the folder holds besides the archive's files, and what stands at an item's path that is
-// no plain file: each noted with its path, none of it packed.
-TEST(Repack, StraysAreNotedNotPacked) {
-    TTempDir dir;
-    TArchive archive = BuildArchive(Group(
-        "", {Stored("a.txt", "alpha"), Stored("b.txt", "beta"),
-             Group("sub", {Compressed("c.bin", TextData(20000, 1)), Stored("d.txt", "delta")}),
-             Group("tree", {Stored("e.txt", "epsilon")}),
-             Group("mirror", {Stored("m.txt", "in the mirror")}),
-             Group("real", {Stored("m.txt", "in the real one")})}));
-    Decorate(archive);
-    WriteFile(dir / "in.pkg", archive.Bytes);
-    const std::string files = dir / "files";
-    ASSERT_EQ(Unpack(dir / "in.pkg", files), "");
-
-    WriteFile(files + "/extra.txt", ToBytes("extra"));
-    ::mkdir((files + "/extra").c_str(), 0777);
-    WriteFile(files + "/extra/inner.txt", ToBytes("inner"));
-    // A link at an item's path, to a file of other content.
-    WriteFile(dir / "other.txt", ToBytes("other"));
-    ::unlink((files + "/a.txt").c_str());
-    ASSERT_EQ(::symlink((dir / "other.txt").c_str(), (files + "/a.txt").c_str()), 0);
-    // A link to a folder in a group's way, its files changed.
-    ASSERT_EQ(::rename((files + "/sub").c_str(), (dir / "elsewhere").c_str()), 0);
-    WriteFile(dir / "elsewhere/c.bin", TextData(20000, 2));
-    WriteFile(dir / "elsewhere/d.txt", ToBytes("changed"));
-    ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (files + "/sub").c_str()), 0);
-    // A link to a folder within the folder, where a file of the same name but other content
-    // stands.
-    ASSERT_EQ(stdfs::remove_all(files + "/mirror"), 2u);
-    ASSERT_EQ(::symlink("real", (files + "/mirror").c_str()), 0);
-    // Pipes, one at an item's path.
-    ASSERT_EQ(::mkfifo((files + "/fifo").c_str(), 0666), 0);
-    ::unlink((files + "/b.txt").c_str());
-    ASSERT_EQ(::mkfifo((files + "/b.txt").c_str(), 0666), 0);
-    // A folder at an item's path.
-    ::unlink((files + "/tree/e.txt").c_str());
-    ::mkdir((files + "/tree/e.txt").c_str(), 0777);
-    WriteFile(files + "/tree/e.txt/f", ToBytes("in a folder"));
-
-    TFakeOps ops;
-    const TRepackRun run = Repack(ops, dir / "in.pkg", files, dir / "out.pkg");
-    ASSERT_EQ(run.Error(), "");
-    EXPECT_TRUE(ReadFile(dir / "out.pkg") == archive.Bytes) << "not a copy";
-    EXPECT_EQ(run.Tally.Files, 0u);
-    EXPECT_EQ(ops.Lines, Lines{});
-    // In name order, folder by folder.
-    EXPECT_EQ(run.Notes, (std::vector<TRunNote>{
-                             {files + "/a.txt", PackText::LinkNotFollowed},
-                             {files + "/b.txt", PackText::NotPlainFile},
-                             {files + "/extra.txt", PackText::NotInArchive},
-                             {files + "/fifo", PackText::NotPlainFile},
-                             {files + "/mirror", PackText::LinkNotFollowed},
-                             {files + "/sub", PackText::LinkNotFollowed},
-                             {files + "/extra/inner.txt", PackText::NotInArchive},
-                             {files + "/tree/e.txt/f", PackText::NotInArchive},
-                         }));
-    EXPECT_EQ(Slurp(dir / "other.txt"), "other");
-}
-
 // A folder that can be reached but not listed: its strays go unseen, which is noted, while the
 // files the archive names in it are looked up by name and put back like any other.
 TEST(Repack, AFolderThatCannotBeListedIsNoted) {
@@ -631,26 +418,14 @@ TEST(Repack, AFolderThatCannotBeListedIsNoted) {
     }
 }
 
-// The archive the bad-input cases start from: two files, one changed in the folder.
-struct TPaths {
-    std::string Archive, Dir, Out;
-    int Level;
-};
-
 // Each bad input ends the run with its error, naming its file, and leaves no output (or the
 // old one as it was), no temporary file beside it, and the archive as it was.
 TEST(Repack, BadInputLeavesNoOutput) {
-    struct TCase {
-        const char* Name;
-        std::function<void(const TTempDir&, TPaths&)> Arrange;
-        std::string Error;
-        std::function<std::string(const TPaths&)> Named; // the file the error names
-    };
     // What concerns the archive is left unnamed: the run names its input.
     const auto archiveNamed = [](const TPaths&) { return std::string(); };
     const auto outNamed = [](const TPaths& p) { return p.Out; };
-    const auto fileNamed = [](const TPaths& p) { return p.Dir + "/a.txt"; };
-    const TCase cases[] = {
+    const auto fileNamed = [](const TPaths& p) { return p.Dir + NativePath("/a.txt"); };
+    std::vector<TBadInput> cases = {
         {"missing archive", [](const TTempDir& dir, TPaths& p) { p.Archive = dir / "missing.pkg"; },
          ErrorText::FileNotFound, archiveNamed},
         {"catalogue cut short",
@@ -669,14 +444,8 @@ TEST(Repack, BadInputLeavesNoOutput) {
          ErrorText::ReplacesInput, outNamed},
         {"output is another name of the archive",
          [](const TTempDir&, TPaths& p) {
-             ::unlink(p.Out.c_str());
-             ASSERT_EQ(::link(p.Archive.c_str(), p.Out.c_str()), 0);
-         },
-         ErrorText::ReplacesInput, outNamed},
-        {"output is a link to the archive",
-         [](const TTempDir&, TPaths& p) {
-             ::unlink(p.Out.c_str());
-             ASSERT_EQ(::symlink(p.Archive.c_str(), p.Out.c_str()), 0);
+             std::filesystem::remove(PathOf(p.Out));
+             std::filesystem::create_hard_link(PathOf(p.Archive), PathOf(p.Out));
          },
          ErrorText::ReplacesInput, outNamed},
         {"output is a file being packed",
@@ -684,8 +453,8 @@ TEST(Repack, BadInputLeavesNoOutput) {
          outNamed},
         {"output is another name of a file being packed",
          [](const TTempDir&, TPaths& p) {
-             ::unlink(p.Out.c_str());
-             ASSERT_EQ(::link((p.Dir + "/c.bin").c_str(), p.Out.c_str()), 0);
+             std::filesystem::remove(PathOf(p.Out));
+             std::filesystem::create_hard_link(PathOf(p.Dir + "/c.bin"), PathOf(p.Out));
          },
          ErrorText::ReplacesInput, outNamed},
         {"output's folder missing",
@@ -700,7 +469,8 @@ TEST(Repack, BadInputLeavesNoOutput) {
          PackText::TooLargeForArchive, fileNamed},
         {"a compressed item's file of 2 GiB",
          [](const TTempDir&, TPaths& p) { MakeSparseFile(p.Dir + "/c.bin", ArchiveMax); },
-         PackText::TooLargeForArchive, [](const TPaths& p) { return p.Dir + "/c.bin"; }},
+         PackText::TooLargeForArchive,
+         [](const TPaths& p) { return p.Dir + NativePath("/c.bin"); }},
         {"a file of 4 GiB and one byte",
          [](const TTempDir&, TPaths& p) {
              MakeSparseFile(p.Dir + "/a.txt", (std::uint64_t(1) << 32) + 1);
@@ -713,6 +483,8 @@ TEST(Repack, BadInputLeavesNoOutput) {
          },
          PackText::TooLargeForArchive, fileNamed},
     };
+    for (auto& c : SystemBadInputs())
+        cases.push_back(std::move(c));
     for (const auto& c : cases) {
         for (bool existing : {false, true}) {
             SCOPED_TRACE(std::string(c.Name) + (existing ? ", an output there already" : ""));
@@ -724,7 +496,7 @@ TEST(Repack, BadInputLeavesNoOutput) {
             WriteFile(p.Archive, archive);
             ASSERT_EQ(Unpack(p.Archive, p.Dir), "");
             WriteFile(p.Dir + "/c.bin", TextData(9000, 2));
-            ::mkdir((dir / "out").c_str(), 0777);
+            std::filesystem::create_directory(PathOf(dir / "out"));
             if (existing)
                 WriteFile(p.Out, ToBytes("the old output"));
             c.Arrange(dir, p);
@@ -738,8 +510,10 @@ TEST(Repack, BadInputLeavesNoOutput) {
             EXPECT_EQ(run.Failure->File, c.Named(p));
             EXPECT_EQ(ReadFile(dir / "in.pkg"), archive);
             EXPECT_EQ(ListDir(dir / "out"), outBefore);
-            if (ownOut && existing && !stdfs::is_symlink(p.Out) &&
-                stdfs::hard_link_count(p.Out) == 1) {
+            TEntryInfo outInfo;
+            if (ownOut && existing && !stdfs::is_symlink(PathOf(p.Out)) &&
+                RealFileSystem().InfoOf(p.Out, outInfo) == 0 &&
+                outInfo.Kind == TEntryInfo::TKind::File && outInfo.Links == 1) {
                 EXPECT_EQ(Slurp(p.Out), "the old output");
             }
             if (ownOut && !existing && outBefore.empty()) {
@@ -782,7 +556,7 @@ TEST(Repack, AFileCutShortWhilePutBackIsNamed) {
     // The archive's copy takes the first system copy, the file's block the second.
     fs.Before(
         TFaultyFileSystem::TCall::CopyRange,
-        [&] { ASSERT_EQ(::truncate((dir / "files/a.txt").c_str(), 1000), 0); }, 1);
+        [&] { std::filesystem::resize_file(PathOf(dir / "files/a.txt"), 1000); }, 1);
     TFakeOps ops;
     const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg", fs);
     ASSERT_TRUE(run.Failure.has_value());
@@ -809,34 +583,6 @@ TEST(Repack, AnOldOutputInAFolderThatTakesNoNewFileIsKept) {
     EXPECT_EQ(Slurp(dir / "out.pkg"), "the old output");
 }
 
-// The system copies the archive, or a file into its new block, in pieces of 8 MiB, and declines
-// after the first: the rest goes through memory, from where the copy stopped.
-TEST(Repack, ASystemCopyDeclinedPartWayIsCarriedOn) {
-    using TCall = TFaultyFileSystem::TCall;
-    TTempDir dir;
-    const TArchive archive =
-        BuildArchive(Group("", {Stored("big.bin", NoiseData(9 << 20, 1)), Stored("s.txt", "s")}));
-    WriteFile(dir / "in.pkg", archive.Bytes);
-    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
-    {
-        TFaultyFileSystem fs;
-        fs.Fail(TCall::CopyRange, EXDEV, 1);
-        TFakeOps ops;
-        ASSERT_EQ(Repack(ops, dir / "in.pkg", dir / "files", dir / "same.pkg", fs).Error(), "");
-        EXPECT_EQ(fs.Calls(TCall::CopyRange), 2u);
-        EXPECT_TRUE(ReadFile(dir / "same.pkg") == archive.Bytes) << "not a copy";
-    }
-    const std::vector<TChange> change = {{"big.bin", "big.bin", NoiseData(9 << 20, 2)}};
-    WriteFile(dir / "files/big.bin", change[0].Content);
-    TFaultyFileSystem fs;
-    // Two pieces for the archive, then one for the file before the refusal.
-    fs.Fail(TCall::CopyRange, EXDEV, 3);
-    TFakeOps ops;
-    ASSERT_EQ(Repack(ops, dir / "in.pkg", dir / "files", dir / "changed.pkg", fs).Error(), "");
-    EXPECT_EQ(fs.Calls(TCall::CopyRange), 4u);
-    ExpectPatchedCopy(archive, ReadFile(dir / "changed.pkg"), change);
-}
-
 // The disk fills during the copy or during a new block: "Disk full", naming the output, which
 // is not there (or still holds what it held), written unnamed or under a hidden name alike.
 TEST(Repack, AFullDiskLeavesNoOutput) {
@@ -852,7 +598,7 @@ TEST(Repack, AFullDiskLeavesNoOutput) {
     ASSERT_EQ(Repack(dir / "in.pkg", dir / "files", dir / "whole.pkg").Error(), "");
     const TBytes whole = ReadFile(dir / "whole.pkg");
     ASSERT_GT(whole.size(), archive.size() + 700000);
-    ::mkdir((dir / "out").c_str(), 0777);
+    std::filesystem::create_directory(PathOf(dir / "out"));
 
     const std::uint64_t rooms[] = {
         0, 1, archive.size() / 2, archive.size() + 100, archive.size() + 400000, whole.size() - 1};
@@ -878,7 +624,7 @@ TEST(Repack, AFullDiskLeavesNoOutput) {
                 if (existing) {
                     EXPECT_EQ(Slurp(dir / "out/new.pkg"), "the old output");
                 }
-                ::unlink((dir / "out/new.pkg").c_str());
+                std::filesystem::remove(PathOf(dir / "out/new.pkg"));
             }
         }
     }
@@ -947,7 +693,7 @@ TEST(Repack, AStopAnywhereLeavesNoOutput) {
             }
             EXPECT_EQ(run.Tally.Files, 0u);
             EXPECT_TRUE(NoTemporaries(dir.Path()));
-            ::unlink((dir / "out.pkg").c_str());
+            std::filesystem::remove(PathOf(dir / "out.pkg"));
         }
     }
 }

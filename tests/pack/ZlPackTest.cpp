@@ -10,17 +10,10 @@
 #include "tests/support/RunHelpers.h"
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <mutex>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
@@ -150,24 +143,15 @@ TEST(PackZl, TheLevelGivenIsTheLevelUsed) {
     for (int level : {1, 9, 12})
         EXPECT_LT(packed[level].size(), data.size() / 2) << "level " << level;
     EXPECT_NE(packed[1], packed[9]);
-    EXPECT_NE(packed[9], packed[12]);
+    // Levels above the compressor's own highest pack as that one.
+    EXPECT_EQ(packed[9] == packed[12], EngineTopLevel < 12);
 }
 
 // What may not be packed: the error, nothing at the output's name (or the old file left as it
 // was), the input untouched and no temporary file beside the output.
 TEST(PackZl, RefusalsLeaveNothingBehind) {
-    struct TCase {
-        const char* Name;
-        // Makes the input `dir`/in and whatever stands at the output; returns the output path.
-        std::function<std::string(const TTempDir&)> Arrange;
-        TZlPacking How;
-        std::string Error;
-    };
-    const auto plain = [](const TTempDir& dir) {
-        WriteFile(dir / "in", TextData(5000, 1));
-        return dir / "out/file.zl";
-    };
-    const TCase cases[] = {
+    const auto plain = PlainZlInput;
+    std::vector<TZlRefusal> cases = {
         {"empty file",
          [](const TTempDir& dir) {
              WriteFile(dir / "in", {});
@@ -199,21 +183,14 @@ TEST(PackZl, RefusalsLeaveNothingBehind) {
         {"output is another name of the input",
          [&](const TTempDir& dir) {
              plain(dir);
-             ::link((dir / "in").c_str(), (dir / "out/file.zl").c_str());
-             return dir / "out/file.zl";
-         },
-         TZlPacking{}, ErrorText::ReplacesInput},
-        {"output is a link to the input",
-         [&](const TTempDir& dir) {
-             plain(dir);
-             ::symlink((dir / "in").c_str(), (dir / "out/file.zl").c_str());
+             std::filesystem::create_hard_link(PathOf(dir / "in"), PathOf(dir / "out/file.zl"));
              return dir / "out/file.zl";
          },
          TZlPacking{}, ErrorText::ReplacesInput},
         {"output is the input, reached through its folder",
          [&](const TTempDir& dir) {
              plain(dir);
-             return dir.Path() + "/out/../in";
+             return dir / "out/../in";
          },
          TZlPacking{}, ErrorText::ReplacesInput},
         {"output's folder missing",
@@ -223,6 +200,8 @@ TEST(PackZl, RefusalsLeaveNothingBehind) {
          },
          TZlPacking{}, ErrorText::InvalidFilename},
     };
+    for (auto& c : SystemZlRefusals())
+        cases.push_back(std::move(c));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TTempDir dir;
@@ -336,37 +315,6 @@ TEST(PackZl, AFullDiskLeavesNothing) {
     TFakeOps ops;
     EXPECT_EQ(ErrorOf([&] { PackZL(ops, dir / "in", dir / "file.zl", TZlPacking{}, fs); }), "");
     ExpectEveryReaderGivesBack(dir / "file.zl", data, TZlForm::Zl02, dir);
-}
-
-// A pipe named as the file has nothing to pack, and is not waited on for a writer: such a wait
-// outlasts Ctrl-C, which only asks the run to stop between reads. Should the packing wait, a
-// writer opened here after a while lets it go on, and the test fails.
-TEST(PackZl, APipeIsNotWaitedFor) {
-    TTempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "in").c_str(), 0600), 0);
-    std::mutex lock;
-    std::condition_variable done;
-    bool returned = false, rescued = false;
-    std::thread watcher([&] {
-        std::unique_lock held(lock);
-        if (done.wait_for(held, std::chrono::seconds(30), [&] { return returned; }))
-            return;
-        rescued = true;
-        const int fd = ::open((dir / "in").c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-    });
-    TFakeOps ops;
-    const std::string error = ErrorOf([&] { PackZL(ops, dir / "in", dir / "out.zl", {}); });
-    {
-        const std::lock_guard held(lock);
-        returned = true;
-    }
-    done.notify_one();
-    watcher.join();
-    EXPECT_FALSE(rescued);
-    EXPECT_EQ(error, PackText::EmptyForZl);
-    EXPECT_FALSE(Exists(dir / "out.zl"));
 }
 
 } // namespace
