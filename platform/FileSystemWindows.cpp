@@ -231,13 +231,9 @@ int NewName(HANDLE file, TSysFile dir, const std::string& name, int infoClass, b
     return status < 0 ? StatusError(status) : 0;
 }
 
-// A path as the system's calls take it. A bare drive ("C:") means its root here: the system
-// would take the drive's current folder instead, which no user means by it.
+// A path as the system's calls take it.
 std::wstring SystemPath(const std::string& path) {
-    std::wstring wide = Wide(path);
-    if (wide.size() == 2 && wide[1] == L':')
-        wide.push_back(L'\\');
-    return wide;
+    return Wide(path);
 }
 
 class THandle {

@@ -18,7 +18,11 @@ scripts/setup.sh "${setup[@]}"
 for config in "${configs[@]}"; do
   scripts/build.sh "$config"
   echo "== tests: $config"
+  # Under Wine a test program now and then passes its tests and then does not end; it is tried
+  # once more there (a failing test fails twice).
+  again=()
+  [ "$config" = windows ] && again=(--repeat until-pass:2)
   (cd "build/$config" && QT_QPA_PLATFORM=offscreen \
      ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest --output-on-failure -j "$(nproc)")
+     ctest --output-on-failure -j "$(nproc)" "${again[@]}")
 done

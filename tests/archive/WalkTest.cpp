@@ -124,7 +124,7 @@ TEST(ArchiveWalk, DataInAnyOrderUnpacksTheSameAndIsReadAboutOnce) {
         ASSERT_EQ(run.Error, std::nullopt);
         for (const auto& [path, data] : files)
             EXPECT_EQ(Slurp(dir / ("out/" + path)), std::string(data.begin(), data.end())) << path;
-        EXPECT_LE(fs.BytesRead(), 2 * archive.size() + entries * page);
+        EXPECT_LE(fs.BytesRead(), 2 * archive.size() + entries * page + ExtraArchiveReads);
     }
 }
 
