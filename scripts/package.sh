@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package in build/package (installed under /usr, no tests), or with
-# `windows` the Windows zip in build/package-windows, and prints the package's path.
+# `windows` the Windows zip in build/windows (the tests' build: they are not installed, so the
+# zip holds the same programs without building them twice), and prints the package's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
@@ -16,10 +17,8 @@ case "${1:-}" in
     ;;
   windows)
     scripts/setup.sh --windows >&2
-    build=build/package-windows
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DDORVANE_TESTS=OFF >&2
-    cmake --build "$build" -j "$(nproc)" >&2
+    build=build/windows
+    scripts/build.sh windows >&2
     rm -f "$build"/dorvane-*.zip
     (cd "$build" && cpack -G ZIP) >&2
     package=$(ls "$build"/dorvane-*.zip)
