@@ -2,129 +2,18 @@
 #include "cli/ConsoleOps.h"
 #include "cli/ErrorLine.h"
 #include "cli/StatusLine.h"
-#include "tests/support/RunHelpers.h"
+#include "platform/Paths.h"
+#include "tests/cli/CliHelpers.h"
 
-#include <algorithm>
-#include <cctype>
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <pty.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace dorvane;
 using namespace dorvane::test;
 using namespace dorvane::fixtures;
 
 namespace {
-
-struct TResult {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string Drain(int fd) {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<std::size_t>(n));
-    return text;
-}
-
-// Runs dorvane-cli with `args`; standard output and error go to files so that neither pipe
-// can fill up and stall the child. `during` acts on the running child (sends it signals).
-TResult RunCli(const TTempDir& dir, std::vector<std::string> args,
-               const std::function<void(pid_t)>& during = {},
-               const std::vector<std::string>& extraEnv = {}) {
-    args.insert(args.begin(), DORVANE_CLI_PATH);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string outPath = dir / ".stdout", errPath = dir / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    TResult r;
-    std::vector<std::string> env(extraEnv);
-    for (char** e = environ; *e != nullptr; ++e)
-        env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        if (during)
-            during(pid);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int fd = ::open(outPath.c_str(), O_RDONLY);
-    r.Out = Drain(fd);
-    ::close(fd);
-    fd = ::open(errPath.c_str(), O_RDONLY);
-    r.Err = Drain(fd);
-    ::close(fd);
-    ::unlink(outPath.c_str());
-    ::unlink(errPath.c_str());
-    return r;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
-// `text` with every run of exactly eight upper-case hex digits as "XXXXXXXX": an address.
-std::string WithoutAddresses(const std::string& text) {
-    const auto hex = [&](std::size_t i) {
-        return i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])) &&
-               !std::islower(static_cast<unsigned char>(text[i]));
-    };
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t run = 0;
-        while (hex(i + run))
-            ++run;
-        if (run == 8) {
-            out += "XXXXXXXX";
-            i += run;
-        } else {
-            out += text.substr(i, run == 0 ? 1 : run);
-            i += run == 0 ? 1 : run;
-        }
-    }
-    return out;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 TEST(CommandLine, ParsesEachCommandWithItsOptionsAnywhere) {
     using TAction = TCommandLine::TAction;
@@ -426,10 +315,10 @@ TEST(Cli, UnpacksAnArchiveWithTheLogOnStandardOutput) {
     auto r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "out"});
     EXPECT_EQ(r.Status, 0);
     const std::string out = dir / "out";
-    EXPECT_EQ(r.Out, "GRP : " + out + "\nFILE: " + out + "/a.txt\nGRP : " + out +
-                         "/sub\nZL02: " + out + "/sub/b\n");
+    EXPECT_EQ(r.Out, "GRP : " + out + "\nFILE: " + out + NativePath("/a.txt") + "\nGRP : " + out +
+                         NativePath("/sub") + "\nZL02: " + out + NativePath("/sub/b") + "\n");
     EXPECT_EQ(r.Err, "");
-    EXPECT_EQ(ReadFile(out + "/sub/b"), TextData(70000));
+    EXPECT_EQ(ReadFile(out + NativePath("/sub/b")), TextData(70000));
 
     r = RunCli(dir, {"pkg", "--addr", "--raw", dir / "in.pkg", dir / "raw"});
     EXPECT_EQ(r.Status, 0);
@@ -503,8 +392,9 @@ TEST(Cli, SelectedPathsThatMatchNothingAreErrorsAfterTheRun) {
         args.insert(args.end(), c.Paths.begin(), c.Paths.end());
         const auto r = RunCli(dir, args);
         EXPECT_EQ(r.Status, c.Status);
-        EXPECT_EQ(r.Out, ReplaceAll(c.Out, "OUT", out));
-        EXPECT_EQ(r.Err, ReplaceAll(c.Err, "DIR", dir.Path()));
+        EXPECT_EQ(r.Out, ReplaceAll(NativePath(c.Out), "OUT", out));
+        // The paths asked for show as given.
+        EXPECT_EQ(r.Err, ReplaceAll(c.Err, "DIR/", dir / ""));
     }
 }
 
@@ -522,9 +412,9 @@ TEST(Cli, KeepLeavesWhatStandsAndWritesWhatIsMissing) {
     const std::vector<std::string> lines = SplitLines(r.Out);
     ASSERT_EQ(lines.size(), 4u) << r.Out;
     const std::string out = dir / "out";
-    EXPECT_EQ(WithoutAddresses(lines[1]), "KEEP [XXXXXXXX]: " + out + "/a");
-    EXPECT_EQ(WithoutAddresses(lines[2]), "FILE [XXXXXXXX]: " + out + "/b");
-    EXPECT_EQ(WithoutAddresses(lines[3]), "KEEP [XXXXXXXX]: " + out + "/c");
+    EXPECT_EQ(WithoutAddresses(lines[1]), "KEEP [XXXXXXXX]: " + out + NativePath("/a"));
+    EXPECT_EQ(WithoutAddresses(lines[2]), "FILE [XXXXXXXX]: " + out + NativePath("/b"));
+    EXPECT_EQ(WithoutAddresses(lines[3]), "KEEP [XXXXXXXX]: " + out + NativePath("/c"));
     EXPECT_EQ(Slurp(dir / "out/a"), "mine");
     EXPECT_EQ(Slurp(dir / "out/b"), "new");
     EXPECT_EQ(Slurp(dir / "out/c"), "mine too");
@@ -537,24 +427,6 @@ TEST(Cli, UnpacksAZlFile) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "ZL:  [00000004]: " + (dir / "out/rus.dat") + "\n");
     EXPECT_EQ(ReadFile(dir / "out/rus.dat"), TextData(5000));
-}
-
-// Archive names need the code-page converter; a single file does not. Without the converter an
-// archive run ends with an error, and a single-file run is not held up by it.
-TEST(Cli, AMissingCodePageEndsOnlyTheRunsThatNeedIt) {
-    TTempDir dir;
-    WriteFile(dir / "rus.dat", Zl02(TextData(5000)));
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "x")})).Bytes);
-    // The sanitizers' runtime would otherwise refuse a library loaded ahead of it.
-    const std::vector<std::string> env = {std::string("LD_PRELOAD=") + DORVANE_NO_CODE_PAGE,
-                                          "ASAN_OPTIONS=verify_asan_link_order=0"};
-    auto r = RunCli(dir, {"zl", dir / "rus.dat", dir / "zl"}, {}, env);
-    EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(ReadFile(dir / "zl/rus.dat"), TextData(5000));
-
-    r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "pkg"}, {}, env);
-    EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, "dorvane-cli: " + (dir / "in.pkg") + ": iconv cannot convert from CP1251.\n");
 }
 
 // An error is the last line on standard error and names the file it concerns, as given on the
@@ -570,9 +442,8 @@ TEST(Cli, ErrorLinesNameTheFileAndTheExitStatusTellsTheEnd) {
     std::filesystem::create_directories(dir / "ro");
     std::filesystem::create_directories(dir / "esc");
     WriteFile(dir / "ro/a", ToBytes("kept"));
-    ::chmod((dir / "ro/a").c_str(), 0444);
-    WriteFile(dir / "esc/\x1b[1m", ToBytes("kept"));
-    ::chmod((dir / "esc/\x1b[1m").c_str(), 0444);
+    MakeReadOnly(dir / "ro/a");
+    const std::string escError = PlaceControlNamedFile(dir / "esc/\x1b[1m");
     WriteFile(dir / "plain", ToBytes("a file, not a folder"));
     const std::string cli = "dorvane-cli: ";
     struct TCase {
@@ -619,7 +490,7 @@ TEST(Cli, ErrorLinesNameTheFileAndTheExitStatusTellsTheEnd) {
     // A name from the archive in an error line cannot drive the terminal either.
     const auto r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "esc"});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, cli + (dir / "esc/?[1m") + ": File access denied.\n");
+    EXPECT_EQ(r.Err, cli + (dir / "esc/?[1m") + ": " + escError + ".\n");
 }
 
 TEST(Cli, ErrorLineKeepsTheErrorBoxText) {
@@ -633,182 +504,6 @@ TEST(Cli, ErrorLineKeepsTheErrorBoxText) {
     };
     for (const auto& [text, file, line] : cases)
         EXPECT_EQ(ErrorLine(text, file), line) << text;
-}
-
-TEST(Cli, NamesCannotForgeLinesOrDriveTheTerminal) {
-    EXPECT_EQ(ShownText("FILE: out/\x1b[2J\x07x\x7f\tz\n"), "FILE: out/?[2J?x??z?");
-    EXPECT_EQ(ShownText("GRP : out/Кордалия ~"), "GRP : out/Кордалия ~");
-    // In a pipe or a file as on a terminal; the file itself keeps its exact name.
-    TTempDir dir;
-    WriteFile(
-        dir / "in.pkg",
-        BuildArchive(Group("", {Stored("\x1b[31m", "1"), Stored("x\nFILE: forged", "2")})).Bytes);
-    auto r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "out"});
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "GRP : " + (dir / "out") + "\nFILE: " + (dir / "out/?[31m") +
-                         "\nFILE: " + (dir / "out/x?FILE: forged") + "\n");
-    EXPECT_EQ(Slurp(dir / "out/\x1b[31m"), "1");
-}
-
-// Waits until `done` holds, for 30 s at the most.
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 30000; ++i) {
-        if (done())
-            return true;
-        ::usleep(1000);
-    }
-    return false;
-}
-
-// True when the process `pid` has the file `path` open.
-bool HasOpen(pid_t pid, const std::string& path) {
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
-        std::error_code readError;
-        if (std::filesystem::read_symlink(fd.path(), readError) == path)
-            return true;
-    }
-    return false;
-}
-
-// True when the process `pid` has an unnamed file of at least `size` bytes open in the folder
-// `dir` (the system shows one as "DIR/#inode (deleted)"). Small files written ahead are unnamed
-// for a moment too: the size tells a large item's output from them.
-bool HasOpenUnnamed(pid_t pid, const std::string& dir, std::uint64_t size) {
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
-        std::error_code readError;
-        struct stat st {};
-        if (std::filesystem::read_symlink(fd.path(), readError).string().starts_with(dir + "/#") &&
-            ::stat(fd.path().c_str(), &st) == 0 && std::uint64_t(st.st_size) >= size)
-            return true;
-    }
-    return false;
-}
-
-TEST(Cli, SignalsEndTheRunWithTheLogCompleteAndNothingHalfWritten) {
-    TTempDir dir;
-    // The middle item is large (512 MiB of zeros, cheap to store), so that a signal sent once
-    // the first file is there arrives while it is being written.
-    TEntry big = Compressed("big", {});
-    big.ChunkList = std::vector<TBytes>(8192, Zl02(TBytes(65536, 0)));
-    big.Size = 8192u * 65536;
-    WriteFile(dir / "in.pkg",
-              BuildArchive(Group("", {Stored("a", "first"), big, Stored("z", "last")})).Bytes);
-    struct TCase {
-        const char* Name;
-        std::vector<int> Signals;
-        int Status;
-        std::vector<std::string> Written; // the log's files, and what the folder holds
-    };
-    const TCase cases[] = {
-        {"SIGTERM", {SIGTERM}, 143, {"a"}},
-        {"SIGHUP", {SIGHUP}, 129, {"a"}},
-        {"a second Ctrl-C", {SIGINT, SIGINT}, 130, {"a"}},
-        {"one Ctrl-C: the item under way is finished", {SIGINT}, 130, {"a", "big"}},
-    };
-    for (const auto& c : cases) {
-        const std::string out = dir / c.Name;
-        auto r = RunCli(dir, {"pkg", dir / "in.pkg", out}, [&](pid_t pid) {
-            ASSERT_TRUE(WaitFor([&] { return Exists(out + "/a"); })) << c.Name;
-            // The big item is under way once its unnamed output file has taken some of it: a
-            // signal sent before would stop the run ahead of it.
-            ASSERT_TRUE(WaitFor([&] { return HasOpenUnnamed(pid, out, 1u << 20); })) << c.Name;
-            for (const int signal : c.Signals) {
-                ::kill(pid, signal);
-                ::usleep(100000); // one at a time: a pending signal is not counted twice
-            }
-        });
-        EXPECT_EQ(r.Status, c.Status) << c.Name;
-        std::string log = "GRP : " + out + "\n";
-        for (const auto& name : c.Written)
-            log += (name == "big" ? "ZL02: " : "FILE: ") + out + "/" + name + "\n";
-        EXPECT_EQ(r.Out, log) << c.Name;
-        EXPECT_EQ(r.Err, "") << c.Name;
-        EXPECT_EQ(ListDir(out), c.Written) << c.Name; // no partial or temporary file
-    }
-}
-
-TEST(Cli, SingleFileRunFinishedDespiteACtrlCExitsZero) {
-    TTempDir dir;
-    const TBytes content(96u << 20, 'z');
-    WriteFile(dir / "rus.dat", Zl02(content, 1));
-    auto r = RunCli(dir, {"zl", dir / "rus.dat", dir / "out"}, [&](pid_t pid) {
-        // Once the run has the file open, its handlers are in place.
-        WaitFor([&] { return HasOpen(pid, dir / "rus.dat"); });
-        ::kill(pid, SIGINT);
-    });
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "ZL: : " + (dir / "out/rus.dat") + "\n");
-    EXPECT_EQ(ReadFile(dir / "out/rus.dat"), content);
-}
-
-TEST(Cli, ClosedLogPipeEndsTheRunWithAnError) {
-    TTempDir dir;
-    std::vector<TEntry> items;
-    for (int i = 0; i < 5000; ++i)
-        items.push_back(Stored("file-with-a-long-name-" + std::to_string(i), "x"));
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", items)).Bytes);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ::close(fds[0]); // nobody reads the log
-    const std::string cli = DORVANE_CLI_PATH, in = dir / "in.pkg", out = dir / "out";
-    const char* argv[] = {cli.c_str(), "pkg", in.c_str(), out.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    const std::string err = dir / "err";
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    // Not killed by SIGPIPE, and stopped early rather than unpacking everything unseen.
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_LT(ListDir(out).size(), items.size());
-    // The error concerns no file of the run.
-    EXPECT_EQ(Slurp(err), "dorvane-cli: Cannot write the log to standard output.\n");
-}
-
-// Runs the sample maker, which writes common.pkg and rus.dat into `folder`; its exit status.
-int MakeSamples(const std::string& folder) {
-    std::filesystem::create_directories(folder);
-    const std::string program = DORVANE_MAKE_SAMPLES_PATH;
-    const char* argv[] = {program.c_str(), folder.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The plain files below `folder`, '/'-separated from it, sorted.
-std::vector<std::string> FilesBelow(const std::string& folder) {
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
-        if (e.is_regular_file())
-            files.push_back(std::filesystem::relative(e.path(), folder).string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The files of two folders that differ: held by one only, or with other bytes.
-std::vector<std::string> Differences(const std::string& a, const std::string& b) {
-    const std::vector<std::string> inA = FilesBelow(a), inB = FilesBelow(b);
-    std::vector<std::string> differ;
-    std::set_symmetric_difference(inA.begin(), inA.end(), inB.begin(), inB.end(),
-                                  std::back_inserter(differ));
-    for (const auto& file : inA)
-        if (std::binary_search(inB.begin(), inB.end(), file) &&
-            ReadFile(a + "/" + file) != ReadFile(b + "/" + file))
-            differ.push_back(file);
-    return differ;
 }
 
 // The translator's loop on the sample ZL file: unpacked, edited, packed in each form and at each
@@ -844,24 +539,26 @@ TEST(Cli, PackZlGivesZlTheEditedSampleBack) {
         std::vector<std::string> args = {"pack-zl"};
         args.insert(args.end(), c.Options.begin(), c.Options.end());
         args.push_back(dir / "work/rus.dat");
-        args.push_back(folder + "/rus.dat");
+        args.push_back(folder + NativePath("/rus.dat"));
         r = RunCli(dir, args);
         EXPECT_EQ(r.Status, 0);
-        EXPECT_EQ(r.Out, c.Form + ": " + folder + "/rus.dat\n");
+        EXPECT_EQ(r.Out, c.Form + ": " + folder + NativePath("/rus.dat") + "\n");
         EXPECT_EQ(r.Err, "");
-        const TBytes packed = ReadFile(folder + "/rus.dat");
+        const TBytes packed = ReadFile(folder + NativePath("/rus.dat"));
         ASSERT_GE(packed.size(), 4u);
         EXPECT_EQ(std::string(packed.begin(), packed.begin() + 4), c.Form);
         sizes.push_back(packed.size());
-        r = RunCli(dir, {"zl", folder + "/rus.dat", dir / ("check" + std::to_string(n))});
+        r = RunCli(dir,
+                   {"zl", folder + NativePath("/rus.dat"), dir / ("check" + std::to_string(n))});
         EXPECT_EQ(r.Status, 0) << r.Err;
-        EXPECT_EQ(ReadFile(dir / ("check" + std::to_string(n)) + "/rus.dat"), edited);
+        EXPECT_EQ(ReadFile(dir / ("check" + std::to_string(n)) + NativePath("/rus.dat")), edited);
     }
     // The level is the one asked for: none at 0, the most at 12; and the same stream in both
     // forms, ZL01's header four bytes shorter.
     EXPECT_GT(sizes[2], edited.size());
     EXPECT_LT(sizes[0], sizes[2]);
-    EXPECT_LT(sizes[4], sizes[0]);
+    // 12 packs tighter than 9 where the compressor has levels above 9.
+    EXPECT_EQ(sizes[4]<sizes[0], CompressorTopLevel> 9);
     EXPECT_EQ(sizes[1] + 4, sizes[0]);
     EXPECT_EQ(sizes[3] + 4, sizes[4]);
 }
@@ -874,7 +571,8 @@ TEST(Cli, RepackPutsTheEditedSampleFilesBack) {
     const std::string common = dir / "samples/common.pkg", edit = dir / "dir";
     auto r = RunCli(dir, {"pkg", common, edit});
     ASSERT_EQ(r.Status, 0) << r.Err;
-    const std::string names = edit + "/Ресурсы/Имена.txt", map = edit + "/data/maps/world.map";
+    const std::string names = edit + NativePath("/Ресурсы/Имена.txt"),
+                      map = edit + NativePath("/data/maps/world.map");
     ASSERT_TRUE(Exists(names));
     WriteFile(names, ToBytes("Кордалия\nАрвен\n"));
     TBytes world = ReadFile(map);
@@ -916,7 +614,7 @@ TEST(Cli, RepackReportsFilesItDoesNotTakeAndCopiesAnUnchangedArchive) {
     ASSERT_EQ(MakeSamples(dir / "samples"), 0);
     const std::string common = dir / "samples/common.pkg", edit = dir / "dir";
     ASSERT_EQ(RunCli(dir, {"pkg", common, edit}).Status, 0);
-    const TBytes readme = ReadFile(edit + "/readme.txt");
+    const TBytes readme = ReadFile(edit + NativePath("/readme.txt"));
     const std::string cli = "dorvane-cli: ";
     struct TCase {
         const char* Name;
@@ -925,27 +623,33 @@ TEST(Cli, RepackReportsFilesItDoesNotTakeAndCopiesAnUnchangedArchive) {
         std::string Out, Err; // DIR for the folder
         bool SameAsArchive;
     };
-    const TCase cases[] = {
+    // Where the system lets the tests make links, one takes an item's file's place.
+    const std::string probe = dir / "probe";
+    const bool links = MakeSymbolicLink(edit + NativePath("/data/palette.bin"), probe);
+    std::filesystem::remove(PathOf(probe));
+    const std::string linkNote =
+        links ? cli + "DIR/readme.txt: A link; not followed, not packed.\n" : "";
+    std::vector<TCase> cases = {
         {"nothing changed", [] {}, 0, "", "", true},
         {"a file the archive does not name",
-         [&] { WriteFile(edit + "/data/Новое.txt", ToBytes("new")); }, 1, "",
+         [&] { WriteFile(edit + NativePath("/data/Новое.txt"), ToBytes("new")); }, 1, "",
          cli + "DIR/data/Новое.txt: Not in the archive; not packed.\n", true},
-        {"and a link in place of an item's file",
-         [&] {
-             std::filesystem::remove(edit + "/readme.txt");
-             std::filesystem::create_symlink(edit + "/data/palette.bin", edit + "/readme.txt");
-         },
-         1, "",
-         cli + "DIR/readme.txt: A link; not followed, not packed.\n" + cli +
-             "DIR/data/Новое.txt: Not in the archive; not packed.\n",
-         true},
         {"and an item's file changed",
-         [&] { WriteFile(edit + "/data/palette.bin", ToBytes("new palette")); }, 1,
+         [&] { WriteFile(edit + NativePath("/data/palette.bin"), ToBytes("new palette")); }, 1,
          "FILE: DIR/data/palette.bin\n",
-         cli + "DIR/readme.txt: A link; not followed, not packed.\n" + cli +
-             "DIR/data/Новое.txt: Not in the archive; not packed.\n",
-         false},
+         linkNote + cli + "DIR/data/Новое.txt: Not in the archive; not packed.\n", false},
     };
+    if (links)
+        cases.insert(cases.begin() + 2,
+                     {"and a link in place of an item's file",
+                      [&] {
+                          std::filesystem::remove(PathOf(edit + NativePath("/readme.txt")));
+                          ASSERT_TRUE(MakeSymbolicLink(edit + NativePath("/data/palette.bin"),
+                                                       edit + NativePath("/readme.txt")));
+                      },
+                      1, "",
+                      linkNote + cli + "DIR/data/Новое.txt: Not in the archive; not packed.\n",
+                      true});
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -953,13 +657,14 @@ TEST(Cli, RepackReportsFilesItDoesNotTakeAndCopiesAnUnchangedArchive) {
         const std::string out = dir / ("out" + std::to_string(++n) + ".pkg");
         const auto r = RunCli(dir, {"repack", common, edit, out});
         EXPECT_EQ(r.Status, c.Status);
-        EXPECT_EQ(r.Out, ReplaceAll(c.Out, "DIR", edit));
-        EXPECT_EQ(r.Err, ReplaceAll(c.Err, "DIR", edit));
+        EXPECT_EQ(r.Out, ReplaceAll(NativePath(c.Out), "DIR", edit));
+        EXPECT_EQ(r.Err, ReplaceAll(NativePath(c.Err), "DIR", edit));
         ASSERT_TRUE(Exists(out));
         EXPECT_EQ(ReadFile(out) == ReadFile(common), c.SameAsArchive);
     }
     // The item whose file is a link kept its own content.
-    ASSERT_EQ(RunCli(dir, {"pkg", dir / "out4.pkg", dir / "check"}).Status, 0);
+    ASSERT_EQ(
+        RunCli(dir, {"pkg", dir / ("out" + std::to_string(n) + ".pkg"), dir / "check"}).Status, 0);
     EXPECT_EQ(ReadFile(dir / "check/readme.txt"), readme);
     EXPECT_EQ(Slurp(dir / "check/data/palette.bin"), "new palette");
     EXPECT_FALSE(Exists(dir / "check/data/Новое.txt"));
@@ -972,7 +677,7 @@ TEST(Cli, PackingErrorsNameTheFileAndWriteNothing) {
     ASSERT_EQ(MakeSamples(dir / "samples"), 0);
     const std::string common = dir / "samples/common.pkg", edit = dir / "dir";
     ASSERT_EQ(RunCli(dir, {"pkg", common, edit}).Status, 0);
-    WriteFile(edit + "/readme.txt", ToBytes("changed, so that it is put back"));
+    WriteFile(edit + NativePath("/readme.txt"), ToBytes("changed, so that it is put back"));
     WriteFile(dir / "empty", {});
     WriteFile(dir / "text", ToBytes("some text"));
     // Sparse: the length is what counts.
@@ -1021,9 +726,9 @@ TEST(Cli, PackingErrorsNameTheFileAndWriteNothing) {
          cli + (dir / "text") + ": Cannot replace the input file.\n",
          ""},
         // A file the run reads is no place for the copy either.
-        {{"repack", common, edit, edit + "/readme.txt"},
+        {{"repack", common, edit, edit + NativePath("/readme.txt")},
          1,
-         cli + edit + "/readme.txt: Cannot replace the input file.\n",
+         cli + edit + NativePath("/readme.txt") + ": Cannot replace the input file.\n",
          ""},
         {{"repack", dir / "missing.pkg", edit, dir / "o1.pkg"},
          1,
@@ -1061,90 +766,11 @@ TEST(Cli, PackingErrorsNameTheFileAndWriteNothing) {
     // What an error kept the run from replacing is as it was.
     EXPECT_EQ(ReadFile(common), archive);
     EXPECT_EQ(Slurp(dir / "text"), "some text");
-    EXPECT_EQ(Slurp(edit + "/readme.txt"), "changed, so that it is put back");
+    EXPECT_EQ(Slurp(edit + NativePath("/readme.txt")), "changed, so that it is put back");
     // One byte less than the limit is packed.
     const auto r = RunCli(dir, {"pack-zl", "--level", "1", dir / "below", dir / "below.dat"});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, "ZL02: " + (dir / "below.dat") + "\n");
-}
-
-// Standard output carries the log alone: with it closed, the notes still come on standard error,
-// and the error that the log was lost comes last.
-TEST(Cli, RepackNotesComeBeforeTheErrorLine) {
-    TTempDir dir;
-    ASSERT_EQ(MakeSamples(dir / "samples"), 0);
-    const std::string common = dir / "samples/common.pkg", edit = dir / "dir";
-    ASSERT_EQ(RunCli(dir, {"pkg", common, edit}).Status, 0);
-    WriteFile(edit + "/readme.txt", ToBytes("changed"));
-    WriteFile(edit + "/extra", ToBytes("not in the archive"));
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ::close(fds[0]); // nobody reads the log
-    const std::string cli = DORVANE_CLI_PATH, out = dir / "out.pkg", err = dir / "err";
-    const char* argv[] = {cli.c_str(),  "repack",    common.c_str(),
-                          edit.c_str(), out.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(Slurp(err), "dorvane-cli: " + edit +
-                              "/extra: Not in the archive; not packed.\n"
-                              "dorvane-cli: Cannot write the log to standard output.\n");
-    EXPECT_TRUE(Exists(out));
-}
-
-// A stop ends a repacking before its next item and writes no copy: the one under way is packed
-// (at the slowest level, so that the signal arrives while it is), then nothing more.
-TEST(Cli, SignalsStopARepackWithNoCopyWritten) {
-    TTempDir dir;
-    WriteFile(dir / "in.pkg",
-              BuildArchive(Group("", {Stored("a", "first"), Compressed("big", TextData(10)),
-                                      Stored("z", "last")}))
-                  .Bytes);
-    const std::uint64_t archiveSize = ReadFile(dir / "in.pkg").size();
-    struct TCase {
-        const char* Name;
-        std::vector<int> Signals;
-        int Status;
-    };
-    const TCase cases[] = {
-        {"one Ctrl-C", {SIGINT}, 130},
-        {"a second Ctrl-C", {SIGINT, SIGINT}, 130},
-        {"SIGTERM", {SIGTERM}, 143},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const std::string edit = dir / ("dir" + std::to_string(++n)),
-                          out = dir / ("out" + std::to_string(n));
-        ASSERT_EQ(RunCli(dir, {"pkg", dir / "in.pkg", edit}).Status, 0);
-        WriteFile(edit + "/big", TextData(8u << 20, 7));
-        WriteFile(edit + "/z", ToBytes("changed too"));
-        std::filesystem::create_directories(out);
-        const auto r =
-            RunCli(dir, {"repack", "--level", "12", dir / "in.pkg", edit, out + "/out.pkg"},
-                   [&](pid_t pid) {
-                       // The big file's chunks are being added to the copy.
-                       ASSERT_TRUE(WaitFor(
-                           [&] { return HasOpenUnnamed(pid, out, archiveSize + (64u << 10)); }));
-                       for (const int signal : c.Signals) {
-                           ::kill(pid, signal);
-                           ::usleep(100000);
-                       }
-                   });
-        EXPECT_EQ(r.Status, c.Status);
-        EXPECT_EQ(r.Err, "");
-        EXPECT_EQ(r.Out.find("FILE: " + edit + "/z"), std::string::npos) << r.Out;
-        EXPECT_EQ(ListDir(out), Lines{}); // no copy, no temporary file
-    }
 }
 
 TEST(Cli, HelpAndVersion) {
@@ -1207,98 +833,6 @@ TEST(StatusLine, FitsTheTerminalInCharactersCutInTheMiddle) {
     EXPECT_EQ(FitMiddle("ЖЖЖЖЖЖЖЖЖЖ", 9), "ЖЖ...ЖЖЖЖ");
     EXPECT_EQ(FitMiddle("ЖЖЖЖЖЖЖЖЖЖ", 3), "ЖЖЖ");
     EXPECT_EQ(FitMiddle("ЖЖЖЖЖЖЖЖЖЖ", 0), "");
-}
-
-// The characters of `text`, where it is valid UTF-8; -1 where it is not (a letter cut short).
-int Utf8Characters(const std::string& text) {
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : 4;
-        if (i + length > text.size())
-            return -1;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return -1;
-        i += length;
-    }
-    return count;
-}
-
-// On a terminal, standard error carries one line redrawn in place: the run's progress and the
-// path at hand, never wider than the terminal less its last column, never a letter cut in
-// half, and cleared at the end. The log still goes to standard output alone.
-TEST(Cli, ProgressOnATerminalFitsItsWidthAndIsClearedAtTheEnd) {
-    TTempDir dir;
-    // A long item (512 MiB of zeros, cheap to store) keeps the run going past several redraws.
-    const std::string name = "Большой-файл-с-длинным-именем.bin";
-    TEntry big = Compressed(AnsiName(name), {});
-    big.ChunkList = std::vector<TBytes>(8192, Zl02(TBytes(65536, 0)));
-    big.Size = 8192u * 65536;
-    WriteFile(
-        dir / "in.pkg",
-        BuildArchive(Group("", {Stored("a", "first"),
-                                Group(AnsiName("Ресурсы"), {Group(AnsiName("Глубоко"), {big})})}))
-            .Bytes);
-    constexpr unsigned short Columns = 40;
-    int terminal = -1, side = -1;
-    struct winsize size {};
-    size.ws_col = Columns;
-    size.ws_row = 24;
-    ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, &size), 0);
-    const std::string cli = DORVANE_CLI_PATH, in = dir / "in.pkg", out = dir / "out",
-                      log = dir / "log";
-    const char* argv[] = {cli.c_str(), "pkg", in.c_str(), out.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, side, 2);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(side);
-    // Read while it runs, so that a full terminal buffer never holds it up.
-    std::string shown;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(terminal, buf, sizeof buf)) > 0)
-        shown.append(buf, static_cast<std::size_t>(n));
-    ::close(terminal);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Slurp(log), "GRP : " + out + "\nFILE: " + out + "/a\nGRP : " + out +
-                              "/Ресурсы\nGRP : " + out + "/Ресурсы/Глубоко\nZL02: " + out +
-                              "/Ресурсы/Глубоко/" + name + "\n");
-
-    const std::string redraw = "\r\x1b[K";
-    ASSERT_TRUE(shown.starts_with(redraw)) << shown;
-    EXPECT_TRUE(shown.ends_with(redraw)) << "not cleared at the end";
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < shown.size();) {
-        const std::size_t next = shown.find(redraw, at + redraw.size());
-        lines.push_back(shown.substr(at + redraw.size(), next - at - redraw.size()));
-        at = next == std::string::npos ? shown.size() : next;
-    }
-    // The log goes to a file: nothing takes the line off the screen between its redraws.
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        EXPECT_NE(lines[i], "") << "cleared before redraw " << i + 1 << " of " << lines.size();
-    bool pathSeen = false;
-    for (const auto& line : lines) {
-        SCOPED_TRACE(line);
-        const int characters = Utf8Characters(line);
-        EXPECT_GE(characters, 0) << "a letter cut in half";
-        EXPECT_LE(characters, Columns - 1);
-        EXPECT_EQ(line.find('\n'), std::string::npos);
-        if (line.starts_with("2/2 files 0% ") || line.starts_with("1/2 files 0% ")) {
-            EXPECT_TRUE(line.ends_with("-именем.bin")) << "the name is kept";
-            EXPECT_NE(line.find("..."), std::string::npos);
-            pathSeen = true;
-        }
-    }
-    EXPECT_TRUE(pathSeen) << shown;
-    EXPECT_TRUE(lines.front().starts_with("0/2 files 0%")) << lines.front();
 }
 
 } // namespace

@@ -113,7 +113,4 @@ struct TBackslashName {
 };
 TBackslashName BackslashName();
 
-// The highest level the compressor itself has: a level above it packs as that one.
-extern const int EngineTopLevel;
-
 } // namespace dorvane::test

@@ -48,9 +48,6 @@ TBackslashName BackslashName() {
     return {{Stored("back\\slash.txt", TextData(100, 66))}, "back\\slash.txt"};
 }
 
-// libdeflate's levels go up to 12.
-const int EngineTopLevel = 12;
-
 namespace {
 
 // A pipe named as the file has nothing to pack, and is not waited on for a writer: such a wait

@@ -49,7 +49,4 @@ TBackslashName BackslashName() {
     return {{Group("back", {}), Stored("back\\slash.txt", TextData(100, 66))}, "back/slash.txt"};
 }
 
-// zlib's levels go up to 9.
-const int EngineTopLevel = 9;
-
 } // namespace dorvane::test

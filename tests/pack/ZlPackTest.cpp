@@ -144,7 +144,7 @@ TEST(PackZl, TheLevelGivenIsTheLevelUsed) {
         EXPECT_LT(packed[level].size(), data.size() / 2) << "level " << level;
     EXPECT_NE(packed[1], packed[9]);
     // Levels above the compressor's own highest pack as that one.
-    EXPECT_EQ(packed[9] == packed[12], EngineTopLevel < 12);
+    EXPECT_EQ(packed[9] == packed[12], CompressorTopLevel < 12);
 }
 
 // What may not be packed: the error, nothing at the output's name (or the old file left as it

@@ -1,0 +1,371 @@
+// What only a POSIX system lets the command-line tests do: preload a library, deliver signals,
+// see a process's open files, close a pipe, give the program a terminal; and file names that
+// hold control characters.
+#include "cli/ConsoleOps.h"
+#include "tests/cli/CliHelpers.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace dorvane::test {
+
+const std::string_view LineEnd = "\n";
+
+std::string PlaceControlNamedFile(const std::string& path) {
+    fixtures::WriteFile(path, fixtures::ToBytes("kept"));
+    MakeReadOnly(path);
+    return "File access denied";
+}
+
+bool MakeSymbolicLink(const std::string& target, const std::string& at) {
+    return ::symlink(target.c_str(), at.c_str()) == 0;
+}
+
+} // namespace dorvane::test
+
+using namespace dorvane;
+using namespace dorvane::test;
+using namespace dorvane::fixtures;
+
+namespace {
+
+// Archive names need the code-page converter; a single file does not. Without the converter an
+// archive run ends with an error, and a single-file run is not held up by it.
+TEST(Cli, AMissingCodePageEndsOnlyTheRunsThatNeedIt) {
+    TTempDir dir;
+    WriteFile(dir / "rus.dat", Zl02(TextData(5000)));
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "x")})).Bytes);
+    // The sanitizers' runtime would otherwise refuse a library loaded ahead of it.
+    const std::vector<std::string> env = {std::string("LD_PRELOAD=") + DORVANE_NO_CODE_PAGE,
+                                          "ASAN_OPTIONS=verify_asan_link_order=0"};
+    auto r = RunCli(dir, {"zl", dir / "rus.dat", dir / "zl"}, {}, env);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadFile(dir / "zl/rus.dat"), TextData(5000));
+
+    r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "pkg"}, {}, env);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "dorvane-cli: " + (dir / "in.pkg") + ": iconv cannot convert from CP1251.\n");
+}
+
+TEST(Cli, NamesCannotForgeLinesOrDriveTheTerminal) {
+    EXPECT_EQ(ShownText("FILE: out/\x1b[2J\x07x\x7f\tz\n"), "FILE: out/?[2J?x??z?");
+    EXPECT_EQ(ShownText("GRP : out/Кордалия ~"), "GRP : out/Кордалия ~");
+    // In a pipe or a file as on a terminal; the file itself keeps its exact name.
+    TTempDir dir;
+    WriteFile(
+        dir / "in.pkg",
+        BuildArchive(Group("", {Stored("\x1b[31m", "1"), Stored("x\nFILE: forged", "2")})).Bytes);
+    auto r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "out"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "GRP : " + (dir / "out") + "\nFILE: " + (dir / "out/?[31m") +
+                         "\nFILE: " + (dir / "out/x?FILE: forged") + "\n");
+    EXPECT_EQ(Slurp(dir / "out/\x1b[31m"), "1");
+}
+
+// Waits until `done` holds, for 30 s at the most.
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 30000; ++i) {
+        if (done())
+            return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+// True when the process `pid` has the file `path` open.
+bool HasOpen(pid_t pid, const std::string& path) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+        std::error_code readError;
+        if (std::filesystem::read_symlink(fd.path(), readError) == path)
+            return true;
+    }
+    return false;
+}
+
+// True when the process `pid` has an unnamed file of at least `size` bytes open in the folder
+// `dir` (the system shows one as "DIR/#inode (deleted)"). Small files written ahead are unnamed
+// for a moment too: the size tells a large item's output from them.
+bool HasOpenUnnamed(pid_t pid, const std::string& dir, std::uint64_t size) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+        std::error_code readError;
+        struct stat st {};
+        if (std::filesystem::read_symlink(fd.path(), readError).string().starts_with(dir + "/#") &&
+            ::stat(fd.path().c_str(), &st) == 0 && std::uint64_t(st.st_size) >= size)
+            return true;
+    }
+    return false;
+}
+
+TEST(Cli, SignalsEndTheRunWithTheLogCompleteAndNothingHalfWritten) {
+    TTempDir dir;
+    // The middle item is large (512 MiB of zeros, cheap to store), so that a signal sent once
+    // the first file is there arrives while it is being written.
+    TEntry big = Compressed("big", {});
+    big.ChunkList = std::vector<TBytes>(8192, Zl02(TBytes(65536, 0)));
+    big.Size = 8192u * 65536;
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Stored("a", "first"), big, Stored("z", "last")})).Bytes);
+    struct TCase {
+        const char* Name;
+        std::vector<int> Signals;
+        int Status;
+        std::vector<std::string> Written; // the log's files, and what the folder holds
+    };
+    const TCase cases[] = {
+        {"SIGTERM", {SIGTERM}, 143, {"a"}},
+        {"SIGHUP", {SIGHUP}, 129, {"a"}},
+        {"a second Ctrl-C", {SIGINT, SIGINT}, 130, {"a"}},
+        {"one Ctrl-C: the item under way is finished", {SIGINT}, 130, {"a", "big"}},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir / c.Name;
+        auto r = RunCli(dir, {"pkg", dir / "in.pkg", out}, [&](pid_t pid) {
+            ASSERT_TRUE(WaitFor([&] { return Exists(out + "/a"); })) << c.Name;
+            // The big item is under way once its unnamed output file has taken some of it: a
+            // signal sent before would stop the run ahead of it.
+            ASSERT_TRUE(WaitFor([&] { return HasOpenUnnamed(pid, out, 1u << 20); })) << c.Name;
+            for (const int signal : c.Signals) {
+                ::kill(pid, signal);
+                ::usleep(100000); // one at a time: a pending signal is not counted twice
+            }
+        });
+        EXPECT_EQ(r.Status, c.Status) << c.Name;
+        std::string log = "GRP : " + out + "\n";
+        for (const auto& name : c.Written)
+            log += (name == "big" ? "ZL02: " : "FILE: ") + out + "/" + name + "\n";
+        EXPECT_EQ(r.Out, log) << c.Name;
+        EXPECT_EQ(r.Err, "") << c.Name;
+        EXPECT_EQ(ListDir(out), c.Written) << c.Name; // no partial or temporary file
+    }
+}
+
+TEST(Cli, SingleFileRunFinishedDespiteACtrlCExitsZero) {
+    TTempDir dir;
+    const TBytes content(96u << 20, 'z');
+    WriteFile(dir / "rus.dat", Zl02(content, 1));
+    auto r = RunCli(dir, {"zl", dir / "rus.dat", dir / "out"}, [&](pid_t pid) {
+        // Once the run has the file open, its handlers are in place.
+        WaitFor([&] { return HasOpen(pid, dir / "rus.dat"); });
+        ::kill(pid, SIGINT);
+    });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "ZL: : " + (dir / "out/rus.dat") + "\n");
+    EXPECT_EQ(ReadFile(dir / "out/rus.dat"), content);
+}
+
+TEST(Cli, ClosedLogPipeEndsTheRunWithAnError) {
+    TTempDir dir;
+    std::vector<TEntry> items;
+    for (int i = 0; i < 5000; ++i)
+        items.push_back(Stored("file-with-a-long-name-" + std::to_string(i), "x"));
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", items)).Bytes);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]); // nobody reads the log
+    const std::string cli = DORVANE_CLI_PATH, in = dir / "in.pkg", out = dir / "out";
+    const char* argv[] = {cli.c_str(), "pkg", in.c_str(), out.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    const std::string err = dir / "err";
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // Not killed by SIGPIPE, and stopped early rather than unpacking everything unseen.
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_LT(ListDir(out).size(), items.size());
+    // The error concerns no file of the run.
+    EXPECT_EQ(Slurp(err), "dorvane-cli: Cannot write the log to standard output.\n");
+}
+
+// Standard output carries the log alone: with it closed, the notes still come on standard error,
+// and the error that the log was lost comes last.
+TEST(Cli, RepackNotesComeBeforeTheErrorLine) {
+    TTempDir dir;
+    ASSERT_EQ(MakeSamples(dir / "samples"), 0);
+    const std::string common = dir / "samples/common.pkg", edit = dir / "dir";
+    ASSERT_EQ(RunCli(dir, {"pkg", common, edit}).Status, 0);
+    WriteFile(edit + "/readme.txt", ToBytes("changed"));
+    WriteFile(edit + "/extra", ToBytes("not in the archive"));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]); // nobody reads the log
+    const std::string cli = DORVANE_CLI_PATH, out = dir / "out.pkg", err = dir / "err";
+    const char* argv[] = {cli.c_str(),  "repack",    common.c_str(),
+                          edit.c_str(), out.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(Slurp(err), "dorvane-cli: " + edit +
+                              "/extra: Not in the archive; not packed.\n"
+                              "dorvane-cli: Cannot write the log to standard output.\n");
+    EXPECT_TRUE(Exists(out));
+}
+
+// A stop ends a repacking before its next item and writes no copy: the one under way is packed
+// (at the slowest level, so that the signal arrives while it is), then nothing more.
+TEST(Cli, SignalsStopARepackWithNoCopyWritten) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Stored("a", "first"), Compressed("big", TextData(10)),
+                                      Stored("z", "last")}))
+                  .Bytes);
+    const std::uint64_t archiveSize = ReadFile(dir / "in.pkg").size();
+    struct TCase {
+        const char* Name;
+        std::vector<int> Signals;
+        int Status;
+    };
+    const TCase cases[] = {
+        {"one Ctrl-C", {SIGINT}, 130},
+        {"a second Ctrl-C", {SIGINT, SIGINT}, 130},
+        {"SIGTERM", {SIGTERM}, 143},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string edit = dir / ("dir" + std::to_string(++n)),
+                          out = dir / ("out" + std::to_string(n));
+        ASSERT_EQ(RunCli(dir, {"pkg", dir / "in.pkg", edit}).Status, 0);
+        WriteFile(edit + "/big", TextData(8u << 20, 7));
+        WriteFile(edit + "/z", ToBytes("changed too"));
+        std::filesystem::create_directories(out);
+        const auto r =
+            RunCli(dir, {"repack", "--level", "12", dir / "in.pkg", edit, out + "/out.pkg"},
+                   [&](pid_t pid) {
+                       // The big file's chunks are being added to the copy.
+                       ASSERT_TRUE(WaitFor(
+                           [&] { return HasOpenUnnamed(pid, out, archiveSize + (64u << 10)); }));
+                       for (const int signal : c.Signals) {
+                           ::kill(pid, signal);
+                           ::usleep(100000);
+                       }
+                   });
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(r.Out.find("FILE: " + edit + "/z"), std::string::npos) << r.Out;
+        EXPECT_EQ(ListDir(out), Lines{}); // no copy, no temporary file
+    }
+}
+
+// The characters of `text`, where it is valid UTF-8; -1 where it is not (a letter cut short).
+int Utf8Characters(const std::string& text) {
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : 4;
+        if (i + length > text.size())
+            return -1;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return -1;
+        i += length;
+    }
+    return count;
+}
+
+// On a terminal, standard error carries one line redrawn in place: the run's progress and the
+// path at hand, never wider than the terminal less its last column, never a letter cut in
+// half, and cleared at the end. The log still goes to standard output alone.
+TEST(Cli, ProgressOnATerminalFitsItsWidthAndIsClearedAtTheEnd) {
+    TTempDir dir;
+    // A long item (512 MiB of zeros, cheap to store) keeps the run going past several redraws.
+    const std::string name = "Большой-файл-с-длинным-именем.bin";
+    TEntry big = Compressed(AnsiName(name), {});
+    big.ChunkList = std::vector<TBytes>(8192, Zl02(TBytes(65536, 0)));
+    big.Size = 8192u * 65536;
+    WriteFile(
+        dir / "in.pkg",
+        BuildArchive(Group("", {Stored("a", "first"),
+                                Group(AnsiName("Ресурсы"), {Group(AnsiName("Глубоко"), {big})})}))
+            .Bytes);
+    constexpr unsigned short Columns = 40;
+    int terminal = -1, side = -1;
+    struct winsize size {};
+    size.ws_col = Columns;
+    size.ws_row = 24;
+    ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, &size), 0);
+    const std::string cli = DORVANE_CLI_PATH, in = dir / "in.pkg", out = dir / "out",
+                      log = dir / "log";
+    const char* argv[] = {cli.c_str(), "pkg", in.c_str(), out.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, side, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(side);
+    // Read while it runs, so that a full terminal buffer never holds it up.
+    std::string shown;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(terminal, buf, sizeof buf)) > 0)
+        shown.append(buf, static_cast<std::size_t>(n));
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Slurp(log), "GRP : " + out + "\nFILE: " + out + "/a\nGRP : " + out +
+                              "/Ресурсы\nGRP : " + out + "/Ресурсы/Глубоко\nZL02: " + out +
+                              "/Ресурсы/Глубоко/" + name + "\n");
+
+    const std::string redraw = "\r\x1b[K";
+    ASSERT_TRUE(shown.starts_with(redraw)) << shown;
+    EXPECT_TRUE(shown.ends_with(redraw)) << "not cleared at the end";
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < shown.size();) {
+        const std::size_t next = shown.find(redraw, at + redraw.size());
+        lines.push_back(shown.substr(at + redraw.size(), next - at - redraw.size()));
+        at = next == std::string::npos ? shown.size() : next;
+    }
+    // The log goes to a file: nothing takes the line off the screen between its redraws.
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_NE(lines[i], "") << "cleared before redraw " << i + 1 << " of " << lines.size();
+    bool pathSeen = false;
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line);
+        const int characters = Utf8Characters(line);
+        EXPECT_GE(characters, 0) << "a letter cut in half";
+        EXPECT_LE(characters, Columns - 1);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        if (line.starts_with("2/2 files 0% ") || line.starts_with("1/2 files 0% ")) {
+            EXPECT_TRUE(line.ends_with("-именем.bin")) << "the name is kept";
+            EXPECT_NE(line.find("..."), std::string::npos);
+            pathSeen = true;
+        }
+    }
+    EXPECT_TRUE(pathSeen) << shown;
+    EXPECT_TRUE(lines.front().starts_with("0/2 files 0%")) << lines.front();
+}
+
+} // namespace
