@@ -63,6 +63,16 @@ TEST(CommandLine, ParsesEachCommandWithItsOptionsAnywhere) {
          {}},
         {{"list", "a.pkg", "--long"}, TAction::List, false, false, false, true, "a.pkg", "", {}},
         {{"list", "a.pkg"}, TAction::List, false, false, false, false, "a.pkg", "", {}},
+        // Operands that start with '/' are operands on every system, never options.
+        {{"pkg", "/a.pkg", "/out", "/addr", "/data/*.txt"},
+         TAction::Pkg,
+         false,
+         false,
+         false,
+         false,
+         "/a.pkg",
+         "/out",
+         {"/addr", "/data/*.txt"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
