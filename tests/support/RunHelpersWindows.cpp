@@ -99,9 +99,11 @@ TProgramRun RunProgram(const TTempDir&, const std::vector<std::string>& args,
     startup.hStdError = errWrite.Get();
     std::wstring environment = Environment(extraEnv);
     PROCESS_INFORMATION process{};
+    // The child shares this process's console, if it has one, and its process group: a Ctrl-C
+    // sent to the console reaches it as one typed there would.
     if (!::CreateProcessW(Wide(args.at(0)).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                          CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, environment.data(),
-                          nullptr, &startup, &process))
+                          CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
+                          &process))
         return r;
     THandle child(process.hProcess), thread(process.hThread);
     // Only the child holds the writing ends now: the pipes end when it does.
