@@ -46,7 +46,9 @@ std::span<const std::uint8_t> TInputFile::Take(std::size_t count) {
     if (Pos < BufStart || Pos + count > BufStart + BufLen) {
         if (!Buf)
             Buf = std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize);
-        const bool runsOn = Pos >= BufStart && Pos <= BufStart + BufLen + PageSize;
+        // Only a read that starts where the last one ended (or a little past it) runs on: one
+        // that lands elsewhere in the buffer, or just past it, is a jump like any other.
+        const bool runsOn = Pos >= ReadEnd && Pos <= ReadEnd + PageSize;
         const std::size_t want = runsOn ? BufferSize : std::max(count, PageSize);
         BufStart = Pos;
         BufLen = 0; // a failed fill leaves no stale window behind
@@ -56,7 +58,7 @@ std::span<const std::uint8_t> TInputFile::Take(std::size_t count) {
     std::size_t have = BufLen > offset ? BufLen - offset : 0;
     if (have > count)
         have = count;
-    Pos += have;
+    ReadEnd = Pos += have;
     return {Buf.get() + offset, have};
 }
 
@@ -64,7 +66,7 @@ std::size_t TInputFile::ReadTolerant(void* into, std::size_t count) {
     auto* out = static_cast<std::uint8_t*>(into);
     if (count >= BufferSize) { // large reads go straight to the caller's memory
         std::size_t got = Fill(Pos, out, count);
-        Pos += got;
+        ReadEnd = Pos += got;
         return got;
     }
     std::size_t got = 0;

@@ -33,7 +33,8 @@ public:
 
     // Positions of 2^31 or more lie outside what the formats can address: "I/O error 22".
     void Seek(std::uint32_t position);
-    void Skip(std::uint64_t count) { Pos += count; }
+    // Passes over bytes handled elsewhere: the next read runs on from them.
+    void Skip(std::uint64_t count) { ReadEnd = Pos += count; }
     std::uint64_t Position() const { return Pos; }
 
     // The file's length as it is now (it is not cached: the file may change under a run).
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<std::uint8_t[]> Buf;
     std::uint64_t BufStart = 0;
     std::size_t BufLen = 0;
+    std::uint64_t ReadEnd = 0; // where the last read (or skip) ended
 };
 
 } // namespace dorvane

@@ -114,18 +114,25 @@ TEST(ArchiveWalk, DataInAnyOrderUnpacksTheSameAndIsReadAboutOnce) {
     add(root, "", "c1", 1000, true);
     const std::size_t entries = files.size() + 4; // and the root and its three groups
 
-    for (const TDataOrder order : {TDataOrder::Walk, TDataOrder::Scattered}) {
-        SCOPED_TRACE(order == TDataOrder::Walk ? "walk order" : "scattered");
-        TTempDir dir;
-        TFakeOps ops;
-        test::TFaultyFileSystem fs;
-        const TBytes archive = BuildArchive(root, order).Bytes;
-        const auto run = RunArchive(dir, archive, ops, "", fs);
-        ASSERT_EQ(run.Error, std::nullopt);
-        for (const auto& [path, data] : files)
-            EXPECT_EQ(Slurp(dir / ("out/" + path)), std::string(data.begin(), data.end())) << path;
-        EXPECT_LE(fs.BytesRead(), 2 * archive.size() + entries * page + ExtraArchiveReads);
-    }
+    // Where the system copies from file to file the data passes through the buffer less;
+    // where it declines (as on Windows) everything does.
+    for (const TDataOrder order : {TDataOrder::Walk, TDataOrder::Scattered})
+        for (const bool copies : {true, false}) {
+            SCOPED_TRACE(std::string(order == TDataOrder::Walk ? "walk order" : "scattered") +
+                         (copies ? "" : ", no system copies"));
+            TTempDir dir;
+            TFakeOps ops;
+            test::TFaultyFileSystem fs;
+            if (!copies)
+                fs.Fail(test::TFaultyFileSystem::TCall::CopyRange, EOPNOTSUPP);
+            const TBytes archive = BuildArchive(root, order).Bytes;
+            const auto run = RunArchive(dir, archive, ops, "", fs);
+            ASSERT_EQ(run.Error, std::nullopt);
+            for (const auto& [path, data] : files)
+                EXPECT_EQ(Slurp(dir / ("out/" + path)), std::string(data.begin(), data.end()))
+                    << path;
+            EXPECT_LE(fs.BytesRead(), 2 * archive.size() + entries * page);
+        }
 }
 
 TEST(ArchiveWalk, AddressSuffixFollowsTheBoxDuringARun) {

@@ -27,10 +27,6 @@ private:
 
 // `path` with every '/' made the system's separator, as the program joins and shows paths.
 std::string NativePath(std::string path);
-
-// What a run may read beyond its bound for reading an archive about once: Windows reads a few
-// pages more of the catalogue than Linux does (25,716 bytes more on the walk test's archive).
-extern const std::size_t ExtraArchiveReads;
 // A UTF-8 path as the standard library's file calls take it: its plain strings are in the
 // system's code page, which on Windows is not UTF-8.
 std::filesystem::path PathOf(const std::string& utf8);

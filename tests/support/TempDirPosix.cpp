@@ -33,6 +33,4 @@ void MakeReadOnly(const std::string& path) {
         throw std::runtime_error("cannot make read-only: " + path);
 }
 
-const std::size_t ExtraArchiveReads = 0;
-
 } // namespace dorvane::test

@@ -75,6 +75,4 @@ void MakeReadOnly(const std::string& path) {
         throw std::runtime_error("cannot make read-only: " + path);
 }
 
-const std::size_t ExtraArchiveReads = 64 * 1024;
-
 } // namespace dorvane::test
