@@ -74,6 +74,29 @@ TEST(WindowsOutputFile, AnAttributeSetWhileTheFileIsWrittenStillKeepsTheOldFile)
     }
 }
 
+// A file another program holds open, not letting it be removed or renamed (as an editor or a
+// game may), cannot be replaced: the run's error says so, and the file stays as it was.
+TEST(WindowsOutputFile, AFileHeldOpenByAnotherProgramIsNotReplaced) {
+    for (const DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+        SCOPED_TRACE(share == 0 ? "shared with nobody" : "shared for reading and writing");
+        TTempDir dir;
+        const std::string path = dir / "held.bin";
+        WriteFile(path, ToBytes("old content"));
+        const HANDLE held = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const std::string error = ErrorOf([&] {
+            TOutputFile out(path);
+            out.Write("new", 3);
+            out.Commit(3);
+        });
+        ::CloseHandle(held);
+        EXPECT_EQ(error, "File access denied");
+        EXPECT_EQ(Slurp(path), "old content");
+        EXPECT_EQ(ListDir(dir.Path()), Lines{"held.bin"});
+    }
+}
+
 // No file can be made without a name here: while written, a file has a hidden temporary name
 // beside its own, and only that; a file that fails leaves nothing, an old one stays meanwhile.
 TEST(WindowsOutputFile, WhileWrittenAFileHasOnlyAHiddenTemporaryName) {
