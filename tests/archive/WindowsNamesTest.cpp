@@ -108,8 +108,7 @@ TEST(WindowsArchive, BackslashAndSlashInNamesBothMakeFolders) {
 // A ':' would name a stream of another file, or a drive: such a name is refused, the run ends,
 // and nothing is written outside the destination, nor into a file of another name.
 TEST(WindowsArchive, NamesWithAColonAreRefusedAndLeadNowhere) {
-    TTempDir dir;
-    const std::string root = dir.Path().substr(0, 3);
+    const std::string root = TTempDir().Path().substr(0, 3); // the drive the tests write on
     const std::string escape = "dorvane-escape-" + std::to_string(::GetCurrentProcessId());
     struct TCase {
         const char* Name;
@@ -127,6 +126,7 @@ TEST(WindowsArchive, NamesWithAColonAreRefusedAndLeadNowhere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        TTempDir dir;
         const std::string out = dir / "out";
         std::filesystem::create_directory(PathOf(out));
         WriteFile(out + "\\a", ToBytes("plain"));
@@ -137,7 +137,6 @@ TEST(WindowsArchive, NamesWithAColonAreRefusedAndLeadNowhere) {
         EXPECT_FALSE(Exists(out + "\\a:evil"));
         EXPECT_EQ(ListDir(dir.Path()), (Lines{"in.pkg", "out"}));
         EXPECT_FALSE(Exists(root + escape));
-        std::filesystem::remove_all(PathOf(out));
     }
 }
 
