@@ -1,31 +1,78 @@
 #include "decompress/Inflate.h"
 
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <zlib.h>
 
 namespace zemt {
 
 namespace {
 
-// One inflate state per thread, reset for every stream: setting one up per call costs more than
-// inflating a small chunk.
-struct TThreadStream {
+struct TStream {
     z_stream Stream{};
     bool Ready = false;
-    TThreadStream() { Ready = inflateInit(&Stream) == Z_OK; }
-    ~TThreadStream() {
+    TStream() { Ready = inflateInit(&Stream) == Z_OK; }
+    ~TStream() {
         if (Ready)
             inflateEnd(&Stream);
     }
-    TThreadStream(const TThreadStream&) = delete;
-    TThreadStream& operator=(const TThreadStream&) = delete;
+    TStream(const TStream&) = delete;
+    TStream& operator=(const TStream&) = delete;
+};
+
+// Inflate states kept for reuse, one lent to each call: setting one up per call costs more than
+// inflating a small chunk. Not a thread_local: one with a destructor in this DLL makes the C++
+// runtime delete a thread key while the DLL unloads, and under MinGW's threads that deletion
+// could wait for good, so that the process never ended.
+class TStreamPool {
+public:
+    std::unique_ptr<TStream> Take() {
+        {
+            std::lock_guard lock(Mutex);
+            if (!Idle.empty()) {
+                std::unique_ptr<TStream> s = std::move(Idle.back());
+                Idle.pop_back();
+                return s;
+            }
+        }
+        return std::make_unique<TStream>();
+    }
+
+    void Give(std::unique_ptr<TStream> s) {
+        std::lock_guard lock(Mutex);
+        Idle.push_back(std::move(s));
+    }
+
+private:
+    std::mutex Mutex;
+    std::vector<std::unique_ptr<TStream>> Idle;
+};
+
+TStreamPool Pool;
+
+// A state lent for one call, given back on every path.
+class TLease {
+public:
+    TLease() : Stream(Pool.Take()) {}
+    ~TLease() {
+        if (Stream->Ready)
+            Pool.Give(std::move(Stream));
+    }
+    TLease(const TLease&) = delete;
+    TLease& operator=(const TLease&) = delete;
+    TStream& Get() { return *Stream; }
+
+private:
+    std::unique_ptr<TStream> Stream;
 };
 
 } // namespace
 
 std::uint32_t Inflate(void* dest, std::uint32_t room, const unsigned char* in, std::uint32_t inLen,
                       bool exact) {
-    thread_local TThreadStream state;
+    TLease lease;
+    TStream& state = lease.Get();
     if (!state.Ready || (dest == nullptr && room > 0) || inflateReset(&state.Stream) != Z_OK)
         return 0;
     z_stream& s = state.Stream;
