@@ -231,11 +231,6 @@ int NewName(HANDLE file, TSysFile dir, const std::string& name, int infoClass, b
     return status < 0 ? StatusError(status) : 0;
 }
 
-// A path as the system's calls take it.
-std::wstring SystemPath(const std::string& path) {
-    return Wide(path);
-}
-
 class THandle {
 public:
     explicit THandle(HANDLE h = INVALID_HANDLE_VALUE) : Handle(h) {}
@@ -253,43 +248,53 @@ private:
     HANDLE Handle;
 };
 
+// Hands the handle over as the caller's once what it reached passes `refuse` (0 for taken, or
+// the error it is refused with).
+template <class F> int HandOver(THandle& h, F&& refuse, TSysFile& out) {
+    TEntryInfo info;
+    if (const int err = InfoOfHandle(h.Get(), info); err != 0)
+        return err;
+    if (const int err = refuse(info); err != 0)
+        return err;
+    out = Sys(h.Release());
+    return 0;
+}
+
+using TKind = TEntryInfo::TKind;
+
+// What is opened at a name is never a link: names are resolved without following any.
+int NoLink(const TEntryInfo& info) {
+    return info.Kind == TKind::Link ? ELOOP : 0;
+}
+
 class TWindowsFileSystem final : public TFileSystem {
 public:
     int OpenFile(const std::string& path, TSysFile& file) override {
-        THandle h(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, ShareAll, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
-                                nullptr));
+        THandle h(::CreateFileW(Wide(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (h.Get() == INVALID_HANDLE_VALUE)
             return LastError();
         // A pipe or a device reads on from where it is, whatever position a read names: refused
         // as a read at a position on it is elsewhere.
         if (::GetFileType(h.Get()) != FILE_TYPE_DISK)
             return ESPIPE;
-        TEntryInfo info;
-        if (const int err = InfoOfHandle(h.Get(), info); err != 0)
-            return err;
-        if (info.Kind == TEntryInfo::TKind::Folder)
-            return EISDIR;
-        file = Sys(h.Release());
-        return 0;
+        return HandOver(
+            h, [](const TEntryInfo& info) { return info.Kind == TKind::Folder ? EISDIR : 0; },
+            file);
     }
 
     int OpenFolder(const std::string& path, TSysFile& folder) override {
-        THandle h(::CreateFileW(SystemPath(path).c_str(), FolderAccess, ShareFolder, nullptr,
+        THandle h(::CreateFileW(Wide(path).c_str(), FolderAccess, ShareFolder, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (h.Get() == INVALID_HANDLE_VALUE)
             return LastError();
-        TEntryInfo info;
-        if (const int err = InfoOfHandle(h.Get(), info); err != 0)
-            return err;
-        if (info.Kind != TEntryInfo::TKind::Folder)
-            return ENOTDIR;
-        folder = Sys(h.Release());
-        return 0;
+        return HandOver(
+            h, [](const TEntryInfo& info) { return info.Kind == TKind::Folder ? 0 : ENOTDIR; },
+            folder);
     }
 
     int InfoOf(const std::string& path, TEntryInfo& info) override {
-        THandle h(::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+        THandle h(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (h.Get() == INVALID_HANDLE_VALUE)
             return LastError();
@@ -297,7 +302,7 @@ public:
     }
 
     int MakeFolder(const std::string& path) override {
-        return ::CreateDirectoryW(SystemPath(path).c_str(), nullptr) ? 0 : LastError();
+        return ::CreateDirectoryW(Wide(path).c_str(), nullptr) ? 0 : LastError();
     }
 
     int OpenFolderIn(TSysFile dir, const std::string& name, TSysFile& folder) override {
@@ -306,13 +311,8 @@ public:
                                    DirectoryFile | ForBackupIntent, *h.Out());
             err != 0)
             return err;
-        TEntryInfo info;
-        if (const int err = InfoOfHandle(h.Get(), info); err != 0)
-            return err;
-        if (info.Kind == TEntryInfo::TKind::Link)
-            return ELOOP; // a junction or link to a folder is never entered
-        folder = Sys(h.Release());
-        return 0;
+        // A junction or link to a folder is never entered.
+        return HandOver(h, NoLink, folder);
     }
 
     int OpenBeneath(TSysFile, const std::string&, TSysFile&) override {
@@ -346,22 +346,16 @@ public:
                     OpenIn(dir, name, access, ShareAll, FileCreate, NonDirectoryFile, *h.Out());
                 err != 0)
                 return err;
-            break;
-        case TCreate::Rewrite: {
+            file = Sys(h.Release());
+            return 0;
+        case TCreate::Rewrite:
             if (const int err = OpenIn(dir, name, GENERIC_WRITE, ShareAll, FileOpenOnly,
                                        NonDirectoryFile, *h.Out());
                 err != 0)
                 return err;
-            TEntryInfo info;
-            if (const int err = InfoOfHandle(h.Get(), info); err != 0)
-                return err;
-            if (info.Kind == TEntryInfo::TKind::Link)
-                return ELOOP;
-            break;
+            return HandOver(h, NoLink, file);
         }
-        }
-        file = Sys(h.Release());
-        return 0;
+        return EINVAL;
     }
 
     int OpenFileIn(TSysFile dir, const std::string& name, TSysFile& file) override {
@@ -370,15 +364,12 @@ public:
                 OpenIn(dir, name, GENERIC_READ, ShareAll, FileOpenOnly, NonDirectoryFile, *h.Out());
             err != 0)
             return err;
-        TEntryInfo info;
-        if (const int err = InfoOfHandle(h.Get(), info); err != 0)
-            return err;
-        if (info.Kind == TEntryInfo::TKind::Link)
-            return ELOOP;
-        if (info.Kind != TEntryInfo::TKind::File)
-            return EINVAL;
-        file = Sys(h.Release());
-        return 0;
+        return HandOver(
+            h,
+            [](const TEntryInfo& info) {
+                return info.Kind == TKind::Link ? ELOOP : info.Kind != TKind::File ? EINVAL : 0;
+            },
+            file);
     }
 
     int ListFolder(TSysFile dir, std::vector<std::string>& names) override {
