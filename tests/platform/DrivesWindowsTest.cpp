@@ -2,10 +2,10 @@
 // of comparing names.
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 
 using namespace dorvane;
@@ -39,10 +39,8 @@ TEST(PathsWindows, ContainingFolderKeepsRootsAndDrives) {
 
 // A path relative to a drive ("C:name") names a file in that drive's current folder.
 TEST(PathsWindows, AFileNamedRelativeToADriveLandsInItsCurrentFolder) {
-    std::random_device random;
-    const stdfs::path root =
-        stdfs::temp_directory_path() / ("dorvane-test-" + std::to_string(random()));
-    stdfs::create_directory(root);
+    const test::TTempDir dir;
+    const stdfs::path root = test::PathOf(dir.Path());
     // The process's current folder is put back however the test ends.
     struct TBackTo {
         stdfs::path Where;
@@ -65,8 +63,6 @@ TEST(PathsWindows, AFileNamedRelativeToADriveLandsInItsCurrentFolder) {
         EXPECT_FALSE(stdfs::exists(root / drive.substr(0, 1) / "out.zl"));
     }
     stdfs::current_path(back.Where);
-    std::error_code ignored;
-    stdfs::remove_all(root, ignored);
 }
 
 // Windows' file systems take names that differ only in case as one name.

@@ -3,11 +3,11 @@
 #include "platform/FileSystem.h"
 #include "platform/InputFile.h"
 #include "platform/RunError.h"
+#include "tests/support/TempDir.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -17,26 +17,12 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-stdfs::path PathOf(const std::string& utf8) {
-    return stdfs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8Of(const stdfs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-// A fresh folder for one test, removed with everything in it afterwards.
+// A fresh folder for one test. Its files are removed through the file layer before the folder
+// goes: a path naming a device would reach the device, and could wait on it.
 class TScratch {
 public:
-    TScratch() {
-        std::random_device random;
-        Root = stdfs::temp_directory_path() / ("dorvane-test-" + std::to_string(random()));
-        stdfs::create_directory(Root);
-    }
+    TScratch() = default;
     ~TScratch() {
-        // Its files are removed through the file layer first: a path naming a device would
-        // reach the device, and could wait on it.
         TFileSystem& fs = RealFileSystem();
         TSysFile folder = NoFile;
         std::vector<std::string> names;
@@ -46,15 +32,13 @@ public:
                     fs.Remove(folder, name);
             fs.Close(folder);
         }
-        std::error_code ignored;
-        stdfs::remove_all(Root, ignored);
     }
     TScratch(const TScratch&) = delete;
     TScratch& operator=(const TScratch&) = delete;
-    std::string Path() const { return Utf8Of(Root); }
+    const std::string& Path() const { return Dir.Path(); }
 
 private:
-    stdfs::path Root;
+    test::TTempDir Dir;
 };
 
 // The folder open through the file layer, closed at the end of the scope.
@@ -101,14 +85,14 @@ TEST(FileSystemWindows, NamesWindowsProgramsCannotReachAreInvalid) {
         TEntryInfo info;
         EXPECT_EQ(fs.InfoAt(folder.Handle, name, info), ENAMETOOLONG);
     }
-    EXPECT_TRUE(stdfs::is_empty(PathOf(dir.Path())));
+    EXPECT_TRUE(stdfs::is_empty(test::PathOf(dir.Path())));
     for (const char* name : accepted) {
         SCOPED_TRACE(name);
         TSysFile file = NoFile;
         ASSERT_EQ(fs.CreateIn(folder.Handle, name, TCreate::Exclusive, file), 0);
         fs.Close(file);
         // Reached by its path as Windows programs reach it.
-        EXPECT_TRUE(stdfs::is_regular_file(PathOf(dir.Path() + "\\" + name)));
+        EXPECT_TRUE(stdfs::is_regular_file(test::PathOf(dir.Path() + "\\" + name)));
     }
 }
 
