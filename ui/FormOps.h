@@ -1,11 +1,6 @@
 #pragma once
 
-#include "archive/WindowOps.h"
-
-#include <QElapsedTimer>
-#include <QString>
-#include <QStringList>
-#include <optional>
+#include "run/BufferedOps.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,14 +9,8 @@ class QProgressBar;
 
 namespace dorvane {
 
-class TRunner;
-
-// The window operations on the window's controls. Log lines, status text and progress are kept
-// here and handed to the controls a few times a second, and always when a run ends or a dialog
-// opens: redrawing the window after each of 100,000 small items would cost more than the items.
-// For the same reason window events are let through between items every few milliseconds
-// rather than after every item.
-class TFormOps : public TWindowOps {
+// The window operations on the Qt window's controls.
+class TFormOps final : public TBufferedOps {
 public:
     // The controls a run reads and shows its progress on.
     struct TControls {
@@ -33,35 +22,17 @@ public:
         QLabel* Overall; // the status bar's field for the run as a whole
     };
 
-    // `runner` is the window's: its stop request is the one the logic reads.
     TFormOps(const TControls& controls, const TRunner& runner)
-        : Controls(controls), Runner(runner) {}
+        : TBufferedOps(runner), Controls(controls) {}
 
-    void Log(const std::string& line) override;
     bool ShowAddr() override;
-    void SetStatusText(const std::string& text) override;
-    void SetProgressMax(std::uint32_t max) override;
-    void SetProgressPos(std::uint32_t pos) override;
     bool RawCopy() override;
-    void PumpEvents() override;
-    bool Stopped() override;
-    void SetRunProgress(const TRunProgress& progress) override;
-
-    // Puts everything pending on the controls now.
-    void Flush();
 
 private:
-    void FlushSoon();
+    void Show(const TPending& pending) override;
+    void LetEventsRun() override;
 
     TControls Controls;
-    const TRunner& Runner;
-    QStringList PendingLines;
-    std::optional<QString> PendingStatus;
-    std::optional<std::uint32_t> PendingMax;
-    std::optional<std::uint32_t> PendingPos;
-    std::optional<TRunProgress> PendingRun;
-    QElapsedTimer SinceFlush;
-    QElapsedTimer SincePump;
 };
 
 } // namespace dorvane
