@@ -18,8 +18,9 @@ scripts/setup.sh "${setup[@]}"
 for config in "${configs[@]}"; do
   scripts/build.sh "$config"
   echo "== tests: $config"
-  # Under Wine a test program now and then passes its tests and then does not end; it is tried
-  # once more there (a failing test fails twice).
+  # Under Wine a test program that passed could fail to end (zemt.dll's thread key deleted as it
+  # unloaded, since mended). Should a hang at the end come back, the program is tried once more
+  # there; a failing test fails twice.
   again=()
   [ "$config" = windows ] && again=(--repeat until-pass:2)
   (cd "build/$config" && QT_QPA_PLATFORM=offscreen \
