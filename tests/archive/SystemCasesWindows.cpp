@@ -43,7 +43,7 @@ std::vector<THostileCase> SystemHostileCases() {
     return {
         {"name with a backslash into a missing folder",
          [] { return BuildArchive(Group("", {Stored("x\\y.txt", "1")})).Bytes; },
-         "Invalid filename"},
+         "Invalid filename", [](const std::string& out) { EXPECT_TRUE(ListDir(out).empty()); }},
         {"name with a backslash into an existing folder",
          [] {
              return BuildArchive(Group("", {Group("x", {}), Stored("x\\y.txt", "1")})).Bytes;

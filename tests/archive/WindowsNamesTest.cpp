@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <windows.h>
 
 using namespace dorvane;
@@ -58,11 +59,13 @@ TEST(WindowsArchive, ReadOnlyHiddenAndSystemFilesAreKeptAndTheRunEnds) {
         {"archive", FILE_ATTRIBUTE_ARCHIVE, true},
     };
     // A small file (written ahead of its turn), a large one and a compressed one.
+    const std::map<std::string, TBytes> items = {
+        {"small", ToBytes("new")}, {"big", TextData(2 << 20)}, {"packed", TextData(5000)}};
     const TArchive archive =
-        BuildArchive(Group("", {Stored("small", "new"), Stored("big", TextData(2 << 20)),
-                                Compressed("packed", TextData(5000))}));
+        BuildArchive(Group("", {Stored("small", items.at("small")), Stored("big", items.at("big")),
+                                Compressed("packed", items.at("packed"))}));
     for (const auto& c : cases)
-        for (const std::string name : {"small", "big", "packed"}) {
+        for (const auto& [name, content] : items) {
             SCOPED_TRACE(std::string(c.Name) + " file at " + name);
             TTempDir dir;
             const std::string out = dir / "out", at = dir / ("out/" + name);
@@ -72,13 +75,12 @@ TEST(WindowsArchive, ReadOnlyHiddenAndSystemFilesAreKeptAndTheRunEnds) {
             const auto run = RunArchive(dir, archive.Bytes, out);
             EXPECT_EQ(run.Error,
                       c.Replaced ? std::nullopt : std::optional<std::string>("File access denied"));
-            EXPECT_EQ(Slurp(at) == "old", !c.Replaced);
+            EXPECT_TRUE(ReadFile(at) == (c.Replaced ? content : ToBytes("old")));
             // A file refused is not logged.
             EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(),
                                  (name == "packed" ? "ZL02: " : "FILE: ") + at),
                       c.Replaced ? 1 : 0);
-            for (const auto& left : ListDir(out))
-                EXPECT_FALSE(left.starts_with(".dorvane-")) << left;
+            EXPECT_TRUE(NoTemporaries(out));
         }
 }
 
@@ -137,6 +139,7 @@ TEST(WindowsArchive, NamesWithAColonAreRefusedAndLeadNowhere) {
         EXPECT_FALSE(Exists(out + "\\a:evil"));
         EXPECT_EQ(ListDir(dir.Path()), (Lines{"in.pkg", "out"}));
         EXPECT_FALSE(Exists(root + escape));
+        EXPECT_FALSE(Exists(root.substr(0, 2) + escape)); // the drive's current folder
     }
 }
 

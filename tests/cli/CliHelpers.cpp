@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <thread>
 
 namespace dorvane::test {
 
@@ -87,6 +89,16 @@ std::vector<std::string> Differences(const std::string& a, const std::string& b)
             ReadFile(JoinPath(a, file)) != ReadFile(JoinPath(b, file)))
             differ.push_back(file);
     return differ;
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 } // namespace dorvane::test

@@ -23,6 +23,9 @@ TProgramRun RunCli(const TTempDir& dir, std::vector<std::string> args,
 
 std::vector<std::string> SplitLines(const std::string& text);
 
+// Waits until `done` holds, for 60 s at the most; whether it came to hold.
+bool WaitFor(const std::function<bool()>& done);
+
 // `text` with every run of exactly eight upper-case hex digits as "XXXXXXXX": an address.
 std::string WithoutAddresses(const std::string& text);
 

@@ -72,16 +72,6 @@ TEST(Cli, NamesCannotForgeLinesOrDriveTheTerminal) {
     EXPECT_EQ(Slurp(dir / "out/\x1b[31m"), "1");
 }
 
-// Waits until `done` holds, for 30 s at the most.
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 30000; ++i) {
-        if (done())
-            return true;
-        ::usleep(1000);
-    }
-    return false;
-}
-
 // True when the process `pid` has the file `path` open.
 bool HasOpen(pid_t pid, const std::string& path) {
     const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
@@ -159,7 +149,7 @@ TEST(Cli, SingleFileRunFinishedDespiteACtrlCExitsZero) {
     WriteFile(dir / "rus.dat", Zl02(content, 1));
     auto r = RunCli(dir, {"zl", dir / "rus.dat", dir / "out"}, [&](pid_t pid) {
         // Once the run has the file open, its handlers are in place.
-        WaitFor([&] { return HasOpen(pid, dir / "rus.dat"); });
+        ASSERT_TRUE(WaitFor([&] { return HasOpen(pid, dir / "rus.dat"); }));
         ::kill(pid, SIGINT);
     });
     EXPECT_EQ(r.Status, 0);

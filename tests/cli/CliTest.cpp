@@ -693,10 +693,8 @@ TEST(Cli, PackingErrorsNameTheFileAndWriteNothing) {
     // Sparse: the length is what counts.
     const std::pair<const char*, std::uintmax_t> sparse[] = {{"limit", 256u << 20},
                                                              {"below", (256u << 20) - 1}};
-    for (const auto& [name, length] : sparse) {
-        WriteFile(dir / name, ToBytes("x"));
-        std::filesystem::resize_file(dir / name, length);
-    }
+    for (const auto& [name, length] : sparse)
+        MakeSparseFile(dir / name, length);
     const TBytes archive = ReadFile(common);
     const std::string cli = "dorvane-cli: ";
     struct TCase {

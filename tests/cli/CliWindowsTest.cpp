@@ -57,16 +57,6 @@ bool HaveAConsole() {
     return made;
 }
 
-// Waits until `done` holds, for 60 s at the most.
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 6000; ++i) {
-        if (done())
-            return true;
-        ::Sleep(10);
-    }
-    return false;
-}
-
 // Whether `folder` holds a temporary file of ours of `size` bytes or more: a file being
 // written.
 bool WritingInto(const std::string& folder, std::uintmax_t size) {
@@ -146,16 +136,16 @@ TEST(WindowsCli, CtrlCStopsTheRun) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string out = dir / c.Name;
-        bool sent = false;
+        std::size_t sent = 0;
         const auto r = RunCli(dir, {"pkg", dir / "in.pkg", out}, [&](TProcessId) {
             if (!WaitFor([&] { return WritingInto(out, 1u << 20); }))
                 return;
             for (const DWORD event : c.Events) {
-                sent = ::GenerateConsoleCtrlEvent(event, 0) != 0;
+                sent += ::GenerateConsoleCtrlEvent(event, 0) != 0 ? 1 : 0;
                 ::Sleep(100); // one at a time: two at once would count as one
             }
         });
-        ASSERT_TRUE(sent);
+        ASSERT_EQ(sent, c.Events.size());
         EXPECT_EQ(r.Status, c.Status);
         std::string log = "GRP : " + out + "\n";
         for (const auto& name : c.Written)

@@ -16,14 +16,6 @@ inline std::string Unpack(const std::string& archive, const std::string& dest, T
     return RunArchiveFile(ops, archive, dest).Error.value_or("ok");
 }
 
-// True when no temporary file of ours is left in `folder`.
-inline bool NoLeftovers(const std::string& folder) {
-    for (const auto& name : ListDir(folder))
-        if (name.rfind(".dorvane-", 0) == 0)
-            return false;
-    return true;
-}
-
 struct TFullDiskCase {
     const char* Name;
     fixtures::TEntry Item;
@@ -46,7 +38,7 @@ inline void ExpectNothingLost(const TTempDir& dir, bool replacing, const char* n
         EXPECT_EQ(Slurp(dir / "out/big"), "the old content") << name;
     else
         EXPECT_FALSE(Exists(dir / "out/big")) << name;
-    EXPECT_TRUE(NoLeftovers(dir / "out")) << name;
+    EXPECT_TRUE(NoTemporaries(dir / "out")) << name;
 }
 
 // A failure of the system, arranged on a file system that fails chosen calls: the archive's

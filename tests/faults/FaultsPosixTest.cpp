@@ -176,7 +176,7 @@ TEST(Faults, SingleFilesOnANearlyFullCopyOnWriteDiskEndInAnErrorNotASignal) {
             EXPECT_FALSE(Exists(out + "/big.dat"));
         }
         if (Exists(out)) {
-            EXPECT_TRUE(NoLeftovers(out));
+            EXPECT_TRUE(NoTemporaries(out));
         }
     }
     // The rows reach from a disk too full for the file to one it fits on.
@@ -347,7 +347,7 @@ TEST(Faults, AWideGroupOfSmallFilesNeedsFewHandles) {
     EXPECT_EQ(UnpackWithFewHandles(dir / "in.pkg", out), "ok");
     EXPECT_EQ(ListDir(out + "/g").size(), 200u);
     EXPECT_EQ(Slurp(out + "/g/f199"), "data 199");
-    EXPECT_TRUE(NoLeftovers(out + "/g"));
+    EXPECT_TRUE(NoTemporaries(out + "/g"));
 }
 
 } // namespace

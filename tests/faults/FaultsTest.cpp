@@ -203,7 +203,7 @@ TEST(Faults, SingleFilesFallBackToPlainWritesOrFailWithNothingLost) {
             EXPECT_EQ(Slurp(out + NativePath("/rus.dat")), "the old content");
         else
             EXPECT_FALSE(Exists(out + NativePath("/rus.dat")));
-        EXPECT_TRUE(NoLeftovers(out));
+        EXPECT_TRUE(NoTemporaries(out));
         // A mapping made is released; the plain path writes.
         const bool mapped = c.Mapped && KeepsReservedRoom(out);
         EXPECT_EQ(fs.Calls(TCall::Unmap), mapped ? 1u : 0u);

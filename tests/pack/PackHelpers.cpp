@@ -10,18 +10,6 @@
 
 namespace dorvane::test {
 
-void MakeSparseFile(const std::string& path, std::uint64_t size) {
-    fixtures::WriteFile(path, {});
-    std::filesystem::resize_file(PathOf(path), size);
-}
-
-bool NoTemporaries(const std::string& folder) {
-    for (const auto& name : ListDir(folder))
-        if (name.rfind(".dorvane-", 0) == 0)
-            return false;
-    return true;
-}
-
 std::optional<std::uint32_t> WordAt(const fixtures::TBytes& bytes, std::size_t at) {
     if (at > bytes.size() || bytes.size() - at < 4)
         return std::nullopt;

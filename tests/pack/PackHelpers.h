@@ -17,12 +17,6 @@
 
 namespace dorvane::test {
 
-// A file of `size` bytes that takes no disk space: only its length matters to the check at hand.
-void MakeSparseFile(const std::string& path, std::uint64_t size);
-
-// True when nothing in `folder` is a temporary file of ours.
-bool NoTemporaries(const std::string& folder);
-
 // The word at `at`, or none when `bytes` end before it.
 std::optional<std::uint32_t> WordAt(const fixtures::TBytes& bytes, std::size_t at);
 

@@ -23,6 +23,15 @@ TEST(Paths, JoinAddsOneSeparatorAndNothingElse) {
     EXPECT_EQ(JoinPath(NativePath("/tmp/x"), ""), NativePath("/tmp/x/"));
 }
 
+TEST(Paths, NamePartAndContainingFolder) {
+    EXPECT_EQ(FileNamePart(NativePath("/a/b/rus.dat")), "rus.dat");
+    EXPECT_EQ(FileNamePart("rus.dat"), "rus.dat");
+    EXPECT_EQ(ParentPart(NativePath("/a/b/rus.dat")), NativePath("/a/b"));
+    EXPECT_EQ(ContainingFolder(NativePath("a/b/rus.dat")), NativePath("a/b"));
+    EXPECT_EQ(ContainingFolder("rus.dat"), ".");
+    EXPECT_EQ(ContainingFolder(""), "");
+}
+
 TEST(Paths, DotDotComponentsAreFoundWithEitherSeparator) {
     const std::pair<const char*, bool> cases[] = {
         {"..", true},   {"../x", true},   {"a/../b", true},     {"a\\..\\b", true}, {"..\\x", true},

@@ -36,9 +36,20 @@ std::string InChild(const std::function<std::string()>& body) {
     if (::pipe(fds) != 0)
         return "pipe failed";
     const pid_t pid = ::fork();
-    if (pid == 0) {
+    if (pid < 0) {
         ::close(fds[0]);
-        const std::string result = body();
+        ::close(fds[1]);
+        return "fork failed";
+    }
+    if (pid == 0) {
+        // The child never returns into the test program, whatever the body does.
+        ::close(fds[0]);
+        std::string result;
+        try {
+            result = body();
+        } catch (...) {
+            result = "the body threw";
+        }
         [[maybe_unused]] auto n = ::write(fds[1], result.data(), result.size());
         ::_exit(0);
     }

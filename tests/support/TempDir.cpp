@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace dorvane::test {
 
@@ -37,6 +38,17 @@ std::vector<std::string> ListDir(const std::string& path) {
         names.push_back(Utf8Of(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void MakeSparseFile(const std::string& path, std::uint64_t size) {
+    std::ofstream(PathOf(path), std::ios::binary | std::ios::trunc).close();
+    fs::resize_file(PathOf(path), size);
+}
+
+bool NoTemporaries(const std::string& folder) {
+    const std::vector<std::string> names = ListDir(folder);
+    return std::none_of(names.begin(), names.end(),
+                        [](const std::string& name) { return name.starts_with(".dorvane-"); });
 }
 
 } // namespace dorvane::test

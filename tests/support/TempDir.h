@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ bool Exists(const std::string& path);
 bool IsDir(const std::string& path);
 // Names in a folder, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& path);
+// True when no temporary file of ours (".dorvane-…") is left in `folder`.
+bool NoTemporaries(const std::string& folder);
+// Makes a file of `size` zero bytes at `path` that takes next to no disk.
+void MakeSparseFile(const std::string& path, std::uint64_t size);
 // Makes the file at `path` one that nobody may write, as the system tells it.
 void MakeReadOnly(const std::string& path);
 
