@@ -60,6 +60,17 @@ std::optional<std::uint32_t> UnpackIntoFile(std::span<const std::uint8_t> packed
 
 } // namespace
 
+bool StartsAsZl(const std::string& path, TFileSystem& fs) {
+    try {
+        TInputFile in(path, fs);
+        std::uint8_t head[4];
+        const std::span<const std::uint8_t> read(head, in.ReadTolerant(head, sizeof head));
+        return HasSignature(read, "ZL01") || HasSignature(read, "ZL02");
+    } catch (const RunError&) {
+        return false;
+    }
+}
+
 std::uint64_t UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir,
                        TFileSystem& fs) {
     if (zlPath.empty()) {

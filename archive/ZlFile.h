@@ -13,6 +13,10 @@ class TWindowOps;
 // The most bytes a single ZL file may unpack to.
 inline constexpr std::uint32_t ZLOutMax = 268435456;
 
+// Whether the file starts with a ZL file's signature. One that cannot be read is taken for an
+// archive: a run then says what is wrong with it.
+bool StartsAsZl(const std::string& path, TFileSystem& fs = RealFileSystem());
+
 // One single-file run: unpacks the ZL file `zlPath` into `destDir` under its own name and logs
 // its "ZL: " line. Returns how many bytes the output file holds. Raises the run's error, also
 // "Not a ZL file" and "Damaged compressed data" (after the line) when nothing could be

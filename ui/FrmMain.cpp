@@ -1,6 +1,7 @@
 #include "ui/FrmMain.h"
 
 #include "archive/WindowOps.h"
+#include "archive/ZlFile.h"
 #include "platform/RunError.h"
 #include "run/RunTexts.h"
 #include "ui/FolderPicker.h"
@@ -11,7 +12,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -54,16 +54,6 @@ struct TPlace {
     QRect Design;
     int Anchors;
 };
-
-// Whether the file starts with a ZL file's signature. One that cannot be read is taken for an
-// archive: the run then says what is wrong with it.
-bool StartsAsZl(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(4);
-    return head == "ZL01" || head == "ZL02";
-}
 
 // A name as a box shows it: no control character of it reaches the screen.
 QString ShownName(const QString& path) {
@@ -274,7 +264,7 @@ bool TFrmMain::TakePath(const QString& path) {
         edtDest->setText(shown);
         return true;
     }
-    const bool zl = StartsAsZl(path);
+    const bool zl = StartsAsZl(path.toStdString());
     (zl ? edtZL : edtPkg)->setText(shown);
     (zl ? rdbZL : rdbPkg)->click(); // the mode switches as for a click
     return true;

@@ -22,16 +22,6 @@ using TFont = std::unique_ptr<std::remove_pointer_t<HFONT>, THandleRelease<Delet
 // A drop handed over by WM_DROPFILES.
 using TDrop = std::unique_ptr<std::remove_pointer_t<HDROP>, THandleRelease<DragFinish>>;
 
-// A kernel object (a file).
-struct TKernelClose {
-    using pointer = HANDLE;
-    void operator()(HANDLE handle) const noexcept {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-};
-using TKernelHandle = std::unique_ptr<void, TKernelClose>;
-
 // Memory the shell or COM hands over and CoTaskMemFree takes back.
 struct TTaskMemFree {
     void operator()(void* memory) const noexcept { CoTaskMemFree(memory); }

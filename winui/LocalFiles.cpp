@@ -54,20 +54,6 @@ bool IsFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool StartsAsZl(const std::wstring& path) {
-    const TKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE)
-        return false;
-    char head[4] = {};
-    DWORD read = 0;
-    if (!ReadFile(file.get(), head, sizeof head, &read, nullptr) || read != sizeof head)
-        return false;
-    const std::string signature(head, sizeof head);
-    return signature == "ZL01" || signature == "ZL02";
-}
-
 std::vector<std::wstring> ProgramArguments() {
     int count = 0;
     const TLocalMem<LPWSTR> list(CommandLineToArgvW(GetCommandLineW(), &count));

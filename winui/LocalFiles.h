@@ -20,10 +20,6 @@ std::wstring FullPath(const std::wstring& path);
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 
-// Whether the file starts with a ZL file's signature. One that cannot be read is taken for an
-// archive: the run then says what is wrong with it.
-bool StartsAsZl(const std::wstring& path);
-
 // The program's arguments, its own name left out.
 std::vector<std::wstring> ProgramArguments();
 

@@ -10,6 +10,22 @@ using namespace dorvane::test;
 
 namespace {
 
+// What the windows go by when a file is dropped or handed over: its first four bytes.
+TEST(ZlFiles, StartsAsZlByTheSignatureAlone) {
+    TTempDir dir;
+    const struct {
+        const char* Head;
+        bool Zl;
+    } cases[] = {{"ZL01", true}, {"ZL02xyz", true}, {"ZL03", false},
+                 {"ZL0", false}, {"zl01", false},   {"", false}};
+    for (const auto& c : cases) {
+        WriteFile(dir / "f", ToBytes(c.Head));
+        EXPECT_EQ(StartsAsZl(dir / "f"), c.Zl) << c.Head;
+    }
+    EXPECT_FALSE(StartsAsZl(dir / "missing"));
+    EXPECT_FALSE(StartsAsZl(dir.Path())); // a folder
+}
+
 TEST(ZlFiles, BothSignaturesUnpackUnderTheInputsName) {
     const TBytes data = TextData(300000, 6);
     for (bool zl01 : {true, false}) {

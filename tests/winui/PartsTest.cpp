@@ -65,20 +65,6 @@ TEST(LocalFiles, BelowFolderAndFullPath) {
     SetCurrentDirectoryW(fs::temp_directory_path().c_str());
 }
 
-TEST(LocalFiles, ZlSignature) {
-    TTestFolder dir;
-    const struct {
-        const char* Head;
-        bool Zl;
-    } cases[] = {{"ZL01", true}, {"ZL02xyz", true}, {"ZL03", false},
-                 {"ZL0", false}, {"zl01", false},   {"", false}};
-    for (const auto& c : cases) {
-        WriteBytes(dir / L"f", fixtures::ToBytes(c.Head));
-        EXPECT_EQ(StartsAsZl(dir / L"f"), c.Zl) << c.Head;
-    }
-    EXPECT_FALSE(StartsAsZl(dir / L"missing"));
-}
-
 TEST(StatusBar, TheOverallPartFitsItsTextAtTheRight) {
     TBoxLog boxes;
     TMainWindow form(TestServices(boxes));
