@@ -1,7 +1,9 @@
 #include "winui/MainWindow.h"
 
 #include "archive/WindowOps.h"
+#include "archive/ZlFile.h"
 #include "platform/RunError.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextWindows.h"
 #include "run/RunTexts.h"
 #include "winui/FolderPicker.h"
@@ -12,7 +14,6 @@
 #include <iterator>
 #include <new>
 #include <stdexcept>
-#include <windowsx.h>
 
 namespace dorvane::win {
 
@@ -96,9 +97,7 @@ void RegisterWindowClass(WNDPROC procedure) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(1));
-    if (windowClass.hIcon == nullptr)
-        windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = WindowClass;
@@ -107,8 +106,6 @@ void RegisterWindowClass(WNDPROC procedure) {
 }
 
 } // namespace
-
-TMainWindow::TMainWindow() : TMainWindow(TServices{}) {}
 
 TMainWindow::TMainWindow(TServices services)
     : Services(std::move(services)), dlgOpen(Services.OpenFile), Ops(Runs), Runs(Ops) {
@@ -273,10 +270,17 @@ void TMainWindow::SyncModeControls() {
     // Only the chosen radio button is reached by Tab.
     SetTabStop(Control(TControl::rdbPkg), !zl);
     SetTabStop(Control(TControl::rdbZL), zl);
-    // The keyboard never stays on a control that was just disabled.
+    // The keyboard never stays on a control that was just disabled, nor comes back to one
+    // when the window is activated (the mode may change before it is shown, by its arguments).
     HWND focus = GetFocus();
     if (focus != nullptr && IsChild(Hwnd, focus) && !IsWindowEnabled(focus))
         SetFocus(Control(zl ? TControl::rdbZL : TControl::rdbPkg));
+    if (FocusKept != nullptr && !IsWindowEnabled(FocusKept))
+        FocusKept = ModeBox();
+}
+
+HWND TMainWindow::ModeBox() const {
+    return Control(IsChecked(Control(TControl::rdbZL)) ? TControl::edtZL : TControl::edtPkg);
 }
 
 void TMainWindow::BrowseFile(TControl target) {
@@ -311,7 +315,7 @@ bool TMainWindow::TakePath(const std::wstring& path) {
         SetWindowTextW(Control(TControl::edtDest), full.c_str());
         return true;
     }
-    const bool zl = StartsAsZl(full);
+    const bool zl = StartsAsZl(Utf8(full));
     SetWindowTextW(Control(zl ? TControl::edtZL : TControl::edtPkg), full.c_str());
     // The mode switches as for a click.
     SendMessageW(Control(TControl::rdbZL), BM_SETCHECK, zl ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -327,17 +331,17 @@ void TMainWindow::TakeArguments(const std::vector<std::wstring>& arguments) {
         SetWindowTextW(Control(TControl::edtDest), FullPath(arguments[1]).c_str());
 }
 
-bool TMainWindow::HandleDrop(HDROP drop) {
+void TMainWindow::HandleDrop(HDROP drop) {
     const TDrop owned(drop);
     // One local file or folder; several at once are refused.
     if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1)
-        return false;
+        return;
     const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
     std::wstring path(length + 1u, L'\0');
     path.resize(DragQueryFileW(drop, 0, path.data(), length + 1u));
     if (path.empty() || !Exists(path))
-        return false;
-    return TakePath(path);
+        return;
+    TakePath(path);
 }
 
 // The unpack button's run control: start a run, confirm a stop, report how the run ended.
@@ -366,6 +370,11 @@ void TMainWindow::RunOnce() {
     SetWindowTextW(Control(TControl::memDebug), L"");
     SetStatusPart(Control(TControl::stsInfo), TStatusPart::Overall, L"");
     DragAcceptFiles(Hwnd, FALSE); // a drop during a run is refused at the door
+    // Back at idle however the run's end goes, a failure to show it included.
+    const TScopeExit idle([this, button] {
+        SetWindowTextW(button, UnpackCaption);
+        DragAcceptFiles(Hwnd, TRUE);
+    });
 
     const auto end = Runs.Run(input, [&](const TRunEnd& soFar) {
         Ops.Flush();
@@ -376,7 +385,6 @@ void TMainWindow::RunOnce() {
             ShowCompletion(soFar, input.Dest);
         SetWindowTextW(button, UnpackCaption);
     });
-    DragAcceptFiles(Hwnd, TRUE);
     if (!end) // only an idle window starts a run
         return;
 
@@ -495,7 +503,7 @@ void TMainWindow::OnActivate(bool active) {
     }
     HWND focus = FocusKept;
     if (focus == nullptr || !IsWindow(focus) || !IsWindowEnabled(focus))
-        focus = Control(TControl::edtPkg);
+        focus = ModeBox();
     SetFocus(focus);
 }
 

@@ -63,7 +63,6 @@ public:
     };
 
     // Made hidden; Show() shows it.
-    TMainWindow();
     explicit TMainWindow(TServices services);
     ~TMainWindow();
     TMainWindow(const TMainWindow&) = delete;
@@ -99,6 +98,8 @@ private:
                      DWORD exStyle = 0);
     void LayOut();
     void SyncModeControls();
+    // The file box of the chosen mode, where the keyboard starts.
+    HWND ModeBox() const;
     void btnPkgClick();
     void btnZLClick();
     void btnDestClick();
@@ -108,7 +109,7 @@ private:
     void AskStop();
     void ShowCompletion(const TRunEnd& end, const std::string& dest);
     void ShowPendingError();
-    bool HandleDrop(HDROP drop);
+    void HandleDrop(HDROP drop);
     void OnActivate(bool active);
     // Messages posted to the window, and sent ones, but no input: what a run that lets no
     // message through can still be asked (a close request).

@@ -28,9 +28,6 @@ public:
     // The chosen path, or nothing when the user cancels.
     std::optional<std::wstring> Show(HWND owner);
 
-    const std::wstring& LastName() const { return Name; }
-    DWORD FilterIndex() const { return ChosenFilter; }
-
 private:
     TSystemDialog System;
     std::wstring Name;

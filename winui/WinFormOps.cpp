@@ -8,12 +8,18 @@
 
 namespace dorvane::win {
 
+namespace {
+
+// Adds `lines` (joined by "\r\n") as new last lines of a multi-line edit box, which scrolls to
+// them; nothing is kept for undo.
 void AppendLines(HWND edit, const std::wstring& lines) {
     const int length = GetWindowTextLengthW(edit);
     const std::wstring text = length > 0 ? L"\r\n" + lines : lines;
     SendMessageW(edit, EM_SETSEL, length, length);
     SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
+
+} // namespace
 
 bool TWinFormOps::ShowAddr() {
     return SendMessageW(Controls.ShowAddr, BM_GETCHECK, 0, 0) == BST_CHECKED;

@@ -37,8 +37,4 @@ private:
     TControls Controls;
 };
 
-// Adds `lines` (joined by "\r\n") as new last lines of a multi-line edit box, which scrolls to
-// them; nothing is kept for undo.
-void AppendLines(HWND edit, const std::wstring& lines);
-
 } // namespace dorvane::win

@@ -173,6 +173,8 @@ TEST_F(Window, ControlsAsDesigned) {
             EXPECT_EQ(style & BS_TYPEMASK, row.Kind);
         } else if (std::wstring(row.Class) == L"Static") {
             EXPECT_EQ(style & SS_TYPEMASK, row.Kind);
+        } else if (std::wstring(row.Class) == L"Edit") {
+            EXPECT_EQ(style & ES_MULTILINE, row.Kind); // only the log has lines
         } else {
             EXPECT_EQ(style & row.Kind, row.Kind);
         }

@@ -178,9 +178,8 @@ TEST_F(WindowRun, RawCopyFollowsTheTickedAndEnabledBox) {
         SendMessageW(C(TControl::chkNoz), BM_SETCHECK, c.Ticked ? BST_CHECKED : BST_UNCHECKED, 0);
         PointAt(Dir / L"in.pkg", Dir / L"out");
         Click(C(TControl::btnUnPack));
-        const TBytes written = ReadBytes(Dir / L"out\\c.bin");
-        EXPECT_EQ(written == content, c.Decompressed) << c.Ticked;
-        EXPECT_EQ(written.size() != content.size(), !c.Decompressed) << c.Ticked;
+        // A one-chunk item copied raw is a ZL file.
+        EXPECT_EQ(ReadBytes(Dir / L"out\\c.bin"), c.Decompressed ? content : raw) << c.Ticked;
     }
 }
 
@@ -202,9 +201,7 @@ TEST_F(WindowRun, ErrorBoxAfterTheRunNamesTheFile) {
     TBytes cut = BuildArchive(Group("", {Stored("a", "0123456789")})).Bytes;
     cut.resize(cut.size() - 2);
     WriteBytes(Dir / L"cut.pkg", cut);
-    WriteBytes(Dir / L"in.pkg", BuildArchive(Group("", {Stored("a", "x")})).Bytes);
     WriteBytes(Dir / L"not.dat", ToBytes("PK not a ZL file at all"));
-    WriteBytes(Dir / L"a file", ToBytes("x"));
     const struct {
         const char* What;
         bool Zl;
@@ -510,6 +507,10 @@ TEST_F(WindowRun, ArgumentsFillTheBoxes) {
         EXPECT_TRUE(IsChecked(C(TControl::rdbZL)));
         EXPECT_EQ(TextOf(C(TControl::edtZL)), c.Zl);
         EXPECT_EQ(TextOf(C(TControl::edtDest)), c.Dest.empty() ? dest : c.Dest);
+        // Shown in ZL mode, the keyboard starts in the ZL box, not in the disabled archive box.
+        Form->Show(SW_SHOWNORMAL);
+        PumpAll(*Form);
+        EXPECT_EQ(GetFocus(), C(TControl::edtZL));
     }
     SetCurrentDirectoryW(fs::temp_directory_path().c_str());
 }

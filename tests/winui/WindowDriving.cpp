@@ -1,49 +1,23 @@
 #include "tests/winui/WindowDriving.h"
 
+#include "platform/TextWindows.h"
 #include "winui/Handles.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <shlobj.h>
-#include <stdexcept>
 
 namespace dorvane::win::test {
 
-TTestFolder::TTestFolder() {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate =
-            fs::temp_directory_path() / ("dorvane-winui-" + std::to_string(random()));
-        if (fs::create_directory(candidate)) {
-            Root = candidate;
-            return;
-        }
-    }
-    throw std::runtime_error("no test folder");
-}
-
-TTestFolder::~TTestFolder() {
-    std::error_code ignored;
-    fs::remove_all(Root, ignored);
-}
-
 std::wstring TTestFolder::operator/(const std::wstring& name) const {
-    return (Root / name).wstring();
+    return Wide(Dir / Utf8(name));
 }
 
 void WriteBytes(const std::wstring& path, const fixtures::TBytes& bytes) {
-    std::ofstream out(fs::path(path), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write a test file");
+    fixtures::WriteFile(Utf8(path), bytes);
 }
 
 fixtures::TBytes ReadBytes(const std::wstring& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return fixtures::ReadFile(Utf8(path));
 }
 
 std::wstring TextOf(HWND window) {

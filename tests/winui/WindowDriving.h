@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/fixtures/ArchiveBuilder.h"
+#include "tests/support/TempDir.h"
 #include "winui/MainWindow.h"
 
 #include <windows.h>
@@ -14,22 +15,18 @@ namespace dorvane::win::test {
 
 namespace fs = std::filesystem;
 
-// A fresh folder for one test, removed with everything in it when the test ends.
+// A fresh folder for one test (the test support's), with the wide paths the window takes.
 class TTestFolder {
 public:
-    TTestFolder();
-    ~TTestFolder();
-    TTestFolder(const TTestFolder&) = delete;
-    TTestFolder& operator=(const TTestFolder&) = delete;
-
-    const fs::path& Path() const { return Root; }
+    fs::path Path() const { return dorvane::test::PathOf(Dir.Path()); }
     // The path of `name` below the folder, as the window shows paths.
     std::wstring operator/(const std::wstring& name) const;
 
 private:
-    fs::path Root;
+    dorvane::test::TTempDir Dir;
 };
 
+// The test support's file writing and reading, for wide paths.
 void WriteBytes(const std::wstring& path, const fixtures::TBytes& bytes);
 fixtures::TBytes ReadBytes(const std::wstring& path);
 
