@@ -16,31 +16,6 @@ inline std::string Unpack(const std::string& archive, const std::string& dest, T
     return RunArchiveFile(ops, archive, dest).Error.value_or("ok");
 }
 
-struct TFullDiskCase {
-    const char* Name;
-    fixtures::TEntry Item;
-    bool Replacing;
-};
-
-inline std::vector<TFullDiskCase> FullDiskCases() {
-    using namespace fixtures;
-    return {
-        {"new stored item", Stored("big", NoiseData(3 << 20, 1)), false},
-        {"replaced stored item", Stored("big", NoiseData(3 << 20, 2)), true},
-        {"replaced compressed item", Compressed("big", NoiseData(3 << 20, 3)), true},
-        {"new compressed item", Compressed("big", NoiseData(3 << 20, 4)), false},
-    };
-}
-
-// Checks the folder after a failed write: the old file intact, or no file at all.
-inline void ExpectNothingLost(const TTempDir& dir, bool replacing, const char* name) {
-    if (replacing)
-        EXPECT_EQ(Slurp(dir / "out/big"), "the old content") << name;
-    else
-        EXPECT_FALSE(Exists(dir / "out/big")) << name;
-    EXPECT_TRUE(NoTemporaries(dir / "out")) << name;
-}
-
 // A failure of the system, arranged on a file system that fails chosen calls: the archive's
 // items, the run's error, and what the destination holds afterwards.
 struct TFailureCase {

@@ -19,6 +19,35 @@
 
 namespace dorvane::test {
 
+namespace {
+
+struct TFullDiskCase {
+    const char* Name;
+    fixtures::TEntry Item;
+    bool Replacing;
+};
+
+std::vector<TFullDiskCase> FullDiskCases() {
+    using namespace fixtures;
+    return {
+        {"new stored item", Stored("big", NoiseData(3 << 20, 1)), false},
+        {"replaced stored item", Stored("big", NoiseData(3 << 20, 2)), true},
+        {"replaced compressed item", Compressed("big", NoiseData(3 << 20, 3)), true},
+        {"new compressed item", Compressed("big", NoiseData(3 << 20, 4)), false},
+    };
+}
+
+// Checks the folder after a failed write: the old file intact, or no file at all.
+void ExpectNothingLost(const TTempDir& dir, bool replacing, const char* name) {
+    if (replacing)
+        EXPECT_EQ(Slurp(dir / "out/big"), "the old content") << name;
+    else
+        EXPECT_FALSE(Exists(dir / "out/big")) << name;
+    EXPECT_TRUE(NoTemporaries(dir / "out")) << name;
+}
+
+} // namespace
+
 // ext2/3/4, XFS and tmpfs.
 bool KeepsReservedRoom(const std::string& folder) {
     struct statfs info {};
