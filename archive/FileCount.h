@@ -15,6 +15,13 @@ class TPathSelection;
 // records since it last did: often enough for a long catalogue, never for a short one.
 inline constexpr std::uint32_t CountPumpRecords = 4096;
 
+// The most group headers and item records the count reads, those of groups that hold nothing
+// included, before it gives up: every group is reached by an item record, and no table holds
+// more of those than MaxItems. Far past any catalogue a walk can take, they bound the work and
+// memory of one whose groups are reached again and again.
+inline constexpr std::uint32_t CountGroupsMax = 100000;
+inline constexpr std::uint64_t CountRecordsMax = 1000000;
+
 // A group on the way to a selected path (its names match the first names of a longer one), as
 // the count found it: whether anything below it is selected, and how many such groups its own
 // walk would meet below it. One the count did not read to its end is taken to hold something,
@@ -33,7 +40,8 @@ struct TFileCount {
 
 // Counts the file items the walk of the archive in `in`, from the root group at `root`, will
 // handle for `selection`, and their sizes, reading the catalogue as the walk does and within
-// the same limits: the groups the selection selects and those on the way to it. The progress is
+// the same limits: the groups the selection selects and those on the way to it, within the
+// bounds above. The progress is
 // not counted when the catalogue cannot be read that far or a stop was asked meanwhile (the
 // walk then meets whatever stopped the count itself). Reports nothing and raises none of the
 // archive's errors.

@@ -168,42 +168,50 @@ TPathSelection::TPathSelection(const std::vector<std::string>& paths) {
     }
 }
 
+TSelectionPlace TPathSelection::Root() const {
+    TSelectionPlace root;
+    for (std::size_t k = 0; k < Paths.size(); ++k)
+        root.Leads.push_back(static_cast<std::uint32_t>(k));
+    return root;
+}
+
 template <class TOnSelected>
-TPathFit TPathSelection::Fit(std::string_view path, TOnSelected onSelected) const {
+TPathFit TPathSelection::Fit(const TSelectionPlace& group, std::string_view name,
+                             TSelectionPlace* sub, TOnSelected onSelected) const {
     if (Paths.empty())
         return TPathFit::Selected;
-    std::vector<std::u32string> names;
-    for (const std::string_view name : SplitPath(path))
-        names.push_back(CodePoints(name));
-    TPathFit fit = TPathFit::Outside;
-    for (std::size_t k = 0; k < Paths.size(); ++k) {
-        const std::vector<std::u32string>& patterns = Paths[k].Names;
-        const std::size_t common = std::min(patterns.size(), names.size());
-        bool matches = true;
-        for (std::size_t i = 0; matches && i < common; ++i)
-            matches = MatchPoints(patterns[i], names[i]);
-        if (!matches)
-            continue;
-        if (patterns.size() <= names.size()) {
+    TSelectionPlace place;
+    place.Depth = group.Depth;
+    place.Leads = group.Leads;
+    // A name holding '/' stands for as many levels as it has names.
+    for (const std::string_view part : SplitPath(name)) {
+        const std::u32string points = CodePoints(part);
+        std::erase_if(place.Leads, [&](std::uint32_t k) {
+            const std::vector<std::u32string>& patterns = Paths[k].Names;
+            return place.Depth < patterns.size() && !MatchPoints(patterns[place.Depth], points);
+        });
+        ++place.Depth;
+    }
+    TPathFit fit = place.Leads.empty() ? TPathFit::Outside : TPathFit::OnTheWay;
+    for (const std::uint32_t k : place.Leads) {
+        if (Paths[k].Names.size() <= place.Depth) {
             fit = TPathFit::Selected;
-            if (!onSelected(k))
-                break;
-        } else if (fit == TPathFit::Outside) {
-            fit = TPathFit::OnTheWay;
+            onSelected(k);
         }
     }
+    if (sub)
+        *sub = std::move(place);
     return fit;
 }
 
-TPathFit TPathSelection::Judge(std::string_view path) const {
-    return Fit(path, [](std::size_t) { return false; });
+TPathFit TPathSelection::Judge(const TSelectionPlace& group, std::string_view name,
+                               TSelectionPlace* sub) const {
+    return Fit(group, name, sub, [](std::uint32_t) {});
 }
 
-TPathFit TPathSelection::Reach(std::string_view path) {
-    return Fit(path, [this](std::size_t k) {
-        Paths[k].Met = true;
-        return true;
-    });
+TPathFit TPathSelection::Reach(const TSelectionPlace& group, std::string_view name,
+                               TSelectionPlace* sub) {
+    return Fit(group, name, sub, [this](std::uint32_t k) { Paths[k].Met = true; });
 }
 
 std::vector<std::string> TPathSelection::Unmatched() const {

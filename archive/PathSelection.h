@@ -1,6 +1,8 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,15 @@ enum class TPathFit {
     Selected, // it, or a group above it, is named by a selected path
 };
 
+// Where a group stands to the paths selected: the ones whose first names match its own path's
+// names. Those no longer than its path select it; the others go on below it. Everything below
+// the group is judged from this alone, whatever way led to it.
+struct TSelectionPlace {
+    std::uint32_t Depth = 0;          // names from the archive's root to the group
+    std::vector<std::uint32_t> Leads; // the selected paths, by their order given
+    auto operator<=>(const TSelectionPlace&) const = default;
+};
+
 // The paths a run was asked for, each matched name by name against an archive path, with the
 // ones the run has met so far. With none, every path is selected.
 class TPathSelection {
@@ -29,9 +40,19 @@ public:
     explicit TPathSelection(const std::vector<std::string>& paths);
 
     bool All() const { return Paths.empty(); }
-    TPathFit Judge(std::string_view path) const;
-    // Judges a path the run has reached: every selected path that selects it is met.
-    TPathFit Reach(std::string_view path);
+    // The archive's root group.
+    TSelectionPlace Root() const;
+    // How the item `name` of the group at `group` stands ('/' in the name goes down a level);
+    // `sub`, when given, gets the item's own place, for a group. A pass over a catalogue keeps
+    // its groups' places, so that judging an item costs its own name, not its whole path.
+    TPathFit Judge(const TSelectionPlace& group, std::string_view name,
+                   TSelectionPlace* sub = nullptr) const;
+    // Judges an item the run has reached: every selected path that selects it is met.
+    TPathFit Reach(const TSelectionPlace& group, std::string_view name,
+                   TSelectionPlace* sub = nullptr);
+    // The same for a whole path below the root.
+    TPathFit Judge(std::string_view path) const { return Judge(Root(), path); }
+    TPathFit Reach(std::string_view path) { return Reach(Root(), path); }
     // The selected paths met by nothing, in the order given.
     std::vector<std::string> Unmatched() const;
 
@@ -41,7 +62,10 @@ private:
         std::vector<std::u32string> Names; // its patterns, one per name, as code points
         bool Met = false;
     };
-    template <class TOnSelected> TPathFit Fit(std::string_view path, TOnSelected onSelected) const;
+    // Calls `onSelected` with each selected path that selects the item.
+    template <class TOnSelected>
+    TPathFit Fit(const TSelectionPlace& group, std::string_view name, TSelectionPlace* sub,
+                 TOnSelected onSelected) const;
 
     std::vector<TPath> Paths;
 };

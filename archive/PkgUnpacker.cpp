@@ -30,7 +30,6 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     Way.clear();
     WayAt = 0;
     Through = false;
-    Within.clear();
     Incomplete = 0;
     Written = {};
     Progress = {};
@@ -58,20 +57,20 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     Progress = count.Progress;
     Way = std::move(count.Way);
     Ops.SetRunProgress(Progress);
-    WalkGroup(root, rootGroup);
+    WalkGroup(root, Selection.Root(), rootGroup);
     Through = !Ops.Stopped();
     if (Incomplete > 0)
         RaiseIncomplete(Incomplete);
 }
 
 // Walks the group whose header is at `position`, its folder made and its line logged: Path and
-// Relative name its folder.
-void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
+// Relative name its folder, `place` says where it stands to the selection.
+void TPkgUnpacker::WalkGroup(std::uint32_t position, const TSelectionPlace& place,
+                             TGroupFolder& folder) {
     const TGroupItems items = Cat.ReadGroup(*InFile, position);
     const std::uint32_t first = items.First, total = items.Total;
 
     const std::size_t dirLength = Path.size(), relativeLength = Relative.size();
-    const std::size_t withinLength = Within.size();
     // Files started ahead and not reached (the walk stopped or failed) are dropped unnamed.
     const TScopeExit drop([this] {
         if (Behind)
@@ -84,9 +83,8 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
         Path.resize(dirLength);
         Path += PathDelim;
         Path += item.Name;
-        Within.resize(withinLength);
-        Within += item.Name;
-        const TPathFit fit = Selection.Reach(Within);
+        TSelectionPlace sub;
+        const TPathFit fit = Selection.Reach(place, item.Name, &sub);
         // Only what is selected, and the groups on the way to it, is shown or handled.
         if (fit == TPathFit::Selected || (fit == TPathFit::OnTheWay && item.Kind == KindGroup)) {
             Ops.SetStatusText(ShownText(Path));
@@ -110,7 +108,7 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
                     // this one is named.
                     for (; ahead - first < total && !Behind->Full(); ++ahead) {
                         const TItemRec next = Cat.Item(ahead);
-                        if (!StartsAhead(next, folder, withinLength))
+                        if (!StartsAhead(next, folder, place))
                             break;
                         StartBehind(next, ahead, Path.substr(0, dirLength) + PathDelim + next.Name,
                                     folder);
@@ -119,13 +117,12 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, TGroupFolder& folder) {
                     return true;
                 });
             if (!behind)
-                ExtractItem(item, folder, fit);
+                ExtractItem(item, folder, fit, sub);
         }
         Relative.resize(relativeLength);
         Ops.PumpEvents();
     }
     Path.resize(dirLength);
-    Within.resize(withinLength);
     Ops.SetStatusText({});
 }
 
@@ -143,12 +140,10 @@ bool TPkgUnpacker::GoesBehind(const TItemRec& item, TGroupFolder& group) {
 }
 
 bool TPkgUnpacker::StartsAhead(const TItemRec& item, TGroupFolder& group,
-                               std::size_t groupPathLength) {
+                               const TSelectionPlace& place) {
     if (!GoesBehind(item, group))
         return false;
-    // Its archive path is built only where a selection may leave it out.
-    if (!Selection.All() &&
-        Selection.Judge(Within.substr(0, groupPathLength) + item.Name) != TPathFit::Selected)
+    if (Selection.Judge(place, item.Name) != TPathFit::Selected)
         return false;
     // A name taken in a folder that was there is left for its turn rather than written for
     // nothing; in a folder the run made, only the run's own files can take one, met at their
@@ -247,7 +242,8 @@ bool TPkgUnpacker::MakeGroupFolder(const TItemRec& item, const TGroupFolder& par
     }
 }
 
-void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group, TPathFit fit) {
+void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group, TPathFit fit,
+                               const TSelectionPlace& place) {
     if (item.Kind < KindStored || item.Kind > KindGroup)
         return;
     if (HasDotDotComponent(item.Name)) {
@@ -286,8 +282,7 @@ void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group, TPathF
     Ops.LogLine(LogTag::Group, address, Path);
     ++Written.Folders;
     ++Depth;
-    Within += '/';
-    WalkGroup(item.Offset, sub);
+    WalkGroup(item.Offset, place, sub);
     --Depth;
 }
 

@@ -63,8 +63,10 @@ private:
         bool New = false;
     };
 
-    void WalkGroup(std::uint32_t position, TGroupFolder& folder);
-    void ExtractItem(const TItemRec& item, TGroupFolder& group, TPathFit fit);
+    void WalkGroup(std::uint32_t position, const TSelectionPlace& place, TGroupFolder& folder);
+    // `place`: the item's own place in the selection, for a group.
+    void ExtractItem(const TItemRec& item, TGroupFolder& group, TPathFit fit,
+                     const TSelectionPlace& place);
     // Whether the walk enters the group on the way it has reached, as the count found it; when
     // not, the groups below it that the count met are stepped over.
     bool EntersWayGroup();
@@ -82,9 +84,8 @@ private:
 
     // Whether `item` is a small stored file of the group at hand, written ahead of its naming.
     bool GoesBehind(const TItemRec& item, TGroupFolder& group);
-    // Whether an item after the one at hand may be started ahead; its group's archive path is
-    // the first `groupPathLength` characters of Within.
-    bool StartsAhead(const TItemRec& item, TGroupFolder& group, std::size_t groupPathLength);
+    // Whether an item after the one at hand, of the group at `place`, may be started ahead.
+    bool StartsAhead(const TItemRec& item, TGroupFolder& group, const TSelectionPlace& place);
     // Reads the data of item `index` and starts writing it as `path`; what reading raises is
     // raised when it is named.
     void StartBehind(const TItemRec& item, std::uint32_t index, const std::string& path,
@@ -99,7 +100,6 @@ private:
     // that a deep tree costs one path's memory, not one per level.
     std::string Path;
     std::string Relative;
-    std::string Within; // the path at hand below the archive's root, '/' between names
     std::string Dest;
     std::optional<TFolder> Root; // the destination, opened at its first use
     std::unique_ptr<TInputFile> InFile;
