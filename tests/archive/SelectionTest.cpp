@@ -239,3 +239,103 @@ TEST(Selection, GroupsOnTheWayThatHoldNothingTakeNoSlotOfTheTable) {
 }
 
 } // namespace
+
+namespace {
+
+// One record of a catalogue laid out by hand: a group record points at another group by its
+// index, a file record at no data (an empty stored file).
+struct TRawRecord {
+    std::string Name;
+    std::uint32_t Kind = GroupKind;
+    std::size_t Target = 0;
+};
+
+// A catalogue whose groups may be reached from many records, itself included: group 0 is the
+// root, and the groups lie one after another.
+TBytes RawCatalogue(const std::vector<std::vector<TRawRecord>>& groups) {
+    std::vector<std::uint32_t> at;
+    std::uint32_t next = 4;
+    for (const auto& records : groups) {
+        at.push_back(next);
+        next += static_cast<std::uint32_t>(12 + records.size() * 158);
+    }
+    TBytes bytes(next, 0);
+    const auto word = [&](std::size_t pos, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[pos + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    word(0, at[0]);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        word(at[g] + 4, static_cast<std::uint32_t>(groups[g].size()));
+        for (std::size_t r = 0; r < groups[g].size(); ++r) {
+            const std::size_t record = at[g] + 12 + r * 158;
+            const TRawRecord& rec = groups[g][r];
+            std::copy(rec.Name.begin(), rec.Name.end(), bytes.begin() + record + 8);
+            word(record + RecKind, rec.Kind);
+            if (rec.Kind == GroupKind)
+                word(record + RecOffset, at[rec.Target]);
+        }
+    }
+    return bytes;
+}
+
+// Each level reaches the next from a hundred records.
+TBytes SharedLevels() {
+    std::vector<std::vector<TRawRecord>> groups{{{"g0", GroupKind, 1}}};
+    for (std::size_t level = 1; level <= 3; ++level)
+        groups.emplace_back(100, TRawRecord{"g" + std::to_string(level), GroupKind, level + 1});
+    groups.push_back({{"x", StoredKind}});
+    return RawCatalogue(groups);
+}
+
+} // namespace
+
+// However often a catalogue reaches its groups, a selection's passes over it end, and soon: the
+// count reads a group that held nothing once from each place, and gives up past its bounds; the
+// walk then finds out within its table.
+TEST(Selection, GroupsReachedAgainAndAgainDoNotMultiplyTheWork) {
+    // A group reached from itself by twenty names, each selected path seeing another set of
+    // them: the places it stands in grow without end, which only the count's bounds stop.
+    std::vector<TRawRecord> self;
+    std::vector<std::string> paths;
+    const std::string letters = "abcdefghijklmnopqrst";
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        std::string name = letters;
+        name.erase(i, 1);
+        self.push_back({name, GroupKind, 0});
+        std::string path;
+        for (int level = 0; level < 22; ++level)
+            path += "*" + letters.substr(i, 1) + "*/";
+        paths.push_back(path + "nomatch");
+    }
+    struct TCase {
+        const char* Name;
+        TBytes Archive;
+        std::vector<std::string> Paths;
+        std::optional<std::string> Error;
+        bool Counted;
+    };
+    const TCase cases[] = {
+        {"a path through shared groups that ends nowhere", SharedLevels(),
+         {"g0/g1/g2/g3/nomatch"}, std::nullopt, true},
+        {"a file selected through every way: the walk's table ends it", SharedLevels(),
+         {"*/*/*/*/x"}, "Range check error", false},
+        {"a group reached from itself in ever new places", RawCatalogue({self}), paths,
+         "Range check error", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TFakeOps ops;
+        const std::string out = dir / "out";
+        const auto run = RunArchive(dir, c.Archive, ops, out, RealFileSystem(), {c.Paths});
+        EXPECT_EQ(run.Error, c.Error);
+        ASSERT_FALSE(ops.RunReports.empty());
+        EXPECT_EQ(ops.RunReports.front().Progress.Counted, c.Counted);
+        if (!c.Error) {
+            EXPECT_EQ(run.Lines, Lines{"GRP : " + out});
+            EXPECT_EQ(run.Unmatched, c.Paths);
+            EXPECT_EQ(OnDisk(out), Lines{});
+        }
+    }
+}
