@@ -13,11 +13,6 @@ namespace dorvane {
 
 namespace {
 
-// A chunk stands for at most 64 KiB, so its zlib stream is a little over that at the most (no
-// encoder pads one to anywhere near this); what a longer declared length holds past this is
-// never needed and is not read into memory.
-constexpr std::uint32_t ChunkReadMax = 1u << 20;
-
 // Chunks read ahead and inflated together, and the most chunk bytes held for one batch. With
 // two batches under way this bounds the memory of any item, whatever lengths it declares.
 constexpr std::size_t BatchChunks = 64;

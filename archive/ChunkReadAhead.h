@@ -13,6 +13,10 @@ class TInputFile;
 
 // Most bytes a chunk stands for.
 inline constexpr std::uint32_t ChunkOutMax = 65536;
+// Most bytes of a chunk read. A chunk stands for at most 64 KiB, so its zlib stream is a little
+// over that at the most (no encoder pads one to anywhere near this); what a longer declared
+// length holds past this is never needed and is not read into memory.
+inline constexpr std::uint32_t ChunkReadMax = 1u << 20;
 
 struct TChunkBatch;
 

@@ -1,6 +1,7 @@
 #include "pack/ArchiveRepacker.h"
 
 #include "archive/ChunkReadAhead.h"
+#include "archive/DataBlockEnd.h"
 #include "archive/InflateHelper.h"
 #include "archive/WindowOps.h"
 #include "pack/DataBlock.h"
@@ -64,6 +65,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     GroupReads.clear();
     DataRead.clear();
     DataReachedBy.clear();
+    ChunkStreams.clear();
     Lines.clear();
     Written = {};
     Reported.clear();
@@ -90,10 +92,6 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     FindGroup(root, 0, rootFolder);
     if (Ops.Stopped())
         return;
-    std::sort(DataRead.begin(), DataRead.end());
-    for (const auto& [at, length] : DataRead)
-        DataReachedBy.push_back(
-            std::max(DataReachedBy.empty() ? 0 : DataReachedBy.back(), at + length));
 
     TRunProgress progress;
     progress.Counted = true;
@@ -166,8 +164,12 @@ void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::u
     // What unpacking passes over has no file.
     if (item.Kind < KindStored || item.Kind > KindGroup || HasDotDotComponent(item.Name))
         return;
-    if (item.Kind == KindStored && item.Size > 0)
-        DataRead.emplace_back(std::uint64_t(item.Offset) + 4, item.Size);
+    // A data block from its skipped word on; how far a chunk stream runs is only known once its
+    // chunks are inflated, which waits until a record is to be patched.
+    if (item.Kind == KindStored)
+        DataRead.emplace_back(item.Offset, 4 + std::uint64_t(item.Size));
+    else if (item.Kind == KindCompressed)
+        ChunkStreams.push_back(slot);
     const std::size_t cut = LastNameSeparator(item.Name);
     const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
     if (item.Kind == KindGroup) {
@@ -262,13 +264,24 @@ const char* TArchiveRepacker::PatchConflict(std::uint64_t recordAt, std::uint32_
         for (const auto& [start, end] : GroupSpans)
             if (start != group && start < word + 4 && end > word)
                 return PackText::CatalogueOverlap;
-        // Nor may a stored item's data hold it: that item would unpack to something else.
+        // Nor may any item's data block hold it: that item would unpack to something else.
         const auto starts = std::lower_bound(DataRead.begin(), DataRead.end(),
                                              std::pair<std::uint64_t, std::uint64_t>(word + 4, 0));
         if (starts != DataRead.begin() && DataReachedBy[starts - DataRead.begin() - 1] > word)
             return PackText::DataOverlap;
     }
     return nullptr;
+}
+
+void TArchiveRepacker::MeasureDataBlocks() {
+    for (const std::uint32_t slot : ChunkStreams) {
+        const TItemRec& item = Cat.Item(slot);
+        DataRead.emplace_back(item.Offset, DataBlockEnd(*In, item) - item.Offset);
+    }
+    std::sort(DataRead.begin(), DataRead.end());
+    for (const auto& [at, length] : DataRead)
+        DataReachedBy.push_back(
+            std::max(DataReachedBy.empty() ? 0 : DataReachedBy.back(), at + length));
 }
 
 void TArchiveRepacker::Note(std::string_view relative, std::string text) {
@@ -311,6 +324,8 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
     });
     if (same)
         return false;
+    if (DataReachedBy.empty())
+        MeasureDataBlocks();
     // Patching it would change what the catalogue reads there for something else.
     if (const char* conflict = PatchConflict(found.RecordAt, group)) {
         Note(relative, conflict);

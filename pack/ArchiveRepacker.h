@@ -93,9 +93,11 @@ private:
     bool PutBack(std::size_t index, class TOutputFile& out);
     void Note(std::string_view relative, std::string text);
     // Why the words patched in the record at `recordAt`, of the group whose header is at
-    // `group`, may not be patched (another group's header or records, or a stored item's data,
+    // `group`, may not be patched (another group's header or records, or any item's data block,
     // read them too), or none.
     const char* PatchConflict(std::uint64_t recordAt, std::uint32_t group) const;
+    // Adds the compressed items' data blocks to the stored ones', once a record is to be patched.
+    void MeasureDataBlocks();
 
     TWindowOps& Ops;
     TFileSystem& Fs;
@@ -123,10 +125,11 @@ private:
     std::map<std::uint32_t, std::uint64_t> GroupSpans;
     // How often the walk read each group: more than once for a group met at two paths.
     std::unordered_map<std::uint32_t, unsigned> GroupReads;
-    // The stored items' data as unpacking reads it: its positions and lengths, in order of
-    // position once the walk is over, and the farthest end among each one and those before it.
+    // The items' data blocks as unpacking reads them: their positions and lengths, in order of
+    // position once measured, and the farthest end among each one and those before it.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> DataRead;
     std::vector<std::uint64_t> DataReachedBy;
+    std::vector<std::uint32_t> ChunkStreams; // the compressed items' slots, measured last
     // The lines of the files put back, logged once the copy is written: before, nothing is.
     struct TLine {
         std::string_view Tag;

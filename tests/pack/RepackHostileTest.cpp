@@ -5,6 +5,7 @@
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -128,33 +129,85 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
     }
 }
 
-// A file whose record words a stored item's data holds would change that item's content too: the
-// copy would unpack it to something else than the folder holds. It is left as it is and told.
-TEST(HostileRepack, ARecordInsideAStoredItemsDataIsNotPatched) {
-    const TBytes archive = Rebuilt([](const TArchive* first) {
-        // y's data is x's record from its size word on, its offset word included.
-        TEntry y = Stored("y", TBytes(ItemRecordSize - 4, 0));
-        if (first != nullptr)
-            y.Offset = static_cast<std::uint32_t>(first->Places.at("x").RecordAt);
-        return Group("", {Stored("x", "1"), y});
-    });
-    TTempDir dir;
-    WriteFile(dir / "in.pkg", archive);
-    TFakeOps unpackOps;
-    ASSERT_FALSE(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "dir").Error);
-    ASSERT_FALSE(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "before").Error);
-    WriteFile(dir / "dir/x", ToBytes("changed"));
+namespace {
 
-    TFakeOps ops;
-    TArchiveRepacker repacker(ops);
-    const auto error =
-        RunGuarded([&] { repacker.Repack(dir / "in.pkg", dir / "dir", dir / "out.pkg"); });
-    ASSERT_FALSE(error) << *error;
-    EXPECT_EQ(repacker.Notes(), (std::vector<TRunNote>{{dir / "dir/x", PackText::DataOverlap}}));
-    EXPECT_EQ(ReadFile(dir / "out.pkg"), archive);
-    TFakeOps checkOps;
-    ASSERT_FALSE(RunArchiveFile(checkOps, dir / "out.pkg", dir / "check").Error);
-    EXPECT_EQ(ReadFile(dir / "check/y"), ReadFile(dir / "before/y"));
+// Compressed item y's one chunk is stored as it is, and what it holds is group g's header, its
+// record for x and x's data block: g and x are read from inside y's chunk, whose checksum covers
+// them.
+TEntry ChunkHoldingARecord(const TArchive* first) {
+    const auto content = [](std::uint32_t at) {
+        TBytes bytes(GroupHeaderSize + ItemRecordSize + 5, 0);
+        PutWord(bytes, 4, 1); // one record
+        const std::size_t record = GroupHeaderSize;
+        PutWord(bytes, record + RecSize, 1);
+        bytes[record + 8] = 'x';
+        PutWord(bytes, record + RecKind, StoredKind);
+        PutWord(bytes, record + RecOffset, at + std::uint32_t(record + ItemRecordSize));
+        bytes.back() = '1';
+        return bytes;
+    };
+    // Where the content lies in the chunk, made once with any position: the same length.
+    const TBytes probe = Zl02(content(0), 0);
+    const TBytes sample = content(0);
+    const auto inChunk = static_cast<std::uint32_t>(
+        std::search(probe.begin(), probe.end(), sample.begin(), sample.end()) - probe.begin());
+    const std::uint32_t at =
+        first ? static_cast<std::uint32_t>(first->Places.at("y").DataAt) + 8 + inChunk : 0;
+    TEntry y = Compressed("y", content(at));
+    y.ChunkList = std::vector<TBytes>{Zl02(content(at), 0)};
+    TEntry g = Group("g", {});
+    if (first != nullptr)
+        g.Offset = at;
+    return Group("", {y, g});
+}
+
+} // namespace
+
+// A record lying in another item's data block would change that item too when patched: it could
+// then unpack to something else (stored) or not at all (compressed).
+TEST(HostileRepack, ARecordInsideAnotherItemsDataIsNotPatched) {
+    struct TCase {
+        const char* Name;
+        std::function<TEntry(const TArchive* first)> Entries;
+        std::string Changed;
+        std::string Other; // the item whose data holds the record
+    };
+    const TCase cases[] = {
+        {"a stored item's data",
+         [](const TArchive* first) {
+             // y's data is x's record from its size word on, its offset word included.
+             TEntry y = Stored("y", TBytes(ItemRecordSize - 4, 0));
+             if (first != nullptr)
+                 y.Offset = static_cast<std::uint32_t>(first->Places.at("x").RecordAt);
+             return Group("", {Stored("x", "1"), y});
+         },
+         "x", "y"},
+        {"a compressed item's chunk", ChunkHoldingARecord, "g/x", "y"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBytes archive = Rebuilt(c.Entries);
+        TTempDir dir;
+        WriteFile(dir / "in.pkg", archive);
+        TFakeOps unpackOps;
+        const TArchiveRun unpacked = RunArchiveFile(unpackOps, dir / "in.pkg", dir / "dir");
+        ASSERT_FALSE(unpacked.Error) << *unpacked.Error;
+        ASSERT_FALSE(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "before").Error);
+        EXPECT_EQ(ReadFile(dir / ("before/" + c.Changed)), ToBytes("1"));
+        WriteFile(dir / ("dir/" + c.Changed), ToBytes("changed"));
+
+        TFakeOps ops;
+        TArchiveRepacker repacker(ops);
+        const auto error =
+            RunGuarded([&] { repacker.Repack(dir / "in.pkg", dir / "dir", dir / "out.pkg"); });
+        ASSERT_FALSE(error) << *error;
+        EXPECT_EQ(repacker.Notes(), (std::vector<TRunNote>{
+                                        {dir / ("dir/" + c.Changed), PackText::DataOverlap}}));
+        EXPECT_EQ(ReadFile(dir / "out.pkg"), archive);
+        TFakeOps checkOps;
+        ASSERT_FALSE(RunArchiveFile(checkOps, dir / "out.pkg", dir / "check").Error);
+        EXPECT_EQ(ReadFile(dir / ("check/" + c.Other)), ReadFile(dir / ("before/" + c.Other)));
+    }
 }
 
 // An error below the folder is the folder's, not the archive's: the user is sent to the file or
