@@ -4,9 +4,11 @@
 #include "archive/PathSelection.h"
 #include "archive/WindowOps.h"
 #include "platform/Checked.h"
+#include "platform/Folder.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
+#include "platform/ScopeExit.h"
 
 #include <set>
 #include <utility>
@@ -17,8 +19,9 @@ namespace {
 
 class TFileCounter {
 public:
-    TFileCounter(TInputFile& in, TWindowOps& ops, const TPathSelection& selection)
-        : In(in), Ops(ops), Selection(selection) {}
+    TFileCounter(TInputFile& in, TWindowOps& ops, const TPathSelection& selection,
+                 const TOnCountedFile& onFile)
+        : In(in), Ops(ops), Selection(selection), OnFile(onFile) {}
 
     // Counts the group whose header is at `position` and every group below it that the walk
     // may enter; false when a stop was asked. `place` is where the group stands to the
@@ -52,11 +55,17 @@ public:
                 if (fit == TPathFit::Selected) {
                     ++Files;
                     Bytes += item.Size;
+                    if (OnFile)
+                        OnFile(item, CleanRelative(Relative + "/" + item.Name));
                 }
             } else if (item.Kind == KindGroup && fit != TPathFit::Outside &&
                        !HasDotDotComponent(item.Name)) {
                 const std::uint32_t offset = item.Offset;
                 CheckedAdd(offset, 4); // the walk's line for the group needs it
+                const std::size_t relativeLength = Relative.size();
+                const TScopeExit back([&] { Relative.resize(relativeLength); });
+                if (OnFile)
+                    Relative = CleanRelative(Relative + "/" + item.Name);
                 if (fit == TPathFit::Selected) {
                     bool any = false;
                     if (!CountGroup(offset, sub, any))
@@ -97,6 +106,8 @@ private:
     TInputFile& In;
     TWindowOps& Ops;
     const TPathSelection& Selection;
+    const TOnCountedFile& OnFile;
+    std::string Relative; // the group at hand below the destination, made only for OnFile
     // Its own table, freed when the count ends, so that the walk's table fills up exactly
     // where it would without the count.
     TCatalogue Cat;
@@ -110,9 +121,9 @@ private:
 } // namespace
 
 TFileCount CountFiles(TInputFile& in, TWindowOps& ops, std::uint32_t root,
-                      const TPathSelection& selection) {
+                      const TPathSelection& selection, const TOnCountedFile& onFile) {
     TFileCount count;
-    TFileCounter counter(in, ops, selection);
+    TFileCounter counter(in, ops, selection, onFile);
     try {
         bool any = false;
         if (counter.CountGroup(root, selection.Root(), any)) {

@@ -3,6 +3,8 @@
 #include "archive/RunProgress.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace dorvane {
@@ -10,6 +12,7 @@ namespace dorvane {
 class TInputFile;
 class TWindowOps;
 class TPathSelection;
+struct TItemRec;
 
 // The count lets the front end's events through between groups once it has read this many
 // records since it last did: often enough for a long catalogue, never for a short one.
@@ -45,7 +48,10 @@ struct TFileCount {
 // not counted when the catalogue cannot be read that far or a stop was asked meanwhile (the
 // walk then meets whatever stopped the count itself). Reports nothing and raises none of the
 // archive's errors.
+// With `onFile`, each file item counted is handed to it with its path below the destination, as
+// the walk makes it ('/' between names).
+using TOnCountedFile = std::function<void(const TItemRec& item, const std::string& relative)>;
 TFileCount CountFiles(TInputFile& in, TWindowOps& ops, std::uint32_t root,
-                      const TPathSelection& selection);
+                      const TPathSelection& selection, const TOnCountedFile& onFile = {});
 
 } // namespace dorvane

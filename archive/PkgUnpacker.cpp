@@ -56,6 +56,7 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     TFileCount count = CountFiles(*InFile, Ops, root, Selection);
     Progress = count.Progress;
     Way = std::move(count.Way);
+    CheckRoom(root);
     Ops.SetRunProgress(Progress);
     WalkGroup(root, Selection.Root(), rootGroup);
     Through = !Ops.Stopped();
@@ -160,6 +161,37 @@ bool TPkgUnpacker::KeepsExisting(const TItemRec& item, const TFolder& folder,
     // Nothing is read for it: its address only labels the line.
     Ops.LogLine(LogTag::Kept, item.Offset + 4u, Path);
     return true;
+}
+
+void TPkgUnpacker::CheckRoom(std::uint32_t root) {
+    if (!Progress.Counted || Progress.BytesTotal == 0)
+        return;
+    // Where the destination cannot be looked at, the walk says why.
+    TSysFile dir = NoFile;
+    if (Fs.OpenFolder(Dest, dir) != 0)
+        return;
+    const TOpenFile held(Fs, dir);
+    std::uint64_t free = 0;
+    if (Fs.FreeSpace(dir, free) != 0 || Progress.BytesTotal <= free)
+        return;
+    // Files already at the items' paths give their room back as they are replaced, and are not
+    // written at all when kept: a second run over the same folder needs only the difference.
+    std::uint64_t there = 0;
+    const TFileCount again =
+        CountFiles(*InFile, Ops, root, Selection, [&](const TItemRec& item, const std::string& at) {
+            TEntryInfo info;
+            if (Fs.InfoOf(JoinPath(Dest, at), info) != 0)
+                return;
+            if (Keep)
+                there += item.Size;
+            else if (info.Kind == TEntryInfo::TKind::File)
+                there += std::min<std::uint64_t>(info.Size, item.Size);
+        });
+    if (!again.Progress.Counted)
+        return;
+    const std::uint64_t needed = Progress.BytesTotal - std::min(there, Progress.BytesTotal);
+    if (needed > free)
+        RaiseNoRoom(needed, free, Dest);
 }
 
 std::vector<std::string> TPkgUnpacker::Unmatched() const {

@@ -70,6 +70,9 @@ private:
     // Whether the walk enters the group on the way it has reached, as the count found it; when
     // not, the groups below it that the count met are stepped over.
     bool EntersWayGroup();
+    // Ends the run, before anything is written, when what it will write cannot fit on the
+    // destination's disk; the archive's root group is at `root`.
+    void CheckRoom(std::uint32_t root);
     // Under Keep, whether something stands at `leaf` in `folder`: its line is then logged and
     // the item is done.
     bool KeepsExisting(const TItemRec& item, const TFolder& folder, const std::string& leaf);

@@ -12,6 +12,7 @@
 #include "platform/RunError.h"
 #include "platform/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -93,8 +94,9 @@ std::uint64_t UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string&
     in.Seek(0);
     const std::uint64_t length = in.Length();
     CheckedSlot(length, Limit2G - 1);
-    TBigBuffer input(length);
-    const auto size = static_cast<std::uint32_t>(in.ReadTolerant(input.Data(), length));
+    const std::uint64_t wanted = std::min<std::uint64_t>(length, ZLInMax);
+    TBigBuffer input(wanted);
+    const auto size = static_cast<std::uint32_t>(in.ReadTolerant(input.Data(), wanted));
     const std::span<const std::uint8_t> packed(input.Data(), size);
     const bool zl01 = HasSignature(packed, "ZL01");
     const bool zl02 = HasSignature(packed, "ZL02");

@@ -12,6 +12,10 @@ class TWindowOps;
 
 // The most bytes a single ZL file may unpack to.
 inline constexpr std::uint32_t ZLOutMax = 268435456;
+// The most bytes of a ZL file read: enough for ZLOutMax bytes written as 9-bit literals (the
+// longest code a byte takes in a block of fixed codes, which no encoder goes past for data it
+// cannot compress), with room for headers. What a longer file holds past it is never needed.
+inline constexpr std::uint32_t ZLInMax = ZLOutMax + ZLOutMax / 8 + 65536;
 
 // Whether the file starts with a ZL file's signature. One that cannot be read is taken for an
 // archive: a run then says what is wrong with it.

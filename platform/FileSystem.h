@@ -27,6 +27,8 @@ struct TEntryInfo {
     std::uint64_t Links = 0;       // the number of names the file has; 0 once removed
     std::uint64_t Size = 0;
     TFileIdentity Identity;
+    // The user who owns it; 0 where the system gives no such number (Windows).
+    std::uint32_t Owner = 0;
 };
 
 // How a file is made in a folder.
@@ -97,6 +99,8 @@ public:
     // file; Unmap releases them.
     virtual int Map(TSysFile file, std::size_t size, std::uint8_t*& at) = 0;
     virtual int Unmap(std::uint8_t* at, std::size_t size) = 0;
+    // The bytes the disk holding the folder `dir` can still take for this user's files.
+    virtual int FreeSpace(TSysFile dir, std::uint64_t& bytes) = 0;
 };
 
 // The system's own.

@@ -9,6 +9,7 @@
 #include <linux/openat2.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -90,6 +91,7 @@ TEntryInfo InfoFrom(const struct stat& st) {
     info.Links = static_cast<std::uint64_t>(st.st_nlink);
     info.Size = static_cast<std::uint64_t>(st.st_size);
     info.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    info.Owner = static_cast<std::uint32_t>(st.st_uid);
     return info;
 }
 
@@ -317,6 +319,14 @@ public:
 
     int SetPermissions(TSysFile file, std::uint32_t bits) override {
         return Result(::fchmod(Fd(file), static_cast<mode_t>(bits & 0777)));
+    }
+
+    int FreeSpace(TSysFile dir, std::uint64_t& bytes) override {
+        struct statvfs info {};
+        if (::fstatvfs(Fd(dir), &info) != 0)
+            return errno;
+        bytes = std::uint64_t(info.f_bavail) * info.f_frsize;
+        return 0;
     }
 
     int Reserve(TSysFile file, std::uint64_t size) override {

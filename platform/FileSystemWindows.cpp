@@ -503,6 +503,29 @@ public:
     // refused before.
     int SetPermissions(TSysFile, std::uint32_t) override { return 0; }
 
+    int FreeSpace(TSysFile dir, std::uint64_t& bytes) override {
+        // By the folder's own final path: the volume it lies on, whatever way led to it.
+        std::wstring path(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = ::GetFinalPathNameByHandleW(
+                H(dir), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+            if (length == 0)
+                return LastError();
+            if (length < path.size()) {
+                path.resize(length);
+                break;
+            }
+            path.resize(length + 1);
+        }
+        if (path.empty() || path.back() != L'\\')
+            path += L'\\';
+        ULARGE_INTEGER available{};
+        if (!::GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr))
+            return LastError();
+        bytes = available.QuadPart;
+        return 0;
+    }
+
     int Reserve(TSysFile, std::uint64_t) override { return EOPNOTSUPP; }
     int Map(TSysFile, std::size_t, std::uint8_t*&) override { return EOPNOTSUPP; }
     int Unmap(std::uint8_t*, std::size_t) override { return EINVAL; }

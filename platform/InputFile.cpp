@@ -6,6 +6,7 @@
 #include "platform/SystemError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -14,9 +15,19 @@ namespace dorvane {
 TInputFile::TInputFile(const std::string& path, TFileSystem& fs) : Name(path), System(fs) {
     CheckPathLength(path);
     TSysFile file = NoFile;
-    if (const int err = fs.OpenFile(path, file); err != 0)
+    const int err = fs.OpenFile(path, file);
+    // Something that only reads on from where it is (a pipe, a device) cannot be read at the
+    // places a format names, and may never end: it is refused before anything is done with it.
+    if (err == ESPIPE)
+        throw RunError(ErrorText::NotPlainFile, path);
+    if (err != 0)
         RaiseSystemError(err, path);
     Handle = TOpenFile(fs, file);
+    TEntryInfo info;
+    if (const int infoErr = fs.Info(file, info); infoErr != 0)
+        RaiseSystemError(infoErr, path);
+    if (info.Kind != TEntryInfo::TKind::File)
+        throw RunError(ErrorText::NotPlainFile, path);
 }
 
 TInputFile::TInputFile(TOpenFile file, std::string path, TFileSystem& fs)

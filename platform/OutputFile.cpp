@@ -145,6 +145,12 @@ void TOutputFile::CheckReplaceable(const TEntryInfo& info) const {
         throw RunError(ErrorText::ReplacesInput);
     if (info.Kind == TEntryInfo::TKind::Folder)
         Raise(EISDIR);
+    // A device, pipe or socket is the system's or another program's, never ours to put a file
+    // in place of. A link at a name the user gave for a new copy may be what they meant to write
+    // through: refused as well, rather than replaced by a file.
+    if (info.Kind == TEntryInfo::TKind::Pipe || info.Kind == TEntryInfo::TKind::Other ||
+        (info.Kind == TEntryInfo::TKind::Link && !MayRewrite))
+        throw RunError(ErrorText::NotPlainFile, Target);
     // A file nobody may write is never replaced, whoever runs the program.
     if (info.Kind == TEntryInfo::TKind::File && (info.Permissions & 0222) == 0)
         Raise(EACCES);

@@ -41,7 +41,8 @@ public:
     explicit TOutputFile(const TOutputPlace& place);
     // The file at `path`, in the folder it names (links on the way followed); `input`, when
     // given, is never replaced. Without `inPlace`, a folder that takes no new file is an error
-    // instead of a rewrite in place: a run that fails then keeps the old file as it was.
+    // instead of a rewrite in place: a run that fails then keeps the old file as it was; and a
+    // link at the name is refused, not replaced. Nothing but a plain file is ever replaced.
     explicit TOutputFile(const std::string& path, TFileSystem& fs = RealFileSystem(),
                          const TFileIdentity* input = nullptr, bool inPlace = true);
     ~TOutputFile();

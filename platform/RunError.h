@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -44,7 +45,17 @@ inline constexpr const char* OutOfMemory = "Out of memory";
 inline constexpr const char* NotZl = "Not a ZL file";
 inline constexpr const char* DamagedData = "Damaged compressed data";
 inline constexpr const char* ReplacesInput = "Cannot replace the input file";
+// An input, or something standing at an output's name, that is a device, a pipe, a socket or
+// (for an output named by the user) a link: never read as a file, never written over.
+inline constexpr const char* NotPlainFile = "Not a plain file";
 } // namespace ErrorText
+
+// "Not enough free space: the files need N, F is free", the sizes as DiskSize gives them, for
+// the folder the files were to go to.
+[[noreturn]] void RaiseNoRoom(std::uint64_t needed, std::uint64_t free, const std::string& folder);
+// A size for people: bytes below 1 KiB, else one decimal of the largest binary unit it reaches
+// ("1.5 GiB").
+std::string DiskSize(std::uint64_t bytes);
 
 // "I/O error N": a failure the system reported with a code that has no text of its own.
 [[noreturn]] void RaiseIoError(int code);

@@ -1,7 +1,9 @@
 #include "archive/ZlFile.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace dorvane;
@@ -128,6 +130,28 @@ TEST(ZlFiles, StartErrors) {
     EXPECT_TRUE(IsDir(dir / "made")); // the destination is made before the empty name fails
     EXPECT_TRUE(ops.Lines.empty());
     EXPECT_EQ(RunZlFile(ops, dir / "f.dat", dir / std::string(300, 'x')), "Invalid filename");
+}
+
+} // namespace
+
+namespace {
+
+// A whole stream followed by a long tail: nothing a 256 MiB output can need lies that far.
+TEST(ZlFiles, AreReadOnlyAsFarAsTheLargestOutputCanNeed) {
+    TTempDir dir;
+    const TBytes text = TextData(5000);
+    const TBytes zl = Zl02(text);
+    MakeSparseFile(dir / "tail.dat", 1536ull << 20);
+    {
+        std::fstream file(PathOf(dir / "tail.dat"), std::ios::binary | std::ios::in | std::ios::out);
+        file.write(reinterpret_cast<const char*>(zl.data()), static_cast<std::streamsize>(zl.size()));
+    }
+    TFaultyFileSystem fs;
+    TFakeOps ops;
+    const std::string error = ErrorOf([&] { UnpackZL(ops, dir / "tail.dat", dir / "out", fs); });
+    EXPECT_EQ(error, "");
+    EXPECT_LE(fs.BytesRead(), ZLInMax);
+    EXPECT_EQ(ReadFile(dir / "out/tail.dat"), text);
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -359,3 +362,115 @@ TEST(Cli, ProgressOnATerminalFitsItsWidthAndIsClearedAtTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// What a test may put at a path that is not a plain file: where the system or the rights the
+// tests run with allow none (a device needs root), false.
+enum class TNode { Fifo, Socket, Device, Link };
+
+bool MakeNode(TNode kind, const std::string& path, const std::string& linkTarget = {}) {
+    switch (kind) {
+    case TNode::Fifo:
+        return ::mkfifo(path.c_str(), 0600) == 0;
+    case TNode::Socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || path.size() >= sizeof address.sun_path)
+            return false;
+        std::copy(path.begin(), path.end(), address.sun_path);
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    case TNode::Device: // the null device, made here: never the system's own
+        return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    case TNode::Link:
+        return ::symlink(linkTarget.c_str(), path.c_str()) == 0;
+    }
+    return false;
+}
+
+// The kind of what stands at `path`, not following a link; 0 when nothing does.
+mode_t KindAt(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+} // namespace
+
+// An input that only reads on from where it is, or never ends, is refused before anything is
+// logged or made, naming it; a pipe with no writer holds nothing up.
+TEST(Cli, InputsThatAreNotPlainFilesAreRefusedFirst) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1")})).Bytes);
+    ASSERT_EQ(RunCli(dir, {"pkg", dir / "in.pkg", dir / "mod"}).Status, 0);
+    ASSERT_TRUE(MakeNode(TNode::Fifo, dir / "fifo"));
+    for (const std::string& input : {dir / "fifo", std::string("/dev/zero")}) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"pkg", input, dir / "out"},          {"zl", input, dir / "out"},
+            {"list", input},                      {"pack-zl", input, dir / "out/x.zl"},
+            {"repack", input, dir / "mod", dir / "out/x.pkg"},
+            {"repack", dir / "in.pkg", dir / "mod", input}};
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " " + input);
+            const std::string& named = args[0] == "repack" && args[1] != input ? args[3] : input;
+            const TProgramRun r = RunCli(dir, args);
+            EXPECT_EQ(r.Status, 1);
+            EXPECT_EQ(r.Out, "");
+            EXPECT_EQ(r.Err, "dorvane-cli: " + named + ": Not a plain file.\n");
+            EXPECT_FALSE(Exists(dir / "out"));
+        }
+    }
+    EXPECT_EQ(KindAt(dir / "fifo"), S_IFIFO);
+}
+
+// What stands at an output's name and is not a plain file is left exactly as it is: packing
+// refuses it, a link included (the user named that path); unpacking refuses anything but a file
+// or a link at an item's name (a link there is replaced, never written through).
+TEST(Cli, OutputsThatAreNotPlainFilesAreLeftAsTheyAre) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1")})).Bytes);
+    WriteFile(dir / "file", ToBytes("some file"));
+    WriteFile(dir / "target", ToBytes("a link's target"));
+    ASSERT_EQ(RunCli(dir, {"pkg", dir / "in.pkg", dir / "mod"}).Status, 0);
+    WriteFile(dir / "mod/a", ToBytes("changed"));
+    struct TCase {
+        TNode Kind;
+        std::string Command;
+    };
+    const TCase cases[] = {{TNode::Fifo, "pack-zl"},   {TNode::Fifo, "repack"},
+                           {TNode::Fifo, "pkg"},       {TNode::Socket, "pack-zl"},
+                           {TNode::Socket, "repack"},  {TNode::Socket, "pkg"},
+                           {TNode::Device, "pack-zl"}, {TNode::Device, "repack"},
+                           {TNode::Device, "pkg"},     {TNode::Link, "pack-zl"},
+                           {TNode::Link, "repack"}};
+    int made = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Command + " over node kind " + std::to_string(static_cast<int>(c.Kind)));
+        TTempDir run;
+        const std::string out = c.Command == "pkg" ? run / "out/a" : run / "out";
+        if (c.Command == "pkg")
+            std::filesystem::create_directories(run / "out");
+        if (!MakeNode(c.Kind, out, dir / "target"))
+            continue; // a device needs root
+        ++made;
+        const mode_t before = KindAt(out);
+        const std::vector<std::string> args =
+            c.Command == "pack-zl" ? std::vector<std::string>{"pack-zl", dir / "file", out}
+            : c.Command == "repack"
+                ? std::vector<std::string>{"repack", dir / "in.pkg", dir / "mod", out}
+                : std::vector<std::string>{"pkg", dir / "in.pkg", run / "out"};
+        const TProgramRun r = RunCli(run, args);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, "dorvane-cli: " + out + ": Not a plain file.\n");
+        EXPECT_EQ(KindAt(out), before);
+        if (c.Kind == TNode::Link) {
+            EXPECT_EQ(std::filesystem::read_symlink(out).string(), dir / "target");
+        }
+        EXPECT_TRUE(NoTemporaries(c.Command == "pkg" ? run / "out" : run.Path()));
+    }
+    EXPECT_EQ(Slurp(dir / "target"), "a link's target");
+    EXPECT_GE(made, 8);
+}

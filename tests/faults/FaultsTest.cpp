@@ -283,3 +283,72 @@ TEST(Faults, TheArchiveIsNeverReplacedByAnItemOfItsOwn) {
 }
 
 } // namespace
+
+namespace {
+
+TEntry Declaring(TEntry e, std::uint32_t size) {
+    e.Size = size;
+    return e;
+}
+
+} // namespace
+
+// What a run will write is known from the catalogue before its first file: a run that cannot fit
+// ends before writing anything, giving both figures. A file already where an item goes gives its
+// room back (or, kept, is not written at all).
+TEST(Faults, ARunThatCannotFitEndsBeforeWritingAnything) {
+    struct TCase {
+        const char* Name;
+        std::vector<TEntry> Items;
+        std::uint64_t Free;
+        TUnpackChoice Choice;
+        std::vector<std::string> There; // files standing in the destination, 2 KiB each
+        std::optional<std::string> Error;
+        unsigned Written = 0;
+    };
+    const TBytes kib(1024, 'k');
+    const std::vector<TEntry> small = {Stored("a", kib), Stored("b", kib),
+                                       Group("g", {Compressed("c", TBytes(2048, 'c'))})};
+    std::vector<TEntry> bomb;
+    for (int i = 0; i < 40; ++i)
+        bomb.push_back(Declaring(Stored("x" + std::to_string(i), "x"), 0x7FFFFFFF));
+    const TCase cases[] = {
+        {"just fits", small, 4096, {}, {}, std::nullopt, 3},
+        {"one byte short", small, 4095, {},
+         {},
+         "Not enough free space: the files need 4096 bytes, 4095 bytes is free"},
+        {"the selection counts alone", small, 2048, {{"a", "b"}}, {}, std::nullopt, 2},
+        {"the selection counts alone, short", small, 2047, {{"g"}},
+         {},
+         "Not enough free space: the files need 2048 bytes, 2047 bytes is free"},
+        {"replaced files give their room back", small, 1024, {}, {"g/c", "a"}, std::nullopt, 3},
+        {"kept files are not written", small, 1024, {{}, true}, {"g/c", "b"}, std::nullopt, 1},
+        {"a figure for people", small, 1000, {},
+         {},
+         "Not enough free space: the files need 4.0 KiB, 1000 bytes is free"},
+        {"forty items declaring 2 GiB each", bomb, 1ull << 30, {},
+         {},
+         "Not enough free space: the files need 80.0 GiB, 1.0 GiB is free"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string out = dir / "out";
+        for (const std::string& file : c.There) {
+            std::filesystem::create_directories(PathOf(out) / PathOf(file).parent_path());
+            WriteFile(out + "/" + file, TBytes(2048, 'o'));
+        }
+        TFaultyFileSystem fs;
+        fs.SetFreeSpace(c.Free);
+        TFakeOps ops;
+        const auto run = RunArchive(dir, BuildArchive(Group("", c.Items)).Bytes, ops, out, fs,
+                                    c.Choice);
+        EXPECT_EQ(run.Error, c.Error);
+        if (c.Error) {
+            EXPECT_EQ(run.Lines, Lines{"GRP : " + out});
+            EXPECT_EQ(ListDir(out).size(), c.There.empty() ? 0u : 1u);
+        } else {
+            EXPECT_EQ(run.Tally.Files, c.Written);
+        }
+    }
+}

@@ -77,7 +77,7 @@ TEST(PackZl, APipeIsNotWaitedFor) {
     done.notify_one();
     watcher.join();
     EXPECT_FALSE(rescued);
-    EXPECT_EQ(error, PackText::EmptyForZl);
+    EXPECT_EQ(error, ErrorText::NotPlainFile);
     EXPECT_FALSE(Exists(dir / "out.zl"));
 }
 

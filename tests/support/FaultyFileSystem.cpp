@@ -196,6 +196,15 @@ int TFaultyFileSystem::Unmap(std::uint8_t* at, std::size_t size) {
     return Real.Unmap(at, size);
 }
 
+int TFaultyFileSystem::FreeSpace(TSysFile dir, std::uint64_t& bytes) {
+    DORVANE_FAULT(FreeSpace);
+    if (Free) {
+        bytes = *Free;
+        return 0;
+    }
+    return Real.FreeSpace(dir, bytes);
+}
+
 #undef DORVANE_FAULT
 
 } // namespace dorvane::test

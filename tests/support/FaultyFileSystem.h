@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace dorvane::test {
 
@@ -44,7 +45,8 @@ public:
         SetPermissions,
         Reserve,
         Map,
-        Unmap
+        Unmap,
+        FreeSpace
     };
 
     // Makes every use of `call` after the first `passes` fail with `error`.
@@ -56,6 +58,8 @@ public:
         Room = bytes;
         FullError = error;
     }
+    // Tells every disk to have `bytes` free, whatever it has.
+    void SetFreeSpace(std::uint64_t bytes) { Free = bytes; }
     // Runs `action` once, just before the use of `call` that follows the first `passes`.
     void Before(TCall call, std::function<void()> action, unsigned passes = 0) {
         Actions[call] = {std::move(action), passes};
@@ -103,6 +107,7 @@ public:
     int Reserve(TSysFile file, std::uint64_t size) override;
     int Map(TSysFile file, std::size_t size, std::uint8_t*& at) override;
     int Unmap(std::uint8_t* at, std::size_t size) override;
+    int FreeSpace(TSysFile dir, std::uint64_t& bytes) override;
 
 private:
     struct TFault {
@@ -128,6 +133,7 @@ private:
     std::uint64_t Room = UINT64_MAX;
     std::uint64_t Read = 0;
     int FullError = ENOSPC;
+    std::optional<std::uint64_t> Free;
 };
 
 } // namespace dorvane::test
