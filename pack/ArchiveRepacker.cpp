@@ -299,6 +299,7 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
     // what writing raises, the archive being written.
     std::optional<TInputFile> file;
     std::uint64_t length = 0; // taken once: the file may grow while it is read
+    bool foreign = false;
     const bool same = NamingFile(path, [&] {
         // Items come folder by folder: the last one is kept at hand.
         std::string within(cut == std::string::npos ? std::string_view() : relative.substr(0, cut));
@@ -313,6 +314,9 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
         file.emplace(Source->OpenFile(
             *folder, std::string(cut == std::string::npos ? relative : relative.substr(cut + 1)),
             path));
+        // Judged by the file opened, not by a name that may change meanwhile.
+        if ((foreign = Source->LinkedFromElsewhere(*file)))
+            return true;
         length = file->Length();
         if (length >= ArchiveMax)
             throw RunError(PackText::TooLargeForArchive);
@@ -322,6 +326,10 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
         }
         return HoldsItem(*In, *Helper, *ChunkMemory, item, *file);
     });
+    if (foreign) {
+        Note(relative, PackText::ForeignLink);
+        return false;
+    }
     if (same)
         return false;
     if (DataReachedBy.empty())

@@ -36,6 +36,10 @@ inline constexpr const char* SharedItem =
 // The words to patch in its record are read as part of another header or record too.
 inline constexpr const char* CatalogueOverlap =
     "Its record overlaps another in the archive's catalogue; not packed";
+// A file with other names that the folder's owner does not own: whoever runs the packing may
+// read what the owner could only link in.
+inline constexpr const char* ForeignLink =
+    "Has other names and is not the folder owner's; not packed";
 // The words to patch in its record are read as another item's data too.
 inline constexpr const char* DataOverlap =
     "Its record lies in another item's data in the archive; not packed";

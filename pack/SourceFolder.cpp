@@ -11,7 +11,19 @@
 namespace dorvane {
 
 TSourceFolder::TSourceFolder(const std::string& path, TFileSystem& fs)
-    : Fs(fs), Root(TFolder::Open(path, path, fs)) {}
+    : Fs(fs), Root(TFolder::Open(path, path, fs)) {
+    TEntryInfo info;
+    if (const int err = Fs.Info(Root.Handle(), info); err != 0)
+        RaiseSystemError(err, path);
+    OwnerId = info.Owner;
+}
+
+bool TSourceFolder::LinkedFromElsewhere(const TInputFile& file) const {
+    TEntryInfo info;
+    if (const int err = Fs.Info(file.File(), info); err != 0)
+        RaiseSystemError(err, {}); // named by the caller
+    return info.Links > 1 && info.Owner != OwnerId;
+}
 
 std::string TSourceFolder::PathOf(std::string_view relative) const {
     return relative.empty() ? Root.Path() : JoinPath(Root.Path(), relative);

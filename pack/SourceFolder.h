@@ -20,6 +20,12 @@ public:
     TSourceFolder(const std::string& path, TFileSystem& fs);
 
     const std::string& Path() const { return Root.Path(); }
+    // Whose the folder is: its user ID (0 where the system gives none).
+    std::uint32_t Owner() const { return OwnerId; }
+    // Whether the open file is a name of one that may belong elsewhere: it has other names and
+    // is not the folder owner's. Run by someone with more rights than the owner, packing it
+    // would copy what the owner could link in but not read.
+    bool LinkedFromElsewhere(const TInputFile& file) const;
     // The path of `relative` ('/'-separated) below the folder, as shown to the user.
     std::string PathOf(std::string_view relative) const;
 
@@ -43,6 +49,7 @@ public:
 private:
     TFileSystem& Fs;
     TFolder Root;
+    std::uint32_t OwnerId = 0;
 };
 
 } // namespace dorvane

@@ -169,6 +169,49 @@ TEST(Repack, StraysAreNotedNotPacked) {
     EXPECT_EQ(Slurp(dir / "other.txt"), "other");
 }
 
+// Run with more rights than the folder's owner, packing would copy into the copy whatever file
+// the owner linked into the folder, theirs to read or not: a file with other names that the
+// owner does not own is noted and left out. One name alone, or the owner's own, is packed.
+TEST(Repack, ForeignFilesLinkedIntoTheFolderAreNotPacked) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files away needs root";
+    TTempDir dir;
+    const TArchive archive =
+        BuildArchive(Group("", {Stored("a.txt", "alpha"), Stored("b.txt", "beta"),
+                                Stored("c.txt", "gamma"), Stored("d.txt", "delta")}));
+    WriteFile(dir / "in.pkg", archive.Bytes);
+    const std::string files = dir / "files";
+    ASSERT_EQ(Unpack(dir / "in.pkg", files), "");
+    constexpr uid_t owner = 4321, other = 4322;
+    ASSERT_EQ(::chown(files.c_str(), owner, owner), 0);
+    // Someone else's secret, linked in by the owner as a.txt.
+    WriteFile(dir / "secret", ToBytes("someone else's secret"));
+    ::chmod((dir / "secret").c_str(), 0600);
+    ::unlink((files + "/a.txt").c_str());
+    ASSERT_EQ(::link((dir / "secret").c_str(), (files + "/a.txt").c_str()), 0);
+    // The owner's own file with a second name: theirs to pack.
+    WriteFile(dir / "own", ToBytes("the owner's"));
+    ASSERT_EQ(::chown((dir / "own").c_str(), owner, owner), 0);
+    ::unlink((files + "/b.txt").c_str());
+    ASSERT_EQ(::link((dir / "own").c_str(), (files + "/b.txt").c_str()), 0);
+    // Another user's file with one name, and a changed file of the owner's.
+    WriteFile(files + "/c.txt", ToBytes("another's"));
+    ASSERT_EQ(::chown((files + "/c.txt").c_str(), other, other), 0);
+    WriteFile(files + "/d.txt", ToBytes("changed"));
+    ASSERT_EQ(::chown((files + "/d.txt").c_str(), owner, owner), 0);
+
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", files, dir / "out.pkg");
+    ASSERT_EQ(run.Error(), "");
+    EXPECT_EQ(run.Notes, (std::vector<TRunNote>{{files + "/a.txt", PackText::ForeignLink}}));
+    EXPECT_EQ(run.Tally.Files, 3u);
+    ASSERT_EQ(Unpack(dir / "out.pkg", dir / "check"), "");
+    EXPECT_EQ(Slurp(dir / "check/a.txt"), "alpha");
+    EXPECT_EQ(Slurp(dir / "check/b.txt"), "the owner's");
+    EXPECT_EQ(Slurp(dir / "check/c.txt"), "another's");
+    EXPECT_EQ(Slurp(dir / "check/d.txt"), "changed");
+}
+
 // The system copies the archive, or a file into its new block, in pieces of 8 MiB, and declines
 // after the first: the rest goes through memory, from where the copy stopped.
 TEST(Repack, ASystemCopyDeclinedPartWayIsCarriedOn) {
