@@ -20,7 +20,8 @@ std::uint64_t ChunkStreamEnd(TInputFile& in, const TItemRec& item, std::uint64_t
     // A raw copy takes as many chunks as full ones would make the item; decompression takes
     // them until the item is full or one yields nothing (it refuses a size of 2^31 or more
     // before reading anything).
-    const std::uint64_t rawChunks = item.Size < Limit2G ? (item.Size + ChunkOutMax - 1) / ChunkOutMax : 0;
+    const std::uint64_t rawChunks =
+        item.Size < Limit2G ? (item.Size + ChunkOutMax - 1) / ChunkOutMax : 0;
     bool inflating = item.Size > 0 && item.Size < Limit2G;
     std::uint32_t pos = 0;
     std::vector<std::uint8_t> chunk;
@@ -37,7 +38,8 @@ std::uint64_t ChunkStreamEnd(TInputFile& in, const TItemRec& item, std::uint64_t
         end = std::max(end, std::min(at + 4 + declared, length));
         if (inflating) {
             chunk.resize(std::min(declared, ChunkReadMax));
-            const auto got = static_cast<std::uint32_t>(in.ReadTolerant(chunk.data(), chunk.size()));
+            const auto got =
+                static_cast<std::uint32_t>(in.ReadTolerant(chunk.data(), chunk.size()));
             const std::uint32_t result = ZEMT_ZLib_UnCompress2(
                 room.get(), std::min(ChunkOutMax, item.Size - pos), chunk.data(), got);
             pos += result;

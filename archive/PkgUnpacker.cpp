@@ -129,7 +129,8 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, const TSelectionPlace& plac
 
 bool TPkgUnpacker::GoesBehind(const TItemRec& item, TGroupFolder& group) {
     if (item.Kind != KindStored || item.Size >= TInputFile::BufferSize ||
-        item.Name.find_first_of(NameSeparators) != std::string::npos || HasDotDotComponent(item.Name))
+        item.Name.find_first_of(NameSeparators) != std::string::npos ||
+        HasDotDotComponent(item.Name))
         return false;
     if (!group.Folder)
         group.Folder = RootFolder().OpenBelow(Relative, Path);

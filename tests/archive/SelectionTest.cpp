@@ -316,10 +316,16 @@ TEST(Selection, GroupsReachedAgainAndAgainDoNotMultiplyTheWork) {
         bool Counted;
     };
     const TCase cases[] = {
-        {"a path through shared groups that ends nowhere", SharedLevels(),
-         {"g0/g1/g2/g3/nomatch"}, std::nullopt, true},
-        {"a file selected through every way: the walk's table ends it", SharedLevels(),
-         {"*/*/*/*/x"}, "Range check error", false},
+        {"a path through shared groups that ends nowhere",
+         SharedLevels(),
+         {"g0/g1/g2/g3/nomatch"},
+         std::nullopt,
+         true},
+        {"a file selected through every way: the walk's table ends it",
+         SharedLevels(),
+         {"*/*/*/*/x"},
+         "Range check error",
+         false},
         {"a group reached from itself in ever new places", RawCatalogue({self}), paths,
          "Range check error", false},
     };

@@ -143,8 +143,10 @@ TEST(ZlFiles, AreReadOnlyAsFarAsTheLargestOutputCanNeed) {
     const TBytes zl = Zl02(text);
     MakeSparseFile(dir / "tail.dat", 1536ull << 20);
     {
-        std::fstream file(PathOf(dir / "tail.dat"), std::ios::binary | std::ios::in | std::ios::out);
-        file.write(reinterpret_cast<const char*>(zl.data()), static_cast<std::streamsize>(zl.size()));
+        std::fstream file(PathOf(dir / "tail.dat"),
+                          std::ios::binary | std::ios::in | std::ios::out);
+        file.write(reinterpret_cast<const char*>(zl.data()),
+                   static_cast<std::streamsize>(zl.size()));
     }
     TFaultyFileSystem fs;
     TFakeOps ops;

@@ -409,8 +409,10 @@ TEST(Cli, InputsThatAreNotPlainFilesAreRefusedFirst) {
     ASSERT_TRUE(MakeNode(TNode::Fifo, dir / "fifo"));
     for (const std::string& input : {dir / "fifo", std::string("/dev/zero")}) {
         const std::vector<std::vector<std::string>> commands = {
-            {"pkg", input, dir / "out"},          {"zl", input, dir / "out"},
-            {"list", input},                      {"pack-zl", input, dir / "out/x.zl"},
+            {"pkg", input, dir / "out"},
+            {"zl", input, dir / "out"},
+            {"list", input},
+            {"pack-zl", input, dir / "out/x.zl"},
             {"repack", input, dir / "mod", dir / "out/x.pkg"},
             {"repack", dir / "in.pkg", dir / "mod", input}};
         for (const auto& args : commands) {
@@ -440,12 +442,11 @@ TEST(Cli, OutputsThatAreNotPlainFilesAreLeftAsTheyAre) {
         TNode Kind;
         std::string Command;
     };
-    const TCase cases[] = {{TNode::Fifo, "pack-zl"},   {TNode::Fifo, "repack"},
-                           {TNode::Fifo, "pkg"},       {TNode::Socket, "pack-zl"},
-                           {TNode::Socket, "repack"},  {TNode::Socket, "pkg"},
-                           {TNode::Device, "pack-zl"}, {TNode::Device, "repack"},
-                           {TNode::Device, "pkg"},     {TNode::Link, "pack-zl"},
-                           {TNode::Link, "repack"}};
+    const TCase cases[] = {
+        {TNode::Fifo, "pack-zl"},   {TNode::Fifo, "repack"},   {TNode::Fifo, "pkg"},
+        {TNode::Socket, "pack-zl"}, {TNode::Socket, "repack"}, {TNode::Socket, "pkg"},
+        {TNode::Device, "pack-zl"}, {TNode::Device, "repack"}, {TNode::Device, "pkg"},
+        {TNode::Link, "pack-zl"},   {TNode::Link, "repack"}};
     int made = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Command + " over node kind " + std::to_string(static_cast<int>(c.Kind)));

@@ -314,19 +314,31 @@ TEST(Faults, ARunThatCannotFitEndsBeforeWritingAnything) {
         bomb.push_back(Declaring(Stored("x" + std::to_string(i), "x"), 0x7FFFFFFF));
     const TCase cases[] = {
         {"just fits", small, 4096, {}, {}, std::nullopt, 3},
-        {"one byte short", small, 4095, {},
+        {"one byte short",
+         small,
+         4095,
+         {},
          {},
          "Not enough free space: the files need 4096 bytes, 4095 bytes is free"},
         {"the selection counts alone", small, 2048, {{"a", "b"}}, {}, std::nullopt, 2},
-        {"the selection counts alone, short", small, 2047, {{"g"}},
+        {"the selection counts alone, short",
+         small,
+         2047,
+         {{"g"}},
          {},
          "Not enough free space: the files need 2048 bytes, 2047 bytes is free"},
         {"replaced files give their room back", small, 1024, {}, {"g/c", "a"}, std::nullopt, 3},
         {"kept files are not written", small, 1024, {{}, true}, {"g/c", "b"}, std::nullopt, 1},
-        {"a figure for people", small, 1000, {},
+        {"a figure for people",
+         small,
+         1000,
+         {},
          {},
          "Not enough free space: the files need 4.0 KiB, 1000 bytes is free"},
-        {"forty items declaring 2 GiB each", bomb, 1ull << 30, {},
+        {"forty items declaring 2 GiB each",
+         bomb,
+         1ull << 30,
+         {},
          {},
          "Not enough free space: the files need 80.0 GiB, 1.0 GiB is free"},
     };
@@ -341,8 +353,8 @@ TEST(Faults, ARunThatCannotFitEndsBeforeWritingAnything) {
         TFaultyFileSystem fs;
         fs.SetFreeSpace(c.Free);
         TFakeOps ops;
-        const auto run = RunArchive(dir, BuildArchive(Group("", c.Items)).Bytes, ops, out, fs,
-                                    c.Choice);
+        const auto run =
+            RunArchive(dir, BuildArchive(Group("", c.Items)).Bytes, ops, out, fs, c.Choice);
         EXPECT_EQ(run.Error, c.Error);
         if (c.Error) {
             EXPECT_EQ(run.Lines, Lines{"GRP : " + out});

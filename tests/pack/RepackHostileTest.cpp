@@ -201,8 +201,8 @@ TEST(HostileRepack, ARecordInsideAnotherItemsDataIsNotPatched) {
         const auto error =
             RunGuarded([&] { repacker.Repack(dir / "in.pkg", dir / "dir", dir / "out.pkg"); });
         ASSERT_FALSE(error) << *error;
-        EXPECT_EQ(repacker.Notes(), (std::vector<TRunNote>{
-                                        {dir / ("dir/" + c.Changed), PackText::DataOverlap}}));
+        EXPECT_EQ(repacker.Notes(),
+                  (std::vector<TRunNote>{{dir / ("dir/" + c.Changed), PackText::DataOverlap}}));
         EXPECT_EQ(ReadFile(dir / "out.pkg"), archive);
         TFakeOps checkOps;
         ASSERT_FALSE(RunArchiveFile(checkOps, dir / "out.pkg", dir / "check").Error);
