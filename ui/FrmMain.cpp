@@ -403,7 +403,7 @@ void TFrmMain::RunOnce() {
     // The error is shown once this handler has been left, the window already back at idle.
     const bool closeAfter = end->CloseRequested;
     if (end->Error) {
-        const QString text = QString::fromStdString(DisplayText(*end->Error));
+        const QString text = QString::fromStdString(ShownText(DisplayText(*end->Error)));
         const QString file = QString::fromStdString(end->ErrorFile);
         QMetaObject::invokeMethod(
             this,
