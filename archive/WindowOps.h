@@ -37,9 +37,10 @@ public:
     void LogLine(std::string_view tag, std::uint32_t address, const std::string& path);
 };
 
-// A name or path as every front end shows it: control characters (below 0x20, and 0x7F) as
-// '?', so that no name from an archive can forge a log line or drive a terminal. The file on
-// disk keeps the exact name.
+// A name or path as every front end shows it: control characters (below 0x20, 0x7F, and
+// U+0080 to U+009F) as '?', so that no name from an archive or a folder can forge a log line or
+// drive a terminal. A text that is not UTF-8 is taken byte by byte, its bytes 0x80 to 0x9F
+// replaced too. The file on disk keeps the exact name.
 std::string ShownText(std::string text);
 
 namespace LogTag {

@@ -32,9 +32,12 @@ _dorvane_cli_dequote() {
 _dorvane_cli_listing_cap=$((64 << 20))
 
 # Completes an archive path from `dorvane-cli list ARCHIVE`, one level at a time, groups with
-# their trailing '/'. Says nothing when the command fails or its listing is too long.
+# their trailing '/'. Says nothing when the command fails or its listing is too long. With
+# `ended` 0 (no "--" typed yet), a path starting with '-' is offered after a "--" of its own,
+# so that it stays an operand. A '?' in the listing may stand for a control character the
+# program shows so: it is left a '?', which the program matches against any one character.
 _dorvane_cli_archive_paths() {
-    local archive=$1 cur offers
+    local archive=$1 ended=$2 cur offers
     cur=$(_dorvane_cli_dequote "${COMP_WORDS[COMP_CWORD]}")
     [[ $archive == "~/"* ]] && archive=$HOME/${archive#"~/"}
     [[ $archive == -* ]] && archive=./$archive
@@ -47,8 +50,8 @@ _dorvane_cli_archive_paths() {
     offers=$(
         command dorvane-cli list "$archive" 2>/dev/null </dev/null |
             head -c $((_dorvane_cli_listing_cap + 1)) |
-            CUR=$cur CAP=$_dorvane_cli_listing_cap LC_ALL=C awk '
-                BEGIN { cur = ENVIRON["CUR"]; cap = ENVIRON["CAP"] + 0 }
+            CUR=$cur CAP=$_dorvane_cli_listing_cap ENDED=$ended LC_ALL=C awk '
+                BEGIN { cur = ENVIRON["CUR"]; cap = ENVIRON["CAP"] + 0; ended = ENVIRON["ENDED"] }
                 {
                     total += length($0) + 1
                     if (total > cap) exit 1
@@ -61,6 +64,7 @@ _dorvane_cli_archive_paths() {
                     if (index(rest, "/")) next
                     # Backslashes before the characters the shell would take apart.
                     gsub(/[][ \t\047"\\$`()&;|<>*?{}!#~]/, "\\\\&", path)
+                    if (!ended && substr(path, 1, 1) == "-") path = "-- " path
                     print path
                 }'
         status=("${PIPESTATUS[@]}")
@@ -109,16 +113,25 @@ _dorvane_cli() {
             operands+=("$word")
         fi
     done
-    if ((!ended)) && [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
-        return 0
-    fi
+    # A word starting with '-' before "--" is an option; an operand of that name is offered
+    # too, made one that does not start so.
+    local named=()
+    ((!ended)) && [[ $cur == -* ]] && mapfile -t named < <(compgen -W "$options" -- "$cur")
 
+    local files=1
     case $command:${#operands[@]} in
     pkg:0 | zl:0 | list:0 | pack-zl:[01] | repack:[02]) _dorvane_cli_files ;;
     pkg:1 | zl:1 | repack:1) _dorvane_cli_files -d ;;
-    pkg:*) _dorvane_cli_archive_paths "${operands[0]}" ;;
+    pkg:*) files=0 && _dorvane_cli_archive_paths "${operands[0]}" "$ended" ;;
+    *) files=0 ;;
     esac
+    if ((files && !ended)); then
+        # The same file: "./" keeps it from being read as an option.
+        for i in "${!COMPREPLY[@]}"; do
+            [[ ${COMPREPLY[i]} == -* ]] && COMPREPLY[i]=./${COMPREPLY[i]}
+        done
+    fi
+    COMPREPLY=("${named[@]}" "${COMPREPLY[@]}")
     return 0
 }
 

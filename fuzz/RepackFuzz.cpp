@@ -103,6 +103,27 @@ private:
     std::uint64_t State = 0xCBF29CE484222325ull;
 };
 
+// What a repacking's note says of the file it names, for every note the repacker gives.
+enum class TNote {
+    SharedRecord, // its content is lost: another path's, of the same record, was packed
+    Overlap,      // not packed: its record is read as something else too
+    NothingLost,  // no file of the archive's left out, or one packed that another path shares
+    Unknown,
+};
+
+TNote KindOf(const std::string& text) {
+    if (text.starts_with(PackText::SharedRecord))
+        return TNote::SharedRecord;
+    if (text == PackText::CatalogueOverlap || text == PackText::DataOverlap)
+        return TNote::Overlap;
+    // A folder that cannot be read comes with the system's error text first.
+    if (text == PackText::NotInArchive || text == PackText::LinkNotFollowed ||
+        text == PackText::NotPlainFile || text == PackText::SharedItem ||
+        text.ends_with(std::string(" ") + PackText::NotRead))
+        return TNote::NothingLost;
+    return TNote::Unknown;
+}
+
 constexpr std::uintmax_t MaxChanged = 1u << 20, MaxFolder = 256u << 20;
 
 // Changes some files of `dir` and returns those whose bytes differ now.
@@ -230,15 +251,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     // Two paths of one record keep one content: the note tells which. A file whose record the
-    // catalogue reads as something else too is not put back.
+    // catalogue or another item's data reads as something else too is not put back.
     std::set<std::string> shared, overlapping;
     for (const TRunNote& note : repacker.Notes())
-        if (note.Text.starts_with(PackText::SharedRecord))
+        switch (KindOf(note.Text)) {
+        case TNote::SharedRecord:
             shared.insert(note.Path);
-        else if (note.Text == PackText::CatalogueOverlap)
+            break;
+        case TNote::Overlap:
             overlapping.insert(note.Path);
-        else if (note.Text != PackText::NotInArchive && note.Text != PackText::LinkNotFollowed)
+            break;
+        case TNote::NothingLost:
+            break;
+        case TNote::Unknown:
             Fail("an unexpected note: " + note.Path + ": " + note.Text);
+        }
 
     // Each other changed file is put back, once, and nothing else; its log line shows its path.
     std::multiset<std::string> logged;

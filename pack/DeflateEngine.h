@@ -24,7 +24,9 @@ public:
 
 private:
     void* State = nullptr;
-    int Level = 0;
+    // The level zlib takes at every call; libdeflate's compressor holds its own, and leaves
+    // this unread.
+    [[maybe_unused]] int Level = 0;
 };
 
 } // namespace dorvane

@@ -271,8 +271,11 @@ bool TFrmMain::TakePath(const QString& path) {
 }
 
 void TFrmMain::TakeArguments(const QStringList& arguments) {
-    // A launcher may hand a file's URL rather than its path.
+    // A launcher may hand a file's URL rather than its path. Only "file://" makes one: a name
+    // such as "file:x.pkg" is a file of the current folder, as any other program takes it.
     const auto local = [](const QString& argument) {
+        if (!argument.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive))
+            return argument;
         const QUrl url(argument);
         return url.isLocalFile() ? url.toLocalFile() : argument;
     };
@@ -293,7 +296,9 @@ std::optional<QString> TFrmMain::DroppedPath(const QDropEvent& event) const {
     if (!url.isLocalFile())
         return std::nullopt;
     const QString path = url.toLocalFile();
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    // A file manager drops "file://" addresses, whole paths: one with no "//" ("file:x.pkg")
+    // would be taken from this program's current folder, which the user never saw.
+    if (path.isEmpty() || QDir::isRelativePath(path) || !QFileInfo::exists(path))
         return std::nullopt;
     return path;
 }
@@ -403,7 +408,7 @@ void TFrmMain::RunOnce() {
     // The error is shown once this handler has been left, the window already back at idle.
     const bool closeAfter = end->CloseRequested;
     if (end->Error) {
-        const QString text = QString::fromStdString(DisplayText(*end->Error));
+        const QString text = QString::fromStdString(ShownText(DisplayText(*end->Error)));
         const QString file = QString::fromStdString(end->ErrorFile);
         QMetaObject::invokeMethod(
             this,

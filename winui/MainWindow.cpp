@@ -535,7 +535,7 @@ LRESULT CALLBACK TMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
     try {
         self->Services.Box({.Owner = hwnd,
                             .Caption = AppTitle,
-                            .Text = Wide(DisplayText(failure)),
+                            .Text = Wide(ShownText(DisplayText(failure))),
                             .Detail = {},
                             .Icon = TBoxIcon::Error,
                             .Buttons = TBoxButtons::Ok});

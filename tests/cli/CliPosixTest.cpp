@@ -61,8 +61,29 @@ TEST(Cli, AMissingCodePageEndsOnlyTheRunsThatNeedIt) {
 }
 
 TEST(Cli, NamesCannotForgeLinesOrDriveTheTerminal) {
-    EXPECT_EQ(ShownText("FILE: out/\x1b[2J\x07x\x7f\tz\n"), "FILE: out/?[2J?x??z?");
-    EXPECT_EQ(ShownText("GRP : out/Кордалия ~"), "GRP : out/Кордалия ~");
+    const struct {
+        std::string Text, Shown;
+    } shown[] = {
+        {"FILE: out/\x1b[2J\x07x\x7f\tz\n", "FILE: out/?[2J?x??z?"},
+        {"GRP : out/Кордалия ~", "GRP : out/Кордалия ~"},
+        {"", ""},
+        // U+0080 to U+009F (CSI among them) as one '?' each; the characters about them kept,
+        // those whose UTF-8 holds bytes 0x80 to 0x9F too.
+        {"a\xC2\x9B[2Jb\xC2\x80\xC2\x85\xC2\x9F", "a?[2Jb???"},
+        {"\xC2\xA0\xE2\x80\x9C\xF0\x9F\x98\x80", "\xC2\xA0\xE2\x80\x9C\xF0\x9F\x98\x80"},
+        // Not UTF-8: byte by byte, as a one-byte code page shows it.
+        {"\x9B[2J\xFF\x1b", "?[2J\xFF?"},
+        {"\x80\x9F\xA0\xC2", "??\xA0\xC2"},
+        {"Ж\xC2\x9B\xFF", "\xD0?\xC2?\xFF"},
+        // An overlong form, a surrogate, a value past the last code point, a cut sequence.
+        {"\xC1\x9B", "\xC1?"},
+        {"\xE0\x82\x9B", "\xE0??"},
+        {"\xED\xA0\x80", "\xED\xA0?"},
+        {"\xF4\x90\x80\x80", "\xF4???"},
+        {"ok\xE2\x80", "ok\xE2?"},
+    };
+    for (const auto& c : shown)
+        EXPECT_EQ(ShownText(c.Text), c.Shown) << c.Text;
     // In a pipe or a file as on a terminal; the file itself keeps its exact name.
     TTempDir dir;
     WriteFile(
@@ -73,6 +94,16 @@ TEST(Cli, NamesCannotForgeLinesOrDriveTheTerminal) {
     EXPECT_EQ(r.Out, "GRP : " + (dir / "out") + "\nFILE: " + (dir / "out/?[31m") +
                          "\nFILE: " + (dir / "out/x?FILE: forged") + "\n");
     EXPECT_EQ(Slurp(dir / "out/\x1b[31m"), "1");
+
+    // So are the names of a folder's files in a repacking's notes, UTF-8 or not.
+    WriteFile((dir / "out/\xC2\x9B") + "2J", ToBytes("a"));
+    WriteFile((dir / "out/\x9B") + "2K", ToBytes("b"));
+    r = RunCli(dir, {"repack", dir / "in.pkg", dir / "out", dir / "new.pkg"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "dorvane-cli: " + (dir / "out/?2K") +
+                         ": Not in the archive; not packed.\n"
+                         "dorvane-cli: " +
+                         (dir / "out/?2J") + ": Not in the archive; not packed.\n");
 }
 
 // True when the process `pid` has the file `path` open.

@@ -101,6 +101,53 @@ check_word() {
     fi
 }
 
+# check_line "WORDS..." "RESULT...": the one offer for the last word, put in its place, makes a
+# command line that the shell reads as RESULT's words.
+check_line() {
+    local line=$1 expected=$2
+    read -ra COMP_WORDS <<<"$line"
+    [[ $line == *' ' ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _dorvane_cli 2>"$aux/stderr"
+    if ((${#COMPREPLY[@]} != 1)); then
+        echo "FAIL: '$line' offered ${#COMPREPLY[@]} words: ${COMPREPLY[*]}"
+        failures=$((failures + 1))
+        return
+    fi
+    eval "set -- ${COMP_WORDS[*]:0:COMP_CWORD} ${COMPREPLY[0]}"
+    if [[ $* != "$expected" ]]; then
+        echo "FAIL: '$line' became '$*', expected '$expected'"
+        failures=$((failures + 1))
+    else
+        echo "ok: '$line' -> '$*'"
+    fi
+}
+
+# check_shown NAME SHOWN: the listing shows the archive's NAME as SHOWN (a control character as
+# '?'); the only offer, typed up to its first character, is read by the shell as a path that
+# matches NAME as the program matches one, character by character.
+check_shown() {
+    local name=$1 shown=$2 LC_ALL=C.UTF-8
+    COMP_WORDS=(dorvane-cli pkg common.pkg out "${shown:0:1}")
+    COMP_CWORD=4
+    COMPREPLY=()
+    LISTING="FILE $shown"$'\n' _dorvane_cli 2>"$aux/stderr"
+    if ((${#COMPREPLY[@]} != 1)); then
+        echo "FAIL: '$shown' offered ${#COMPREPLY[@]} words: ${COMPREPLY[*]}"
+        failures=$((failures + 1))
+        return
+    fi
+    eval "set -- ${COMPREPLY[0]}"
+    # shellcheck disable=SC2053 # the word is matched as a pattern, as the program matches it
+    if (($# != 1)) || [[ $name != $1 ]]; then
+        echo "FAIL: '$shown' offered '${COMPREPLY[0]}', which does not match its name"
+        failures=$((failures + 1))
+    else
+        echo "ok: '$shown' -> '${COMPREPLY[0]}'"
+    fi
+}
+
 # The first word: the commands and the two global options.
 check "dorvane-cli " "--help --version list pack-zl pkg repack zl"
 check "dorvane-cli p" "pack-zl pkg"
@@ -172,6 +219,38 @@ done
     echo "FAIL: completing a name ran a command"
     failures=$((failures + 1))
 }
+
+# Control characters show as '?' in the listing, one for each character: the path offered
+# matches the name they stand for.
+check_shown $'tab\tname' 'tab?name'
+check_shown $'\e[31mred' '?[31mred'
+check_shown $'two\nlines' 'two?lines'
+check_shown $'\xc2\x9b2J \xc2\x85' '?2J ?'
+check_shown $'\x7f' '?'
+
+# A name starting with '-' stays an operand: after "--", typed or offered along, or, for a file,
+# as "./" and the name.
+LISTING='GRP  /
+FILE -x
+GRP  -g/
+FILE -g/-y
+FILE data
+'
+check_line "dorvane-cli pkg common.pkg out -x" "dorvane-cli pkg common.pkg out -- -x"
+check_line "dorvane-cli pkg --raw common.pkg out -g/" "dorvane-cli pkg --raw common.pkg out -- -g/-y"
+check_line "dorvane-cli pkg common.pkg out -- -x" "dorvane-cli pkg common.pkg out -- -x"
+check "dorvane-cli pkg common.pkg out -" "-- -g/ -- -x --addr --keep --raw"
+check "dorvane-cli pkg common.pkg out -- -" "-g/ -x"
+check "dorvane-cli pkg common.pkg out " "-- -g/ -- -x data"
+touch -- -a.pkg
+mkdir -- -out
+check_line "dorvane-cli pkg -a" "dorvane-cli pkg ./-a.pkg"
+check_line "dorvane-cli pkg ./-a.pkg -o" "dorvane-cli pkg ./-a.pkg ./-out"
+check_line "dorvane-cli repack common.pkg -o" "dorvane-cli repack common.pkg ./-out"
+check_line "dorvane-cli pkg -- -a" "dorvane-cli pkg -- -a.pkg"
+check "dorvane-cli pkg -" "--addr --keep --raw ./-a.pkg ./-out"
+check "dorvane-cli zl rus.dat " "./-out bin my games out tree"
+rm -r -- -a.pkg -out
 
 # A listing too long to hold (a hostile archive's), and an archive that is a pipe, offer nothing
 # and end.

@@ -41,6 +41,20 @@ TDropSeen DragAndDrop(QWidget* target, const QMimeData& data) {
     return seen;
 }
 
+// The program's current folder, `path` for a test's time.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const std::string& path) : Before(QDir::currentPath()) {
+        EXPECT_TRUE(QDir::setCurrent(QString::fromStdString(path)));
+    }
+    ~TCurrentFolder() { QDir::setCurrent(Before); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+private:
+    QString Before;
+};
+
 std::unique_ptr<QMimeData> Urls(const QList<QUrl>& urls) {
     auto data = std::make_unique<QMimeData>();
     data->setUrls(urls);
@@ -168,6 +182,7 @@ TEST(WindowDrop, TakesAFileOrFolderWhereverItLands) {
 TEST(WindowDrop, RefusesWhatIsNotOneLocalFileOrFolder) {
     TTempDir dir;
     WriteFile(dir / "a.pkg", BuildArchive(Group("", {})).Bytes);
+    const TCurrentFolder current(dir.Path());
     WriteFile(dir / "rus.dat", Zl02(TextData(100)));
     auto textOnly = std::make_unique<QMimeData>();
     textOnly->setText(QString::fromStdString(dir / "rus.dat"));
@@ -180,6 +195,8 @@ TEST(WindowDrop, RefusesWhatIsNotOneLocalFileOrFolder) {
         {"two files", Urls({QUrl::fromLocalFile(QString::fromStdString(dir / "a.pkg")),
                             QUrl::fromLocalFile(QString::fromStdString(dir / "rus.dat"))})},
         {"a file that is gone", LocalFile(dir / "gone.pkg")},
+        // An address with no "//" names no whole path, though the current folder holds a.pkg.
+        {"a relative file address", Urls({QUrl("file:a.pkg")})},
         {"a path as text", std::move(textOnly)},
         {"nothing", Urls({})},
     };
@@ -245,6 +262,9 @@ TEST(WindowArguments, FillTheControlsAsADropDoes) {
     const QString pkg = Native(dir / "common.pkg"), zl = Native(dir / "rus.dat"),
                   out = Native(dir / "out");
     const QString fileUrl = QUrl::fromLocalFile(zl).toString();
+    // Names that only look like addresses, taken from the current folder.
+    WriteFile(dir / "file:x.pkg", BuildArchive(Group("", {})).Bytes);
+    const TCurrentFolder current(dir.Path());
 
     const struct {
         QStringList Arguments;
@@ -258,6 +278,11 @@ TEST(WindowArguments, FillTheControlsAsADropDoes) {
         {{zl, out}, true, {}, zl, out},
         {{pkg, out + "/new"}, false, pkg, {}, out + "/new"},
         {{out}, false, {}, {}, out},
+        {{"file:x.pkg", "file:out"},
+         false,
+         Native(dir / "file:x.pkg"),
+         {},
+         Native(dir / "file:out")},
         // A file that is not there yet is taken as an archive: the run says what is wrong.
         {{Native(dir / "missing.pkg")}, false, Native(dir / "missing.pkg"), {}, {}},
     };
