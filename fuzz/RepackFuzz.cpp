@@ -106,7 +106,7 @@ private:
 // What a repacking's note says of the file it names, for every note the repacker gives.
 enum class TNote {
     SharedRecord, // its content is lost: another path's, of the same record, was packed
-    Overlap,      // not packed: its record is read as something else too
+    NotPacked,    // not packed: its record is read as something else too, or it is another's
     NothingLost,  // no file of the archive's left out, or one packed that another path shares
     Unknown,
 };
@@ -114,8 +114,9 @@ enum class TNote {
 TNote KindOf(const std::string& text) {
     if (text.starts_with(PackText::SharedRecord))
         return TNote::SharedRecord;
-    if (text == PackText::CatalogueOverlap || text == PackText::DataOverlap)
-        return TNote::Overlap;
+    if (text == PackText::CatalogueOverlap || text == PackText::DataOverlap ||
+        text == PackText::ForeignLink)
+        return TNote::NotPacked;
     // A folder that cannot be read comes with the system's error text first.
     if (text == PackText::NotInArchive || text == PackText::LinkNotFollowed ||
         text == PackText::NotPlainFile || text == PackText::SharedItem ||
@@ -258,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case TNote::SharedRecord:
             shared.insert(note.Path);
             break;
-        case TNote::Overlap:
+        case TNote::NotPacked:
             overlapping.insert(note.Path);
             break;
         case TNote::NothingLost:
