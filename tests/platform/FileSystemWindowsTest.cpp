@@ -120,7 +120,8 @@ TEST(FileSystemWindows, PipesAndDevicesAreNoInput) {
             TInputFile in(path);
             ADD_FAILURE() << "opened as input";
         } catch (const RunError& e) {
-            EXPECT_STREQ(e.what(), "I/O error 29");
+            EXPECT_STREQ(e.what(), ErrorText::NotPlainFile);
+            EXPECT_EQ(e.FileName(), path);
         }
     }
     for (HANDLE server : servers)

@@ -105,6 +105,22 @@ TEST(InputFile, OpenErrorsUseTheSystemTexts) {
     EXPECT_EQ(ErrorOf([&] { TInputFile f(dir / std::string(260, 'a')); }), "Invalid filename");
 }
 
+// The room a run checks before writing is the disk's, as the system tells it to anyone.
+TEST(FileSystem, FreeSpaceIsTheDisksOwn) {
+    TTempDir dir;
+    TSysFile folder = NoFile;
+    ASSERT_EQ(RealFileSystem().OpenFolder(dir.Path(), folder), 0);
+    const TOpenFile held(RealFileSystem(), folder);
+    std::uint64_t free = 0;
+    ASSERT_EQ(RealFileSystem().FreeSpace(folder, free), 0);
+    const std::uint64_t expected = std::filesystem::space(PathOf(dir.Path())).available;
+    // Other programs write meanwhile.
+    const std::uint64_t slack = 64u << 20;
+    EXPECT_GT(free, 0u);
+    EXPECT_LE(free, expected + slack);
+    EXPECT_GE(free + slack, expected);
+}
+
 TEST(OutputFile, RefusesTargetsThatMustNotBeReplaced) {
     TTempDir dir;
     WriteFile(dir / "ro.bin", ToBytes("keep"));
