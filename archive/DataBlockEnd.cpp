@@ -16,7 +16,7 @@ namespace {
 
 std::uint64_t ChunkStreamEnd(TInputFile& in, const TItemRec& item, std::uint64_t length) {
     std::uint64_t at = std::uint64_t(item.Offset) + 4;
-    std::uint64_t end = std::min(at, length);
+    std::uint64_t end = at;
     // A raw copy takes as many chunks as full ones would make the item; decompression takes
     // them until the item is full or one yields nothing (it refuses a size of 2^31 or more
     // before reading anything).
@@ -27,15 +27,20 @@ std::uint64_t ChunkStreamEnd(TInputFile& in, const TItemRec& item, std::uint64_t
     std::vector<std::uint8_t> chunk;
     const auto room = std::make_unique_for_overwrite<std::uint8_t[]>(ChunkOutMax);
     for (std::uint64_t taken = 0; inflating || taken < rawChunks; ++taken) {
-        if (at + 4 > length || at >= Limit2G)
-            break; // the archive ends here: no chunk follows
+        if (at >= Limit2G)
+            break; // unpacking stops with an error here
+        if (at + 4 > length) {
+            // The archive ends where unpacking reads on: whatever comes after it would be read.
+            end = std::max(end, at + 4);
+            break;
+        }
         in.Seek(static_cast<std::uint32_t>(at));
         std::uint32_t declared = 0;
         in.ReadWordTolerant(declared);
         end = std::max(end, at + 4);
         if (declared >= Limit2G)
             break; // unpacking stops with an error here
-        end = std::max(end, std::min(at + 4 + declared, length));
+        end = std::max(end, at + 4 + declared);
         if (inflating) {
             chunk.resize(std::min(declared, ChunkReadMax));
             const auto got =
@@ -53,12 +58,9 @@ std::uint64_t ChunkStreamEnd(TInputFile& in, const TItemRec& item, std::uint64_t
 } // namespace
 
 std::uint64_t DataBlockEnd(TInputFile& in, const TItemRec& item) {
-    const std::uint64_t length = in.Length();
-    if (item.Offset >= length)
-        return item.Offset;
     if (item.Kind == KindStored)
-        return std::min(std::uint64_t(item.Offset) + 4 + item.Size, length);
-    return ChunkStreamEnd(in, item, length);
+        return std::uint64_t(item.Offset) + 4 + item.Size;
+    return ChunkStreamEnd(in, item, in.Length());
 }
 
 } // namespace dorvane

@@ -115,7 +115,7 @@ TNote KindOf(const std::string& text) {
     if (text.starts_with(PackText::SharedRecord))
         return TNote::SharedRecord;
     if (text == PackText::CatalogueOverlap || text == PackText::DataOverlap ||
-        text == PackText::ForeignLink)
+        text == PackText::DataPastEnd || text == PackText::ForeignLink)
         return TNote::NotPacked;
     // A folder that cannot be read comes with the system's error text first.
     if (text == PackText::NotInArchive || text == PackText::LinkNotFollowed ||

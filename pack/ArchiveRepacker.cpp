@@ -66,6 +66,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     DataRead.clear();
     DataReachedBy.clear();
     ChunkStreams.clear();
+    PastEnd.clear();
     Lines.clear();
     Written = {};
     Reported.clear();
@@ -166,10 +167,12 @@ void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::u
         return;
     // A data block from its skipped word on; how far a chunk stream runs is only known once its
     // chunks are inflated, which waits until a record is to be patched.
-    if (item.Kind == KindStored)
+    if (item.Kind == KindStored) {
         DataRead.emplace_back(item.Offset, 4 + std::uint64_t(item.Size));
-    else if (item.Kind == KindCompressed)
-        ChunkStreams.push_back(slot);
+        NotePastEnd(item.Offset, std::uint64_t(item.Offset) + 4 + item.Size, recordAt);
+    } else if (item.Kind == KindCompressed) {
+        ChunkStreams.emplace_back(slot, recordAt);
+    }
     const std::size_t cut = LastNameSeparator(item.Name);
     const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
     if (item.Kind == KindGroup) {
@@ -274,14 +277,22 @@ const char* TArchiveRepacker::PatchConflict(std::uint64_t recordAt, std::uint32_
 }
 
 void TArchiveRepacker::MeasureDataBlocks() {
-    for (const std::uint32_t slot : ChunkStreams) {
+    for (const auto& [slot, recordAt] : ChunkStreams) {
         const TItemRec& item = Cat.Item(slot);
-        DataRead.emplace_back(item.Offset, DataBlockEnd(*In, item) - item.Offset);
+        const std::uint64_t end = DataBlockEnd(*In, item);
+        DataRead.emplace_back(item.Offset, end - item.Offset);
+        NotePastEnd(item.Offset, end, recordAt);
     }
     std::sort(DataRead.begin(), DataRead.end());
     for (const auto& [at, length] : DataRead)
         DataReachedBy.push_back(
             std::max(DataReachedBy.empty() ? 0 : DataReachedBy.back(), at + length));
+}
+
+void TArchiveRepacker::NotePastEnd(std::uint64_t start, std::uint64_t end, std::uint64_t recordAt) {
+    // New blocks go at the end, below 2 GiB: a block read on into that room would take them in.
+    if (start < Limit2G && end > In->Length())
+        PastEnd.push_back(recordAt);
 }
 
 void TArchiveRepacker::Note(std::string_view relative, std::string text) {
@@ -337,6 +348,12 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
     // Patching it would change what the catalogue reads there for something else.
     if (const char* conflict = PatchConflict(found.RecordAt, group)) {
         Note(relative, conflict);
+        return false;
+    }
+    // Its own block no longer counts once its record points elsewhere; another's would read on
+    // into the new data.
+    if (std::ranges::any_of(PastEnd, [&](std::uint64_t at) { return at != found.RecordAt; })) {
+        Note(relative, PackText::DataPastEnd);
         return false;
     }
 

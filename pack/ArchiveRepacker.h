@@ -40,6 +40,10 @@ inline constexpr const char* CatalogueOverlap =
 // read what the owner could only link in.
 inline constexpr const char* ForeignLink =
     "Has other names and is not the folder owner's; not packed";
+// Some item's data runs on past the archive's end, where the new data would go and be read as
+// that item's too.
+inline constexpr const char* DataPastEnd =
+    "Another item's data runs past the archive's end, where this one's would go; not packed";
 // The words to patch in its record are read as another item's data too.
 inline constexpr const char* DataOverlap =
     "Its record lies in another item's data in the archive; not packed";
@@ -102,6 +106,9 @@ private:
     const char* PatchConflict(std::uint64_t recordAt, std::uint32_t group) const;
     // Adds the compressed items' data blocks to the stored ones', once a record is to be patched.
     void MeasureDataBlocks();
+    // Keeps the record at `recordAt` when its data block, from `start` to `end`, runs past the
+    // archive's end.
+    void NotePastEnd(std::uint64_t start, std::uint64_t end, std::uint64_t recordAt);
 
     TWindowOps& Ops;
     TFileSystem& Fs;
@@ -133,7 +140,10 @@ private:
     // position once measured, and the farthest end among each one and those before it.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> DataRead;
     std::vector<std::uint64_t> DataReachedBy;
-    std::vector<std::uint32_t> ChunkStreams; // the compressed items' slots, measured last
+    // The compressed items' slots and records, measured last.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> ChunkStreams;
+    // The records of the items whose data block reads on past the archive's end.
+    std::vector<std::uint64_t> PastEnd;
     // The lines of the files put back, logged once the copy is written: before, nothing is.
     struct TLine {
         std::string_view Tag;

@@ -210,6 +210,43 @@ TEST(HostileRepack, ARecordInsideAnotherItemsDataIsNotPatched) {
     }
 }
 
+// An item whose data block runs on past the archive's end would read the new data put at the end
+// as its own: nothing is put back, and that item unpacks from the copy as it did before.
+TEST(HostileRepack, NothingIsPutBackWhereAnItemReadsPastTheEnd) {
+    struct TCase {
+        const char* Name;
+        TEntry Short; // the last item, whose block the archive cuts short
+    };
+    TEntry stored = Stored("y", "22");
+    stored.Size = 100;
+    TEntry compressed = Compressed("y", TBytes(3 * ChunkBytes, 'y'));
+    compressed.ChunkList = std::vector<TBytes>{Zl02(TBytes(ChunkBytes, 'y'))};
+    const TCase cases[] = {{"stored", stored}, {"compressed", compressed}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("x", "1"), c.Short})).Bytes);
+        // y comes out short, the rest of its file zeros.
+        const std::optional<std::string> incomplete = "Incomplete files: 1";
+        TFakeOps unpackOps;
+        ASSERT_EQ(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "dir").Error, incomplete);
+        ASSERT_EQ(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "before").Error, incomplete);
+        WriteFile(dir / "dir/x", ToBytes("changed"));
+
+        TFakeOps ops;
+        TArchiveRepacker repacker(ops);
+        const auto error =
+            RunGuarded([&] { repacker.Repack(dir / "in.pkg", dir / "dir", dir / "out.pkg"); });
+        ASSERT_FALSE(error) << *error;
+        EXPECT_EQ(repacker.Notes(),
+                  (std::vector<TRunNote>{{dir / "dir/x", PackText::DataPastEnd}}));
+        EXPECT_EQ(ReadFile(dir / "out.pkg"), ReadFile(dir / "in.pkg"));
+        TFakeOps checkOps;
+        ASSERT_EQ(RunArchiveFile(checkOps, dir / "out.pkg", dir / "check").Error, incomplete);
+        EXPECT_EQ(ReadFile(dir / "check/y"), ReadFile(dir / "before/y"));
+    }
+}
+
 // An error below the folder is the folder's, not the archive's: the user is sent to the file or
 // folder that failed.
 TEST(HostileRepack, AnErrorReadingTheFolderNamesWhereItHappened) {
