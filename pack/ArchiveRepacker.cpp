@@ -326,7 +326,7 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
             *folder, std::string(cut == std::string::npos ? relative : relative.substr(cut + 1)),
             path));
         // Judged by the file opened, not by a name that may change meanwhile.
-        if ((foreign = Source->LinkedFromElsewhere(*file)))
+        if ((foreign = Source->LinkedFromElsewhere(*folder, *file)))
             return true;
         length = file->Length();
         if (length >= ArchiveMax)

@@ -36,8 +36,8 @@ inline constexpr const char* SharedItem =
 // The words to patch in its record are read as part of another header or record too.
 inline constexpr const char* CatalogueOverlap =
     "Its record overlaps another in the archive's catalogue; not packed";
-// A file with other names that the folder's owner does not own: whoever runs the packing may
-// read what the owner could only link in.
+// A file with other names that the folder's owner, or its own folder's, does not own: whoever
+// runs the packing may read what they could only link in.
 inline constexpr const char* ForeignLink =
     "Has other names and is not the folder owner's; not packed";
 // Some item's data runs on past the archive's end, where the new data would go and be read as

@@ -18,11 +18,14 @@ TSourceFolder::TSourceFolder(const std::string& path, TFileSystem& fs)
     OwnerId = info.Owner;
 }
 
-bool TSourceFolder::LinkedFromElsewhere(const TInputFile& file) const {
-    TEntryInfo info;
+bool TSourceFolder::LinkedFromElsewhere(const TFolder& folder, const TInputFile& file) const {
+    TEntryInfo info, within;
+    // Named by the caller.
     if (const int err = Fs.Info(file.File(), info); err != 0)
-        RaiseSystemError(err, {}); // named by the caller
-    return info.Links > 1 && info.Owner != OwnerId;
+        RaiseSystemError(err, {});
+    if (const int err = Fs.Info(folder.Handle(), within); err != 0)
+        RaiseSystemError(err, {});
+    return info.Links > 1 && (info.Owner != OwnerId || info.Owner != within.Owner);
 }
 
 std::string TSourceFolder::PathOf(std::string_view relative) const {

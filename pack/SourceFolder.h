@@ -22,10 +22,11 @@ public:
     const std::string& Path() const { return Root.Path(); }
     // Whose the folder is: its user ID (0 where the system gives none).
     std::uint32_t Owner() const { return OwnerId; }
-    // Whether the open file is a name of one that may belong elsewhere: it has other names and
-    // is not the folder owner's. Run by someone with more rights than the owner, packing it
-    // would copy what the owner could link in but not read.
-    bool LinkedFromElsewhere(const TInputFile& file) const;
+    // Whether the open file, found in `folder`, is a name of one that may belong elsewhere: it
+    // has other names and is not the owner's of the folder, nor of the one it was found in. Run
+    // by someone with more rights than they have, packing it would copy what they could link
+    // in but not read.
+    bool LinkedFromElsewhere(const TFolder& folder, const TInputFile& file) const;
     // The path of `relative` ('/'-separated) below the folder, as shown to the user.
     std::string PathOf(std::string_view relative) const;
 

@@ -18,7 +18,8 @@ TInputFile::TInputFile(const std::string& path, TFileSystem& fs) : Name(path), S
     const int err = fs.OpenFile(path, file);
     // Something that only reads on from where it is (a pipe, a device) cannot be read at the
     // places a format names, and may never end: it is refused before anything is done with it.
-    if (err == ESPIPE)
+    // A socket cannot be opened at all.
+    if (err == ESPIPE || err == ENXIO)
         throw RunError(ErrorText::NotPlainFile, path);
     if (err != 0)
         RaiseSystemError(err, path);

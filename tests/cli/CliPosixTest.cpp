@@ -438,7 +438,8 @@ TEST(Cli, InputsThatAreNotPlainFilesAreRefusedFirst) {
     WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a", "1")})).Bytes);
     ASSERT_EQ(RunCli(dir, {"pkg", dir / "in.pkg", dir / "mod"}).Status, 0);
     ASSERT_TRUE(MakeNode(TNode::Fifo, dir / "fifo"));
-    for (const std::string& input : {dir / "fifo", std::string("/dev/zero")}) {
+    ASSERT_TRUE(MakeNode(TNode::Socket, dir / "socket"));
+    for (const std::string& input : {dir / "fifo", dir / "socket", std::string("/dev/zero")}) {
         const std::vector<std::vector<std::string>> commands = {
             {"pkg", input, dir / "out"},
             {"zl", input, dir / "out"},

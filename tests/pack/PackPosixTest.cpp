@@ -171,14 +171,15 @@ TEST(Repack, StraysAreNotedNotPacked) {
 
 // Run with more rights than the folder's owner, packing would copy into the copy whatever file
 // the owner linked into the folder, theirs to read or not: a file with other names that the
-// owner does not own is noted and left out. One name alone, or the owner's own, is packed.
+// owner does not own, or that the owner of the folder it stands in does not own, is noted and
+// left out. One name alone, or the owner's own in the owner's folder, is packed.
 TEST(Repack, ForeignFilesLinkedIntoTheFolderAreNotPacked) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving files away needs root";
     TTempDir dir;
-    const TArchive archive =
-        BuildArchive(Group("", {Stored("a.txt", "alpha"), Stored("b.txt", "beta"),
-                                Stored("c.txt", "gamma"), Stored("d.txt", "delta")}));
+    const TArchive archive = BuildArchive(
+        Group("", {Stored("a.txt", "alpha"), Stored("b.txt", "beta"), Stored("c.txt", "gamma"),
+                   Stored("d.txt", "delta"), Group("sub", {Stored("e.txt", "epsilon")})}));
     WriteFile(dir / "in.pkg", archive.Bytes);
     const std::string files = dir / "files";
     ASSERT_EQ(Unpack(dir / "in.pkg", files), "");
@@ -199,17 +200,26 @@ TEST(Repack, ForeignFilesLinkedIntoTheFolderAreNotPacked) {
     ASSERT_EQ(::chown((files + "/c.txt").c_str(), other, other), 0);
     WriteFile(files + "/d.txt", ToBytes("changed"));
     ASSERT_EQ(::chown((files + "/d.txt").c_str(), owner, owner), 0);
+    // In a folder of another user's inside it, the owner's own private file, linked in by them.
+    ASSERT_EQ(::chown((files + "/sub").c_str(), other, other), 0);
+    WriteFile(dir / "owners", ToBytes("the owner's private file"));
+    ASSERT_EQ(::chown((dir / "owners").c_str(), owner, owner), 0);
+    ::chmod((dir / "owners").c_str(), 0600);
+    ::unlink((files + "/sub/e.txt").c_str());
+    ASSERT_EQ(::link((dir / "owners").c_str(), (files + "/sub/e.txt").c_str()), 0);
 
     TFakeOps ops;
     const TRepackRun run = Repack(ops, dir / "in.pkg", files, dir / "out.pkg");
     ASSERT_EQ(run.Error(), "");
-    EXPECT_EQ(run.Notes, (std::vector<TRunNote>{{files + "/a.txt", PackText::ForeignLink}}));
+    EXPECT_EQ(run.Notes, (std::vector<TRunNote>{{files + "/a.txt", PackText::ForeignLink},
+                                                {files + "/sub/e.txt", PackText::ForeignLink}}));
     EXPECT_EQ(run.Tally.Files, 3u);
     ASSERT_EQ(Unpack(dir / "out.pkg", dir / "check"), "");
     EXPECT_EQ(Slurp(dir / "check/a.txt"), "alpha");
     EXPECT_EQ(Slurp(dir / "check/b.txt"), "the owner's");
     EXPECT_EQ(Slurp(dir / "check/c.txt"), "another's");
     EXPECT_EQ(Slurp(dir / "check/d.txt"), "changed");
+    EXPECT_EQ(Slurp(dir / "check/sub/e.txt"), "epsilon");
 }
 
 // The system copies the archive, or a file into its new block, in pieces of 8 MiB, and declines
