@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace dorvane {
 
@@ -158,20 +159,59 @@ bool MatchName(std::string_view pattern, std::string_view name) {
     return MatchPoints(CodePoints(pattern), CodePoints(name));
 }
 
+namespace {
+
+// A pattern that matches one name only (no '*', '?' or '[' that a backslash does not make
+// literal): that name, as code points.
+std::optional<std::u32string> LiteralOf(const std::u32string& pattern) {
+    std::u32string literal;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == U'*' || pattern[i] == U'?' || pattern[i] == U'[')
+            return std::nullopt;
+        if (pattern[i] == U'\\' && i + 1 < pattern.size())
+            ++i;
+        literal += pattern[i];
+    }
+    return literal;
+}
+
+} // namespace
+
 TPathSelection::TPathSelection(const std::vector<std::string>& paths) {
     for (const std::string& text : paths) {
         // Decoded once: every path the run reaches is matched against them.
         std::vector<std::u32string> names;
         for (const std::string& name : SplitPattern(text))
             names.push_back(CodePoints(name));
-        Paths.push_back({text, std::move(names), false});
+        const auto k = static_cast<std::uint32_t>(Paths.size());
+        std::vector<bool> literal;
+        for (std::size_t level = 0; level < names.size(); ++level) {
+            const std::optional<std::u32string> only = LiteralOf(names[level]);
+            literal.push_back(only.has_value());
+            if (!only)
+                continue;
+            if (Literals.size() <= level)
+                Literals.resize(level + 1);
+            Literals[level][*only].push_back(k); // in order: k only grows
+        }
+        Paths.push_back({text, std::move(names), std::move(literal), false});
     }
+}
+
+void TPathSelection::Sort(TSelectionPlace& place, std::uint32_t k) const {
+    const TPath& path = Paths[k];
+    if (path.Names.size() <= place.Depth)
+        place.Selected = true;
+    else if (path.Literal[place.Depth])
+        place.LiteralNext.push_back(k);
+    else
+        place.WildNext.push_back(k);
 }
 
 TSelectionPlace TPathSelection::Root() const {
     TSelectionPlace root;
-    for (std::size_t k = 0; k < Paths.size(); ++k)
-        root.Leads.push_back(static_cast<std::uint32_t>(k));
+    for (std::uint32_t k = 0; k < Paths.size(); ++k)
+        Sort(root, k);
     return root;
 }
 
@@ -180,25 +220,51 @@ TPathFit TPathSelection::Fit(const TSelectionPlace& group, std::string_view name
                              TSelectionPlace* sub, TOnSelected onSelected) const {
     if (Paths.empty())
         return TPathFit::Selected;
+    // The paths that select the root select everything it holds.
+    if (group.Depth == 0 && group.Selected)
+        for (std::uint32_t k = 0; k < Paths.size(); ++k)
+            if (Paths[k].Names.empty())
+                onSelected(k);
+    // Not copied: a long list of paths would cost every item its length.
+    const TSelectionPlace* at = &group;
     TSelectionPlace place;
-    place.Depth = group.Depth;
-    place.Leads = group.Leads;
     // A name holding '/' stands for as many levels as it has names.
     for (const std::string_view part : SplitPath(name)) {
+        const TSelectionPlace& here = *at;
         const std::u32string points = CodePoints(part);
-        std::erase_if(place.Leads, [&](std::uint32_t k) {
-            const std::vector<std::u32string>& patterns = Paths[k].Names;
-            return place.Depth < patterns.size() && !MatchPoints(patterns[place.Depth], points);
-        });
-        ++place.Depth;
-    }
-    TPathFit fit = place.Leads.empty() ? TPathFit::Outside : TPathFit::OnTheWay;
-    for (const std::uint32_t k : place.Leads) {
-        if (Paths[k].Names.size() <= place.Depth) {
-            fit = TPathFit::Selected;
-            onSelected(k);
+        std::vector<std::uint32_t> matched;
+        // The paths naming this very name are looked up, not matched one by one: a long list
+        // of plain paths costs each item one look-up.
+        if (here.Depth < Literals.size() && !here.LiteralNext.empty()) {
+            const auto it = Literals[here.Depth].find(points);
+            if (it != Literals[here.Depth].end()) {
+                const std::vector<std::uint32_t>& named = it->second;
+                const std::vector<std::uint32_t>& leads = here.LiteralNext;
+                const bool fewerNamed = named.size() < leads.size();
+                for (const std::uint32_t k : fewerNamed ? named : leads)
+                    if (std::binary_search(fewerNamed ? leads.begin() : named.begin(),
+                                           fewerNamed ? leads.end() : named.end(), k))
+                        matched.push_back(k);
+            }
         }
+        for (const std::uint32_t k : here.WildNext)
+            if (MatchPoints(Paths[k].Names[here.Depth], points))
+                matched.push_back(k);
+        std::sort(matched.begin(), matched.end());
+        TSelectionPlace next;
+        next.Depth = here.Depth + 1;
+        next.Selected = here.Selected;
+        for (const std::uint32_t k : matched) {
+            Sort(next, k);
+            if (Paths[k].Names.size() == next.Depth)
+                onSelected(k);
+        }
+        place = std::move(next);
+        at = &place;
     }
+    const TPathFit fit = place.Selected                                        ? TPathFit::Selected
+                         : place.LiteralNext.empty() && place.WildNext.empty() ? TPathFit::Outside
+                                                                               : TPathFit::OnTheWay;
     if (sub)
         *sub = std::move(place);
     return fit;

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,15 @@ enum class TPathFit {
     Selected, // it, or a group above it, is named by a selected path
 };
 
-// Where a group stands to the paths selected: the ones whose first names match its own path's
-// names. Those no longer than its path select it; the others go on below it. Everything below
-// the group is judged from this alone, whatever way led to it.
+// Where a group stands to the paths selected: whether one of them names it or a group above it,
+// and which of them go on below it (their first names match its path's names), by whether the
+// next name they take is a plain one. Everything below the group is judged from this alone,
+// whatever way led to it.
 struct TSelectionPlace {
-    std::uint32_t Depth = 0;          // names from the archive's root to the group
-    std::vector<std::uint32_t> Leads; // the selected paths, by their order given
+    std::uint32_t Depth = 0; // names from the archive's root to the group
+    bool Selected = false;
+    std::vector<std::uint32_t> LiteralNext; // the selected paths, by their order given
+    std::vector<std::uint32_t> WildNext;
     auto operator<=>(const TSelectionPlace&) const = default;
 };
 
@@ -60,14 +64,19 @@ private:
     struct TPath {
         std::string Text;                  // as given
         std::vector<std::u32string> Names; // its patterns, one per name, as code points
+        std::vector<bool> Literal;         // whether each matches one name only
         bool Met = false;
     };
+    // Puts path `k`, whose first names match the place's, where it stands there.
+    void Sort(TSelectionPlace& place, std::uint32_t k) const;
     // Calls `onSelected` with each selected path that selects the item.
     template <class TOnSelected>
     TPathFit Fit(const TSelectionPlace& group, std::string_view name, TSelectionPlace* sub,
                  TOnSelected onSelected) const;
 
     std::vector<TPath> Paths;
+    // Per level, the paths whose pattern there matches one name only, by that name.
+    std::vector<std::map<std::u32string, std::vector<std::uint32_t>>> Literals;
 };
 
 } // namespace dorvane

@@ -69,6 +69,18 @@ TEST(PathSelection, JudgesAPathNameByName) {
         {{"g/*/f"}, "g/h/e", TPathFit::Outside},
         {{"x", "g/h"}, "g", TPathFit::OnTheWay},
         {{"g/h", "g"}, "g", TPathFit::Selected},
+        // Plain names are looked up, patterns matched: both kinds, side by side, the same way.
+        {{"a\\*b"}, "a*b", TPathFit::Selected},
+        {{"a\\*b"}, "axb", TPathFit::Outside},
+        {{"a\\?"}, "a?", TPathFit::Selected},
+        {{"d/x", "d/*.txt", "e/x"}, "d/x", TPathFit::Selected},
+        {{"d/x", "d/*.txt", "e/x"}, "d/y.txt", TPathFit::Selected},
+        {{"d/x", "d/*.txt", "e/x"}, "e/y.txt", TPathFit::Outside},
+        {{"d/x", "*/x/z"}, "d/x/y", TPathFit::Selected},
+        {{"e/x/z", "*/x/z"}, "d/x", TPathFit::OnTheWay},
+        {{"e/x/z", "d/x"}, "e/x", TPathFit::OnTheWay},
+        {{"Имена"}, "имена", TPathFit::Outside},
+        {{"Ресурсы/Имена.txt"}, "Ресурсы/Имена.txt", TPathFit::Selected},
     };
     for (const auto& c : cases) {
         const TPathSelection selection(c.Paths);
@@ -91,6 +103,21 @@ TEST(PathSelection, ReachingAPathMeetsEveryPathThatSelectsIt) {
     EXPECT_EQ(selection.Unmatched(), (std::vector<std::string>{"nothing", "g/b*"}));
     EXPECT_EQ(selection.Reach("h"), TPathFit::Outside);
     EXPECT_EQ(selection.Unmatched(), (std::vector<std::string>{"nothing", "g/b*"}));
+}
+
+// A group's place in the selection stands for its whole path: judging an item from it is judging
+// its path from the root, whatever the names hold.
+TEST(PathSelection, AGroupsPlaceJudgesAsItsWholePath) {
+    TPathSelection selection({"g/a.txt", "g/*/c", "x", "g/h/d/e"});
+    TSelectionPlace g, h;
+    ASSERT_EQ(selection.Reach(selection.Root(), "g", &g), TPathFit::OnTheWay);
+    ASSERT_EQ(selection.Reach(g, "h", &h), TPathFit::OnTheWay);
+    EXPECT_EQ(selection.Judge(h, "c"), selection.Judge("g/h/c"));
+    EXPECT_EQ(selection.Judge(h, "d/e"), TPathFit::Selected);
+    EXPECT_EQ(selection.Judge(g, "h/d"), TPathFit::OnTheWay);
+    EXPECT_EQ(selection.Reach(g, "a.txt"), TPathFit::Selected);
+    EXPECT_EQ(selection.Reach(h, "c"), TPathFit::Selected);
+    EXPECT_EQ(selection.Unmatched(), (std::vector<std::string>{"x", "g/h/d/e"}));
 }
 
 } // namespace
