@@ -163,36 +163,48 @@ TEntry ChunkHoldingARecord(const TArchive* first) {
 
 } // namespace
 
-// A record lying in another item's data block would change that item too when patched: it could
-// then unpack to something else (stored) or not at all (compressed).
-TEST(HostileRepack, ARecordInsideAnotherItemsDataIsNotPatched) {
+// Patching a record that lies in another item's data block would change that item: it could
+// then unpack to something else (stored) or not at all (compressed). Nor may new data go where
+// an item whose block the archive cuts short reads on: it would take it in as its own. Such a
+// file is noted and not packed, and the other item unpacks from the copy as before.
+TEST(HostileRepack, NothingIsPutBackWhereAnotherItemWouldReadIt) {
     struct TCase {
         const char* Name;
-        std::function<TEntry(const TArchive* first)> Entries;
+        TBytes Archive;
         std::string Changed;
-        std::string Other; // the item whose data holds the record
+        const char* Note;
+        std::optional<std::string> Unpacked; // what unpacking the archive ends with
     };
+    TEntry cutStored = Stored("y", "22");
+    cutStored.Size = 100;
+    TEntry cutCompressed = Compressed("y", TBytes(3 * ChunkBytes, 'y'));
+    cutCompressed.ChunkList = std::vector<TBytes>{Zl02(TBytes(ChunkBytes, 'y'))};
+    const std::optional<std::string> incomplete = "Incomplete files: 1";
     const TCase cases[] = {
-        {"a stored item's data",
-         [](const TArchive* first) {
+        {"its record in a stored item's data", Rebuilt([](const TArchive* first) {
              // y's data is x's record from its size word on, its offset word included.
              TEntry y = Stored("y", TBytes(ItemRecordSize - 4, 0));
              if (first != nullptr)
                  y.Offset = static_cast<std::uint32_t>(first->Places.at("x").RecordAt);
              return Group("", {Stored("x", "1"), y});
-         },
-         "x", "y"},
-        {"a compressed item's chunk", ChunkHoldingARecord, "g/x", "y"},
+         }),
+         "x", PackText::DataOverlap, std::nullopt},
+        {"its record in a compressed item's chunk", Rebuilt(ChunkHoldingARecord), "g/x",
+         PackText::DataOverlap, std::nullopt},
+        {"a stored item read past the end",
+         BuildArchive(Group("", {Stored("x", "1"), cutStored})).Bytes, "x", PackText::DataPastEnd,
+         incomplete},
+        {"a compressed item read past the end",
+         BuildArchive(Group("", {Stored("x", "1"), cutCompressed})).Bytes, "x",
+         PackText::DataPastEnd, incomplete},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TBytes archive = Rebuilt(c.Entries);
         TTempDir dir;
-        WriteFile(dir / "in.pkg", archive);
+        WriteFile(dir / "in.pkg", c.Archive);
         TFakeOps unpackOps;
-        const TArchiveRun unpacked = RunArchiveFile(unpackOps, dir / "in.pkg", dir / "dir");
-        ASSERT_FALSE(unpacked.Error) << *unpacked.Error;
-        ASSERT_FALSE(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "before").Error);
+        ASSERT_EQ(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "dir").Error, c.Unpacked);
+        ASSERT_EQ(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "before").Error, c.Unpacked);
         EXPECT_EQ(ReadFile(dir / ("before/" + c.Changed)), ToBytes("1"));
         WriteFile(dir / ("dir/" + c.Changed), ToBytes("changed"));
 
@@ -201,48 +213,10 @@ TEST(HostileRepack, ARecordInsideAnotherItemsDataIsNotPatched) {
         const auto error =
             RunGuarded([&] { repacker.Repack(dir / "in.pkg", dir / "dir", dir / "out.pkg"); });
         ASSERT_FALSE(error) << *error;
-        EXPECT_EQ(repacker.Notes(),
-                  (std::vector<TRunNote>{{dir / ("dir/" + c.Changed), PackText::DataOverlap}}));
-        EXPECT_EQ(ReadFile(dir / "out.pkg"), archive);
+        EXPECT_EQ(repacker.Notes(), (std::vector<TRunNote>{{dir / ("dir/" + c.Changed), c.Note}}));
+        EXPECT_EQ(ReadFile(dir / "out.pkg"), c.Archive);
         TFakeOps checkOps;
-        ASSERT_FALSE(RunArchiveFile(checkOps, dir / "out.pkg", dir / "check").Error);
-        EXPECT_EQ(ReadFile(dir / ("check/" + c.Other)), ReadFile(dir / ("before/" + c.Other)));
-    }
-}
-
-// An item whose data block runs on past the archive's end would read the new data put at the end
-// as its own: nothing is put back, and that item unpacks from the copy as it did before.
-TEST(HostileRepack, NothingIsPutBackWhereAnItemReadsPastTheEnd) {
-    struct TCase {
-        const char* Name;
-        TEntry Short; // the last item, whose block the archive cuts short
-    };
-    TEntry stored = Stored("y", "22");
-    stored.Size = 100;
-    TEntry compressed = Compressed("y", TBytes(3 * ChunkBytes, 'y'));
-    compressed.ChunkList = std::vector<TBytes>{Zl02(TBytes(ChunkBytes, 'y'))};
-    const TCase cases[] = {{"stored", stored}, {"compressed", compressed}};
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TTempDir dir;
-        WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("x", "1"), c.Short})).Bytes);
-        // y comes out short, the rest of its file zeros.
-        const std::optional<std::string> incomplete = "Incomplete files: 1";
-        TFakeOps unpackOps;
-        ASSERT_EQ(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "dir").Error, incomplete);
-        ASSERT_EQ(RunArchiveFile(unpackOps, dir / "in.pkg", dir / "before").Error, incomplete);
-        WriteFile(dir / "dir/x", ToBytes("changed"));
-
-        TFakeOps ops;
-        TArchiveRepacker repacker(ops);
-        const auto error =
-            RunGuarded([&] { repacker.Repack(dir / "in.pkg", dir / "dir", dir / "out.pkg"); });
-        ASSERT_FALSE(error) << *error;
-        EXPECT_EQ(repacker.Notes(),
-                  (std::vector<TRunNote>{{dir / "dir/x", PackText::DataPastEnd}}));
-        EXPECT_EQ(ReadFile(dir / "out.pkg"), ReadFile(dir / "in.pkg"));
-        TFakeOps checkOps;
-        ASSERT_EQ(RunArchiveFile(checkOps, dir / "out.pkg", dir / "check").Error, incomplete);
+        ASSERT_EQ(RunArchiveFile(checkOps, dir / "out.pkg", dir / "check").Error, c.Unpacked);
         EXPECT_EQ(ReadFile(dir / "check/y"), ReadFile(dir / "before/y"));
     }
 }
