@@ -6,6 +6,7 @@
 #include "platform/Checked.h"
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
+#include "platform/RunError.h"
 
 #include <algorithm>
 
@@ -38,10 +39,17 @@ TItemWritten Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
     return {pos == size, size};
 }
 
+// How far a raw copy reaches: the end of the last chunk the item needs, and whether every
+// chunk's length word was there (where one is not, the copy takes what the archive holds).
+struct TRawSpan {
+    std::uint32_t DataAt = 0;
+    std::uint64_t Count = 0;
+    bool Whole = true;
+};
+
 // The stored bytes from chunk 1's data through the end of the last chunk the item needs, so
 // that a one-chunk item's raw file is itself a valid "ZL02" file.
-TItemWritten CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
-                     const TOutputPlace& place) {
+TRawSpan RawSpan(TInputFile& in, std::uint32_t offset, std::uint32_t size) {
     CheckedIoValue(size);
     const std::uint32_t streamAt = CheckedAdd(offset, 4);
     const std::uint32_t dataAt = CheckedAdd(offset, 8);
@@ -62,11 +70,16 @@ TItemWritten CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std:
         end = CheckedAdd(CheckedAdd(wordAt, 4), length);
         wordAt = end;
     }
-    const std::uint64_t count = chunks == 0 ? 0 : std::uint64_t(end) - dataAt;
+    return {dataAt, chunks == 0 ? 0 : std::uint64_t(end) - dataAt, whole};
+}
 
-    const std::uint64_t copied = WriteRange(in, dataAt, count, place, TShortRange::KeepWhatThereIs);
-    ops.LogLine(LogTag::Compressed, streamAt, place.Path);
-    return {whole && copied == count, copied};
+TItemWritten CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
+                     const TOutputPlace& place) {
+    const TRawSpan span = RawSpan(in, offset, size);
+    const std::uint64_t copied =
+        WriteRange(in, span.DataAt, span.Count, place, TShortRange::KeepWhatThereIs);
+    ops.LogLine(LogTag::Compressed, offset + 4u, place.Path); // checked by RawSpan
+    return {span.Whole && copied == span.Count, copied};
 }
 
 } // namespace
@@ -77,6 +90,16 @@ TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& 
     if (ops.RawCopy())
         return CopyRaw(in, ops, offset, size, place);
     return Decompress(in, ops, helper, memory, offset, size, place);
+}
+
+std::uint64_t RawCopySize(TInputFile& in, std::uint32_t offset, std::uint32_t size) {
+    try {
+        const TRawSpan span = RawSpan(in, offset, size);
+        const std::uint64_t length = in.Length();
+        return span.DataAt >= length ? 0 : std::min(span.Count, length - span.DataAt);
+    } catch (const RunError&) {
+        return 0; // the copy is refused before its file is made
+    }
 }
 
 } // namespace dorvane

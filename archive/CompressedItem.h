@@ -22,4 +22,8 @@ TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& 
                                TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
                                const TOutputPlace& place);
 
+// The bytes a raw copy of the compressed item at `offset` declaring `size` writes: its chunks
+// reach as far as their length words say, whatever the size declares, within the archive.
+std::uint64_t RawCopySize(TInputFile& in, std::uint32_t offset, std::uint32_t size);
+
 } // namespace dorvane

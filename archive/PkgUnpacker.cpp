@@ -15,6 +15,7 @@
 #include "platform/RunError.h"
 #include "platform/ScopeExit.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace dorvane {
@@ -165,7 +166,12 @@ bool TPkgUnpacker::KeepsExisting(const TItemRec& item, const TFolder& folder,
 }
 
 void TPkgUnpacker::CheckRoom(std::uint32_t root) {
-    if (!Progress.Counted || Progress.BytesTotal == 0)
+    if (!Progress.Counted)
+        return;
+    // A raw copy writes a compressed item's chunks, as long as their words make them whatever
+    // the item's size declares: only counting them tells what it needs.
+    const bool raw = Ops.RawCopy();
+    if (!raw && Progress.BytesTotal == 0)
         return;
     // Where the destination cannot be looked at, the walk says why.
     TSysFile dir = NoFile;
@@ -173,24 +179,36 @@ void TPkgUnpacker::CheckRoom(std::uint32_t root) {
         return;
     const TOpenFile held(Fs, dir);
     std::uint64_t free = 0;
-    if (Fs.FreeSpace(dir, free) != 0 || Progress.BytesTotal <= free)
+    if (Fs.FreeSpace(dir, free) != 0 || (!raw && Progress.BytesTotal <= free))
         return;
     // Files already at the items' paths give their room back as they are replaced, and are not
     // written at all when kept: a second run over the same folder needs only the difference.
-    std::uint64_t there = 0;
+    // Only a plain file with no other name gives back anything, and only the room its data
+    // takes: a link there is replaced, not written through.
+    std::uint64_t total = 0, there = 0;
     const TFileCount again =
         CountFiles(*InFile, Ops, root, Selection, [&](const TItemRec& item, const std::string& at) {
+            const std::uint64_t size = raw && item.Kind == KindCompressed
+                                           ? RawCopySize(*InFile, item.Offset, item.Size)
+                                           : item.Size;
+            total += size;
+            const std::size_t cut = LastNameSeparator(at);
+            TSysFile folder = NoFile;
+            if (Fs.OpenFolder(cut == std::string::npos ? Dest : JoinPath(Dest, at.substr(0, cut)),
+                              folder) != 0)
+                return;
+            const TOpenFile open(Fs, folder);
             TEntryInfo info;
-            if (Fs.InfoOf(JoinPath(Dest, at), info) != 0)
+            if (Fs.InfoAt(folder, cut == std::string::npos ? at : at.substr(cut + 1), info) != 0)
                 return;
             if (Keep)
-                there += item.Size;
-            else if (info.Kind == TEntryInfo::TKind::File)
-                there += std::min<std::uint64_t>(info.Size, item.Size);
+                there += size;
+            else if (info.Kind == TEntryInfo::TKind::File && info.Links == 1)
+                there += std::min({info.Size, info.Held, size});
         });
     if (!again.Progress.Counted)
         return;
-    const std::uint64_t needed = Progress.BytesTotal - std::min(there, Progress.BytesTotal);
+    const std::uint64_t needed = total - std::min(there, total);
     if (needed > free)
         RaiseNoRoom(needed, free, Dest);
 }

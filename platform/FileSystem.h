@@ -26,6 +26,7 @@ struct TEntryInfo {
     std::uint32_t Permissions = 0; // the read, write and run bits of owner, group and others
     std::uint64_t Links = 0;       // the number of names the file has; 0 once removed
     std::uint64_t Size = 0;
+    std::uint64_t Held = 0; // the disk room its data takes: less than Size where it has holes
     TFileIdentity Identity;
     // The user who owns it; 0 where the system gives no such number (Windows).
     std::uint32_t Owner = 0;

@@ -90,6 +90,7 @@ TEntryInfo InfoFrom(const struct stat& st) {
     info.Permissions = static_cast<std::uint32_t>(st.st_mode & 0777);
     info.Links = static_cast<std::uint64_t>(st.st_nlink);
     info.Size = static_cast<std::uint64_t>(st.st_size);
+    info.Held = static_cast<std::uint64_t>(st.st_blocks) * 512; // in 512-byte units everywhere
     info.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     info.Owner = static_cast<std::uint32_t>(st.st_uid);
     return info;

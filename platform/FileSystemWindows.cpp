@@ -204,10 +204,13 @@ int InfoOfHandle(HANDLE handle, TEntryInfo& info) {
         info.Permissions |= 0111;
     info.Links = data.nNumberOfLinks;
     FILE_STANDARD_INFO standard{};
-    if (::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
-        standard.DeletePending)
-        info.Links = 0;
     info.Size = (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    info.Held = info.Size;
+    if (::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+        if (standard.DeletePending)
+            info.Links = 0;
+        info.Held = static_cast<std::uint64_t>(standard.AllocationSize.QuadPart);
+    }
     info.Identity = {data.dwVolumeSerialNumber,
                      (std::uint64_t(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
     return 0;

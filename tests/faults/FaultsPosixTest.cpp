@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -377,6 +379,63 @@ TEST(Faults, AWideGroupOfSmallFilesNeedsFewHandles) {
     EXPECT_EQ(ListDir(out + "/g").size(), 200u);
     EXPECT_EQ(Slurp(out + "/g/f199"), "data 199");
     EXPECT_TRUE(NoTemporaries(out + "/g"));
+}
+
+// Only a plain file with no other name gives its room back when an item replaces it, and only the
+// room its data takes: a link there is replaced, not written through, a second name keeps the
+// data, and a file with holes holds less than its size.
+TEST(Faults, WhatStandsAtAnItemsPathGivesBackOnlyTheRoomItHolds) {
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string& dir, const std::string& out)> Arrange;
+        bool Keep;
+        std::optional<std::string> Error;
+    };
+    const std::string needs = "Not enough free space: the files need 2.0 KiB, 1.0 KiB is free";
+    const TCase cases[] = {
+        {"a plain file",
+         [](const std::string&, const std::string& out) {
+             WriteFile(out + "/a", TBytes(2048, 'o'));
+         },
+         false, std::nullopt},
+        {"a link to a file elsewhere",
+         [](const std::string& dir, const std::string& out) {
+             WriteFile(dir + "/elsewhere", TBytes(2048, 'o'));
+             std::filesystem::create_symlink(dir + "/elsewhere", out + "/a");
+         },
+         false, needs},
+        {"a file with a second name",
+         [](const std::string& dir, const std::string& out) {
+             WriteFile(dir + "/second", TBytes(2048, 'o'));
+             std::filesystem::create_hard_link(dir + "/second", out + "/a");
+         },
+         false, needs},
+        {"a file that is all holes",
+         [](const std::string&, const std::string& out) {
+             WriteFile(out + "/a", TBytes{});
+             std::filesystem::resize_file(out + "/a", 2048);
+         },
+         false, needs},
+        {"a link to nothing, kept",
+         [](const std::string& dir, const std::string& out) {
+             std::filesystem::create_symlink(dir + "/nothing", out + "/a");
+         },
+         true, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string out = dir / "out";
+        std::filesystem::create_directories(out);
+        c.Arrange(dir.Path(), out);
+        TFaultyFileSystem fs;
+        fs.SetFreeSpace(1024);
+        TFakeOps ops;
+        const auto run =
+            RunArchive(dir, BuildArchive(Group("", {Stored("a", TBytes(2048, 'a'))})).Bytes, ops,
+                       out, fs, TUnpackChoice{{}, c.Keep});
+        EXPECT_EQ(run.Error, c.Error);
+    }
 }
 
 } // namespace

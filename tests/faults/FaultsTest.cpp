@@ -305,8 +305,12 @@ TEST(Faults, ARunThatCannotFitEndsBeforeWritingAnything) {
         std::vector<std::string> There; // files standing in the destination, 2 KiB each
         std::optional<std::string> Error;
         unsigned Written = 0;
+        bool Raw = false; // compressed items copied as stored
     };
     const TBytes kib(1024, 'k');
+    // Declares one byte, and its one chunk's word says 4 KiB: a raw copy writes all of them.
+    TEntry longChunk = Declaring(Compressed("c", TBytes(1, 'c')), 1);
+    longChunk.ChunkList = std::vector<TBytes>{TBytes(4096, 'z')};
     const std::vector<TEntry> small = {Stored("a", kib), Stored("b", kib),
                                        Group("g", {Compressed("c", TBytes(2048, 'c'))})};
     std::vector<TEntry> bomb;
@@ -341,6 +345,22 @@ TEST(Faults, ARunThatCannotFitEndsBeforeWritingAnything) {
          {},
          {},
          "Not enough free space: the files need 80.0 GiB, 1.0 GiB is free"},
+        {"a raw copy counts the chunks it copies",
+         {longChunk},
+         4096,
+         {},
+         {},
+         std::nullopt,
+         1,
+         true},
+        {"a raw copy counts the chunks it copies, short",
+         {longChunk},
+         4095,
+         {},
+         {},
+         "Not enough free space: the files need 4096 bytes, 4095 bytes is free",
+         0,
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -353,6 +373,7 @@ TEST(Faults, ARunThatCannotFitEndsBeforeWritingAnything) {
         TFaultyFileSystem fs;
         fs.SetFreeSpace(c.Free);
         TFakeOps ops;
+        ops.Raw = c.Raw;
         const auto run =
             RunArchive(dir, BuildArchive(Group("", c.Items)).Bytes, ops, out, fs, c.Choice);
         EXPECT_EQ(run.Error, c.Error);
