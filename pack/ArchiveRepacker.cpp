@@ -80,6 +80,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     Deflater = std::make_unique<TDeflater>(level);
 
     In = std::make_unique<TInputFile>(archivePath, Fs);
+    ArchiveLength = In->Length(); // where new blocks start, asked once rather than per item
     const TFileIdentity input = In->Identity();
     if (IdentityOf(outPath, Fs) == input)
         throw RunError(ErrorText::ReplacesInput, outPath);
@@ -291,7 +292,7 @@ void TArchiveRepacker::MeasureDataBlocks() {
 
 void TArchiveRepacker::NotePastEnd(std::uint64_t start, std::uint64_t end, std::uint64_t recordAt) {
     // New blocks go at the end, below 2 GiB: a block read on into that room would take them in.
-    if (start < Limit2G && end > In->Length())
+    if (start < Limit2G && end > ArchiveLength)
         PastEnd.push_back(recordAt);
 }
 

@@ -144,6 +144,7 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint64_t>> ChunkStreams;
     // The records of the items whose data block reads on past the archive's end.
     std::vector<std::uint64_t> PastEnd;
+    std::uint64_t ArchiveLength = 0; // as the run found it
     // The lines of the files put back, logged once the copy is written: before, nothing is.
     struct TLine {
         std::string_view Tag;
