@@ -16,8 +16,10 @@ setup=()
 [[ " ${configs[*]} " == *" windows "* ]] && setup+=(--windows)
 scripts/setup.sh "${setup[@]}"
 for config in "${configs[@]}"; do
+  start=$SECONDS
   scripts/build.sh "$config"
-  echo "== tests: $config"
+  echo "== tests: $config (built in $((SECONDS - start)) s)"
+  start=$SECONDS
   # Under Wine a test program that passed could fail to end (zemt.dll's thread key deleted as it
   # unloaded, since mended). Should a hang at the end come back, the program is tried once more
   # there; a failing test fails twice.
@@ -26,4 +28,5 @@ for config in "${configs[@]}"; do
   (cd "build/$config" && QT_QPA_PLATFORM=offscreen \
      ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j "$(nproc)" "${again[@]}")
+  echo "== tests: $config passed in $((SECONDS - start)) s"
 done

@@ -67,6 +67,43 @@ std::vector<TLinkCase> LinkCases() {
              EXPECT_FALSE(std::filesystem::is_symlink(out + "/f"));
              EXPECT_EQ(Slurp(out + "/f"), "new");
          }},
+        // A link that stays inside the destination is passed over as well: what it leads to
+        // is not the group the archive names.
+        {"folder link to another folder inside, by its full name",
+         [](const std::string& out, const std::string&) {
+             std::filesystem::create_directories(out + "/real");
+             WriteFile(out + "/real/victim", ToBytes("mine"));
+             Link(out + "/real", out + "/data");
+         },
+         Group("", {Group("data", {Stored("victim", "evil"), Stored("new", "1")})}),
+         {"GRP : OUT", "SKIP: OUT/data"},
+         [](const std::string& out, const std::string&) {
+             EXPECT_EQ(ListDir(out + "/real"), Lines{"victim"});
+             EXPECT_EQ(Slurp(out + "/real/victim"), "mine");
+         }},
+        {"link in a file name's folder part to a folder inside, by a relative name",
+         [](const std::string& out, const std::string&) {
+             std::filesystem::create_directories(out + "/g/real");
+             WriteFile(out + "/g/real/victim", ToBytes("mine"));
+             Link("real", out + "/g/x");
+         },
+         Group("", {Group("g", {Stored("x/victim", "evil"), Stored("y", "2")})}),
+         {"GRP : OUT", "GRP : OUT/g", "SKIP: OUT/g/x/victim", "FILE: OUT/g/y"},
+         [](const std::string& out, const std::string&) {
+             EXPECT_EQ(ListDir(out + "/g/real"), Lines{"victim"});
+             EXPECT_EQ(Slurp(out + "/g/real/victim"), "mine");
+         }},
+        {"folder link deeper down to a folder higher up inside",
+         [](const std::string& out, const std::string&) {
+             std::filesystem::create_directories(out);
+             WriteFile(out + "/victim", ToBytes("mine"));
+             Link("../..", out + "/g/s/up");
+         },
+         Group("", {Group("g", {Group("s", {Group("up", {Stored("victim", "evil")})})})}),
+         {"GRP : OUT", "GRP : OUT/g", "GRP : OUT/g/s", "SKIP: OUT/g/s/up"},
+         [](const std::string& out, const std::string&) {
+             EXPECT_EQ(Slurp(out + "/victim"), "mine");
+         }},
         {"the destination itself a link: followed, as the user chose it",
          [](const std::string& out, const std::string& outside) {
              std::filesystem::create_directories(outside + "/real");

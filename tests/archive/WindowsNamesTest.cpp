@@ -2,6 +2,7 @@
 // both making folders, ':' refused in a name, Windows-1251 names on disk as UTF-16.
 #include "platform/TextWindows.h"
 #include "tests/support/RunHelpers.h"
+#include "tests/support/Windows1251.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -29,22 +30,6 @@ std::vector<std::wstring> WideNames(const std::string& folder) {
     ::FindClose(search);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// UTF-8 of one code point below U+10000, written out here rather than by the code under test.
-std::string Utf8Of(char16_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 TEST(WindowsArchive, ReadOnlyHiddenAndSystemFilesAreKeptAndTheRunEnds) {
@@ -143,28 +128,9 @@ TEST(WindowsArchive, NamesWithAColonAreRefusedAndLeadNowhere) {
     }
 }
 
-// Every byte of the code page's upper half comes out as its own character on disk, 0x98, which
-// the code page leaves undefined, as U+FFFD; the log shows the same names in UTF-8.
+// Every byte of the code page's upper half comes out as its own character on disk, 0x98 as
+// U+FFFD; the log shows the same names in UTF-8.
 TEST(WindowsArchive, Windows1251NamesComeOutAsTheirCharacters) {
-    // By row of sixteen bytes from 0x80: the character each byte stands for.
-    const char16_t upper[8][16] = {
-        {0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
-         0x2039, 0x040A, 0x040C, 0x040B, 0x040F},
-        {0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122, 0x0459,
-         0x203A, 0x045A, 0x045C, 0x045B, 0x045F},
-        {0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404,
-         0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407},
-        {0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454,
-         0x00BB, 0x0458, 0x0405, 0x0455, 0x0457},
-        {0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A,
-         0x041B, 0x041C, 0x041D, 0x041E, 0x041F},
-        {0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A,
-         0x042B, 0x042C, 0x042D, 0x042E, 0x042F},
-        {0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A,
-         0x043B, 0x043C, 0x043D, 0x043E, 0x043F},
-        {0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A,
-         0x044B, 0x044C, 0x044D, 0x044E, 0x044F},
-    };
     std::vector<TEntry> items;
     std::vector<std::wstring> expected;
     Lines log;
@@ -179,8 +145,8 @@ TEST(WindowsArchive, Windows1251NamesComeOutAsTheirCharacters) {
         std::wstring wide(1, static_cast<wchar_t>(digit));
         for (int i = 0; i < 16; ++i) {
             stored += static_cast<char>(0x80 + row * 16 + i);
-            wide += static_cast<wchar_t>(upper[row][i]);
-            shown += Utf8Of(upper[row][i]);
+            wide += static_cast<wchar_t>(Windows1251Upper[row * 16 + i]);
+            shown += Utf8Of(Windows1251Upper[row * 16 + i]);
         }
         items.push_back(Stored(stored + ".txt", std::to_string(row)));
         expected.push_back(wide + L".txt");

@@ -221,6 +221,73 @@ TEST(Cli, ClosedLogPipeEndsTheRunWithAnError) {
     EXPECT_EQ(Slurp(err), "dorvane-cli: Cannot write the log to standard output.\n");
 }
 
+// A run that cannot get the memory it needs says so in words of its own, not the library's: a
+// ZL01 file is inflated in memory, which a limit on the program's address space refuses.
+TEST(Cli, AFailedAllocationReadsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtime needs more address space than any limit leaves";
+#endif
+    TTempDir dir;
+    WriteFile(dir / "rus.dat", Zl01(TextData(5000)));
+    const auto r = RunProgram(dir, {"/bin/sh", "-c", "ulimit -v 150000 && exec \"$0\" \"$@\"",
+                                    DORVANE_CLI_PATH, "zl", dir / "rus.dat", dir / "out"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "dorvane-cli: " + (dir / "rus.dat") + ": Out of memory.\n");
+    EXPECT_EQ(ListDir(dir / "out"), Lines{});
+    // The same file unpacks where the memory is there.
+    EXPECT_EQ(RunCli(dir, {"zl", dir / "rus.dat", dir / "out"}).Status, 0);
+    EXPECT_EQ(ReadFile(dir / "out/rus.dat"), TextData(5000));
+}
+
+// A run that fails while its log cannot be written (standard output on a full device) ends with
+// its own error, which says what went wrong with the files; the lost log is the error only of a
+// run that nothing else ended.
+TEST(Cli, TheRunsOwnErrorWinsOverALostLog) {
+    TTempDir dir;
+    TBytes damaged = BuildArchive(Group("", {Stored("a", "first"), Stored("b", "second")})).Bytes;
+    damaged.resize(damaged.size() - 3); // the last item's data ends early
+    WriteFile(dir / "damaged.pkg", damaged);
+    TBytes zl = Zl02(TextData(5000));
+    zl.resize(zl.size() / 2);
+    WriteFile(dir / "damaged.dat", zl);
+    WriteFile(dir / "whole.pkg", BuildArchive(Group("", {Stored("a", "first")})).Bytes);
+    const std::string cli = DORVANE_CLI_PATH;
+    struct {
+        std::vector<std::string> Args;
+        std::string Err;
+    } const cases[] = {
+        {{"pkg", dir / "damaged.pkg", dir / "out1"},
+         "dorvane-cli: " + (dir / "damaged.pkg") + ": Incomplete files: 1.\n"},
+        {{"zl", dir / "damaged.dat", dir / "out2"},
+         "dorvane-cli: " + (dir / "damaged.dat") + ": Damaged compressed data.\n"},
+        {{"pkg", dir / "whole.pkg", dir / "out3"},
+         "dorvane-cli: Cannot write the log to standard output.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args[1]);
+        std::vector<const char*> argv{cli.c_str()};
+        for (const std::string& arg : c.Args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        const std::string err = dir / "err";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid = 0;
+        ASSERT_EQ(
+            posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ),
+            0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(Slurp(err), c.Err);
+    }
+}
+
 // Standard output carries the log alone: with it closed, the notes still come on standard error,
 // and the error that the log was lost comes last.
 TEST(Cli, RepackNotesComeBeforeTheErrorLine) {

@@ -94,28 +94,41 @@ std::string AsOrdinaryUser(const std::function<std::string()>& body) {
 TEST(OutputFile, PermissionBitsOfNewAndReplacedFiles) {
     TTempDir dir;
     const mode_t oldMask = ::umask(027);
+    // A file is read-only only when no one may write it: one the owner may not write but the
+    // group or others may is replaced like any other.
     struct {
         const char* Name;
         std::optional<mode_t> Old; // none: a new file
         mode_t Expected;
+        const char* Error = "";
     } const cases[] = {
         {"new file: 0666 less the umask", std::nullopt, 0640},
         {"replacement keeps the old bits", 0604, 0604},
         {"set-user-ID, set-group-ID and sticky are dropped", 07755, 0755},
         {"set-user-ID alone", 04711, 0711},
+        {"the group may write, the owner not", 0464, 0464},
+        {"others may write, the owner not", 0646, 0646},
+        {"others alone may write", 0442, 0442},
+        {"no one may write", 0444, 0444, "File access denied"},
+        {"no one may write, all may run it", 0555, 0555, "File access denied"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         const std::string path = dir / "f";
         std::filesystem::remove(path);
         if (c.Old) {
             WriteFile(path, ToBytes("old"));
             ASSERT_EQ(::chmod(path.c_str(), *c.Old), 0);
         }
-        TOutputFile out(path);
-        out.Write("new", 3);
-        out.Commit(3);
-        EXPECT_EQ(ModeOf(path), c.Expected) << c.Name;
-        EXPECT_EQ(dorvane::test::Slurp(path), "new") << c.Name;
+        EXPECT_EQ(ErrorOf([&] {
+                      TOutputFile out(path);
+                      out.Write("new", 3);
+                      out.Commit(3);
+                  }),
+                  c.Error);
+        EXPECT_EQ(ModeOf(path), c.Expected);
+        EXPECT_EQ(dorvane::test::Slurp(path), *c.Error ? "old" : "new");
+        EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"f"}); // no temporary left
     }
     ::umask(oldMask);
 }

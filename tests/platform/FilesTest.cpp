@@ -136,6 +136,34 @@ TEST(OutputFile, RefusesTargetsThatMustNotBeReplaced) {
     EXPECT_EQ(ReadFile(dir / "ro.bin"), ToBytes("keep"));
 }
 
+// Writing back over what was written (a header patched once its items are known) stays within
+// it: a write that would reach past it is the caller's fault, refused before any byte changes.
+TEST(OutputFile, WritesAtAPositionStayWithinWhatWasWritten) {
+    struct {
+        std::uint64_t At;
+        std::string Bytes;
+        const char* Error;
+        const char* After;
+    } const cases[] = {
+        {0, "ABCDEF", "", "ABCDEF"},
+        {3, "XYZ", "", "abcXYZ"},
+        {6, "", "", "abcdef"},
+        {4, "XYZ", "I/O error 22", "abcdef"},
+        {6, "X", "I/O error 22", "abcdef"},
+        {7, "", "I/O error 22", "abcdef"},
+        {UINT64_MAX, "X", "I/O error 22", "abcdef"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.At) + " " + c.Bytes);
+        TTempDir dir;
+        TOutputFile out(dir / "f");
+        out.Write("abcdef", 6);
+        EXPECT_EQ(ErrorOf([&] { out.WriteAt(c.Bytes.data(), c.Bytes.size(), c.At); }), c.Error);
+        out.Commit(6);
+        EXPECT_EQ(dorvane::test::Slurp(dir / "f"), c.After);
+    }
+}
+
 TEST(OutputFile, PathLimitIs259Characters) {
     TTempDir dir;
     std::string base = dir.Path();

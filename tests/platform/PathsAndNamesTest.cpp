@@ -5,6 +5,7 @@
 #include "platform/SystemError.h"
 #include "tests/support/RunHelpers.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Windows1251.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -67,6 +68,28 @@ TEST(AnsiNames, DecodesWindows1251ToUtf8) {
     EXPECT_EQ(decode("\xA8\xB8\xB9"), "Ёё№");
     EXPECT_EQ(decode("a\x98z"), "a\xEF\xBF\xBDz"); // the code page's one undefined byte
     EXPECT_EQ(decode(std::string(63, '\xFF')).size(), 63u * 2);
+}
+
+TEST(AnsiNames, EveryByteOfTheUpperHalfIsItsOwnCharacter) {
+    TAnsiDecoder decoder;
+    auto decode = [&](const std::string& bytes) {
+        return decoder.Decode(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    };
+    std::string all, allShown;
+    for (int i = 0; i < 128; ++i) {
+        const std::string byte(1, static_cast<char>(0x80 + i));
+        const std::string shown = dorvane::test::Utf8Of(dorvane::test::Windows1251Upper[i]);
+        SCOPED_TRACE("byte " + std::to_string(0x80 + i));
+        EXPECT_EQ(decode(byte), shown);                                 // alone
+        EXPECT_EQ(decode("a" + byte + "z.txt"), "a" + shown + "z.txt"); // beside ASCII
+        EXPECT_EQ(decode(byte + byte), shown + shown);
+        all += byte;
+        allShown += shown;
+    }
+    // All of them in one run of bytes: more than the decoder's room for one pass.
+    EXPECT_EQ(decode(all), allShown);
+    EXPECT_EQ(decode("x" + all + "y"), "x" + allShown + "y");
 }
 
 TEST(Folders, CreatesParentsAndLeavesFailuresForTheFirstWrite) {

@@ -314,6 +314,25 @@ TEST(Window, ArchiveRunLogsEverythingAndShowsCompletion) {
     EXPECT_EQ(ReadFile(dir / "out/sub/b.bin"), big);
 }
 
+// A compressed item of no bytes sets no empty range: a bar whose maximum is its minimum shows a
+// busy indicator, not the finished item.
+TEST(Window, AnEmptyCompressedItemLeavesTheBarARange) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Compressed("empty", {})})).Bytes);
+    TFrmMain form;
+    const TWindowControls ui(form);
+    PointAt(form, dir / "in.pkg", dir / "out");
+    TBoxSeen done;
+    AnswerBox(form, done, QMessageBox::Ok);
+    ui.btnUnPack->click();
+    ASSERT_TRUE(done.Shown);
+    EXPECT_EQ(LogLines(form).back(), "ZL02: " + QString::fromStdString(dir / "out/empty"));
+    EXPECT_EQ(ui.prgFile->minimum(), 0);
+    EXPECT_EQ(ui.prgFile->maximum(), 1);
+    EXPECT_EQ(ui.prgFile->value(), 0);
+    EXPECT_EQ(ReadFile(dir / "out/empty"), TBytes{});
+}
+
 TEST(Window, SingleFileRun) {
     TTempDir dir;
     WriteFile(dir / "rus.dat", Zl02(TextData(1000)));
@@ -446,6 +465,30 @@ TEST_F(WindowStop, AddressBoxTickedHalfwayAffectsLaterLinesOnly) {
     EXPECT_TRUE(lines[0].startsWith("GRP : "));
     EXPECT_TRUE(lines[1].startsWith("GRP : "));
     EXPECT_TRUE(lines.back().startsWith("FILE ["));
+}
+
+// The "do not decompress" box is read at each item: ticked, the first compressed item is copied
+// as stored; switched to the ZL row at the first pause of the run (which disables the box, its
+// tick kept), the next one is decompressed.
+TEST(Window, DoNotDecompressIsReadAtEachItem) {
+    TTempDir dir;
+    const TBytes first = TextData(5000, 1), last = TextData(5000, 2);
+    WriteFile(dir / "in.pkg",
+              BuildArchive(Group("", {Compressed("a", first), Compressed("z", last)})).Bytes);
+    TFrmMain form;
+    const TWindowControls ui(form);
+    PointAt(form, dir / "in.pkg", dir / "out");
+    ui.chkNoz->setChecked(true);
+    TBoxSeen done;
+    QTimer::singleShot(0, &form, [&] { ui.rdbZL->click(); });
+    AnswerBox(form, done, QMessageBox::Ok);
+    ui.btnUnPack->click();
+    ASSERT_TRUE(done.Shown);
+    EXPECT_EQ(done.Text, QStringLiteral("Распаковка завершена"));
+    EXPECT_FALSE(ui.chkNoz->isEnabled());
+    EXPECT_TRUE(ui.chkNoz->isChecked());
+    EXPECT_EQ(ReadFile(dir / "out/a"), Zl02(first)); // one chunk copied as stored: a ZL file
+    EXPECT_EQ(ReadFile(dir / "out/z"), last);
 }
 
 TEST_F(WindowStop, CloseDuringARunLetsItFinishThenCloses) {
