@@ -16,7 +16,8 @@
 # release. Before the mutants, the unchanged copy must build and pass every test, or nothing
 # would be measured. A mutant that does not compile is "stillborn" and left out of the ratio; one
 # whose text is not found exactly once, or whose file no build uses, is "broken": fix the list.
-# Each mutant's build and test output stays in build/mutants/logs/.
+# A test that fails is run once more; a failure that does not repeat is no kill. Each mutant's
+# build and test output stays in build/mutants/logs/.
 set -euo pipefail
 shopt -u patsub_replacement 2>/dev/null || true # '&' in a replacement is a literal '&'
 
@@ -188,6 +189,13 @@ run_tests() { # log file; fails when a test failed
      ctest -j "$(nproc)" --timeout "$timeout" --stop-on-failure --output-on-failure) >"$1" 2>&1
 }
 
+# The tests that just failed, once more: a test that fails by timing alone (the machine busy)
+# must not count as a kill.
+rerun_failed() { # log file; fails when a test failed again
+  (cd "$build" && QT_QPA_PLATFORM=offscreen \
+     ctest --rerun-failed --timeout "$timeout" --output-on-failure) >"$1" 2>&1
+}
+
 # The tests a run's log names as failed or timed out, comma-separated: from ctest's closing
 # list, or else from the lines of the tests themselves.
 failed_tests() {
@@ -230,9 +238,18 @@ if ! build_copy "$logs/baseline.build.log"; then
   exit 1
 fi
 if ! run_tests "$logs/baseline.test.log"; then
-  echo "mutants.sh: the unchanged sources fail tests ($(failed_tests "$logs/baseline.test.log"))," \
-       "see $logs/baseline.test.log" >&2
-  exit 1
+  flaky=$(failed_tests "$logs/baseline.test.log")
+  if ! rerun_failed "$logs/baseline.retest.log"; then
+    echo "mutants.sh: the unchanged sources fail tests ($flaky), see $logs/baseline.test.log" >&2
+    exit 1
+  fi
+  echo "baseline: $flaky failed once, then passed (see $logs/baseline.test.log)"
+  # The rest of the suite, which the failure stopped.
+  if ! run_tests "$logs/baseline.test.log"; then
+    echo "mutants.sh: the unchanged sources fail tests" \
+         "($(failed_tests "$logs/baseline.test.log")), see $logs/baseline.test.log" >&2
+    exit 1
+  fi
 fi
 echo "baseline passes"
 
@@ -268,21 +285,28 @@ for i in "${!ids[@]}"; do
     echo "$tag: STILLBORN (does not compile, see $logs/$id.build.log)"
     stillborn=$((stillborn + 1)); stillborns+=("$id"); continue
   fi
-  if run_tests "$logs/$id.test.log"; then
-    outcome=survived
-  else
-    outcome=killed
+  outcome=survived
+  rm -f "$logs/$id.retest.log"
+  if ! run_tests "$logs/$id.test.log"; then
+    outcome=unrepeated
+    rerun_failed "$logs/$id.retest.log" || outcome=killed
   fi
   restore
   took=$((SECONDS - started))
-  if [ "$outcome" = killed ]; then
-    by=$(failed_tests "$logs/$id.test.log")
-    echo "$tag: killed by ${by:-"(ctest failed, no test named; see $logs/$id.test.log)"} [${took}s]"
-    killed=$((killed + 1))
-  else
-    echo "$tag: SURVIVED: ${whys[i]} [${took}s]"
-    survived=$((survived + 1)); survivors+=("$id")
-  fi
+  by=$(failed_tests "$logs/$id.test.log")
+  case "$outcome" in
+    killed)
+      echo "$tag: killed by ${by:-"(ctest failed, no test named; see $logs/$id.test.log)"} [${took}s]"
+      killed=$((killed + 1)) ;;
+    unrepeated)
+      # Counted as a survivor: no test reliably tells this mutant from the real code.
+      echo "$tag: SURVIVED (${by:-a test} failed once, then passed: see $logs/$id.test.log):" \
+           "${whys[i]} [${took}s]"
+      survived=$((survived + 1)); survivors+=("$id") ;;
+    *)
+      echo "$tag: SURVIVED: ${whys[i]} [${took}s]"
+      survived=$((survived + 1)); survivors+=("$id") ;;
+  esac
 done
 
 echo
