@@ -149,6 +149,8 @@ TEST(AtomicWait, ThreadsHandingTurnsBackAndForthNeverSleepForGood) {
         EXPECT_TRUE(h.TurnsAdd);
         EXPECT_GT(h.Rounds, 0);
         EXPECT_EQ(h.OthersMoves, h.Rounds);
+        if (h.StalledAt >= 0)
+            break; // one lost wake-up tells enough: the next pairs would stall as long again
     }
     handed = true;
     for (std::thread& thread : busy)
