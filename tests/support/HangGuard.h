@@ -8,9 +8,9 @@
 
 namespace dorvane::test {
 
-// How long a run of the code under test that normally takes milliseconds may take, on a loaded
-// machine and in the sanitizers' build, before it is taken to be hung.
-inline constexpr std::chrono::seconds RunLimit{20};
+// How long a run of the code under test may take before it is taken to be hung: most take
+// milliseconds, the largest some 20 s in the sanitizers' build on a loaded machine.
+inline constexpr std::chrono::seconds RunLimit{60};
 
 // Ends the test program when what it guards is still going `limit` after the guard was made: the
 // code under test then waits on itself (a worker that never answers, a run that never ends) and
