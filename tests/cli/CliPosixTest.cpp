@@ -290,8 +290,9 @@ TEST(Cli, TheRunsOwnErrorWinsOverALostLog) {
             posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ),
             0);
         posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        TChildWatch watch(pid);
+        const int status = watch.Wait();
+        ASSERT_FALSE(watch.Late()) << "the run did not end; killed. Its errors: " << Slurp(err);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(Slurp(err), c.Err);
