@@ -46,6 +46,7 @@ struct TListed {
 TListed List(const TTempDir& dir, const TBytes& archive, TFakeOps& ops, bool longForm) {
     WriteFile(dir / "in.pkg", archive);
     TListed listed;
+    const THangGuard guard("the listing");
     listed.Error = RunGuarded([&] { ListArchive(dir / "in.pkg", ops, longForm); });
     listed.Lines = ops.Lines;
     return listed;

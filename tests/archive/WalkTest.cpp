@@ -325,9 +325,15 @@ TEST(ArchiveWalk, SecondRunStartsFromAnEmptyCatalogue) {
     TPkgUnpacker unpacker(ops);
     WriteFile(dir / "one.pkg", BuildArchive(SampleTree()).Bytes);
     WriteFile(dir / "two.pkg", BuildArchive(Group("", {Stored("only", "1")})).Bytes);
-    unpacker.UnpackPkg(dir / "one.pkg", dir / "out1");
+    {
+        const THangGuard guard("the first run");
+        unpacker.UnpackPkg(dir / "one.pkg", dir / "out1");
+    }
     EXPECT_EQ(unpacker.Catalogue().ItemCount(), 6u);
-    unpacker.UnpackPkg(dir / "two.pkg", dir / "out2");
+    {
+        const THangGuard guard("the second run");
+        unpacker.UnpackPkg(dir / "two.pkg", dir / "out2");
+    }
     EXPECT_EQ(unpacker.Catalogue().GroupCount(), 1u);
     EXPECT_EQ(unpacker.Catalogue().ItemCount(), 1u);
     EXPECT_EQ(unpacker.Catalogue().Item(1).Name, "only");
@@ -1028,8 +1034,11 @@ TEST(RunTally, EachRunStartsFromNothing) {
     TPkgUnpacker unpacker(ops);
     WriteFile(dir / "one.pkg", BuildArchive(SampleTree()).Bytes);
     WriteFile(dir / "two.pkg", BuildArchive(Group("", {Stored("only", "1")})).Bytes);
-    unpacker.UnpackPkg(dir / "one.pkg", dir / "out1");
-    unpacker.UnpackPkg(dir / "two.pkg", dir / "out2");
+    {
+        const THangGuard guard("the two runs", 2 * RunLimit);
+        unpacker.UnpackPkg(dir / "one.pkg", dir / "out1");
+        unpacker.UnpackPkg(dir / "two.pkg", dir / "out2");
+    }
     EXPECT_EQ(unpacker.Tally().Files, 1u);
     EXPECT_EQ(unpacker.Tally().Folders, 0u);
     EXPECT_EQ(unpacker.Tally().Bytes, 1u);

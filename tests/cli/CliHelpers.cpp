@@ -15,9 +15,9 @@ using namespace fixtures;
 
 TProgramRun RunCli(const TTempDir& dir, std::vector<std::string> args,
                    const std::function<void(TProcessId)>& during,
-                   const std::vector<std::string>& extraEnv) {
+                   const std::vector<std::string>& extraEnv, std::chrono::seconds endLimit) {
     args.insert(args.begin(), DORVANE_CLI_PATH);
-    TProgramRun run = RunProgram(dir, args, during, extraEnv);
+    TProgramRun run = RunProgram(dir, args, during, extraEnv, endLimit);
     if (LineEnd != "\n") {
         run.Out = ReplaceAll(run.Out, std::string(LineEnd), "\n");
         run.Err = ReplaceAll(run.Err, std::string(LineEnd), "\n");
@@ -92,7 +92,7 @@ std::vector<std::string> Differences(const std::string& a, const std::string& b)
 }
 
 bool WaitFor(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + WaitLimit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > until)
             return false;

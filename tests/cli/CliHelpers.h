@@ -4,6 +4,7 @@
 // printed.
 #include "tests/support/RunHelpers.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,11 +20,14 @@ extern const std::string_view LineEnd;
 // LineEnd, so that one text serves both systems (the Windows tests check the ends themselves).
 TProgramRun RunCli(const TTempDir& dir, std::vector<std::string> args,
                    const std::function<void(TProcessId)>& during = {},
-                   const std::vector<std::string>& extraEnv = {});
+                   const std::vector<std::string>& extraEnv = {},
+                   std::chrono::seconds endLimit = ChildEndLimit);
 
 std::vector<std::string> SplitLines(const std::string& text);
 
-// Waits until `done` holds, for 60 s at the most; whether it came to hold.
+// Waits until `done` holds, for WaitLimit at the most; whether it came to hold. What the tests
+// wait for comes within milliseconds; the limit allows for a loaded machine and the sanitizers.
+inline constexpr std::chrono::seconds WaitLimit{20};
 bool WaitFor(const std::function<bool()>& done);
 
 // `text` with every run of exactly eight upper-case hex digits as "XXXXXXXX": an address.

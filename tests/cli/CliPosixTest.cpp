@@ -157,16 +157,21 @@ TEST(Cli, SignalsEndTheRunWithTheLogCompleteAndNothingHalfWritten) {
     };
     for (const auto& c : cases) {
         const std::string out = dir / c.Name;
-        auto r = RunCli(dir, {"pkg", dir / "in.pkg", out}, [&](pid_t pid) {
-            ASSERT_TRUE(WaitFor([&] { return Exists(out + "/a"); })) << c.Name;
-            // The big item is under way once its unnamed output file has taken some of it: a
-            // signal sent before would stop the run ahead of it.
-            ASSERT_TRUE(WaitFor([&] { return HasOpenUnnamed(pid, out, 1u << 20); })) << c.Name;
-            for (const int signal : c.Signals) {
-                ::kill(pid, signal);
-                ::usleep(100000); // one at a time: a pending signal is not counted twice
-            }
-        });
+        auto r = RunCli(
+            dir, {"pkg", dir / "in.pkg", out},
+            [&](pid_t pid) {
+                ASSERT_TRUE(WaitFor([&] { return Exists(out + "/a"); }))
+                    << c.Name << ": the first file was not written";
+                // The big item is under way once its unnamed output file has taken some of it: a
+                // signal sent before would stop the run ahead of it.
+                ASSERT_TRUE(WaitFor([&] { return HasOpenUnnamed(pid, out, 1u << 20); }))
+                    << c.Name << ": the big item was not being written";
+                for (const int signal : c.Signals) {
+                    ::kill(pid, signal);
+                    ::usleep(100000); // one at a time: a pending signal is not counted twice
+                }
+            },
+            {}, c.Written.size() == 2 ? ChildLimit : ChildEndLimit); // the big item is finished
         EXPECT_EQ(r.Status, c.Status) << c.Name;
         std::string log = "GRP : " + out + "\n";
         for (const auto& name : c.Written)
@@ -181,11 +186,15 @@ TEST(Cli, SingleFileRunFinishedDespiteACtrlCExitsZero) {
     TTempDir dir;
     const TBytes content(96u << 20, 'z');
     WriteFile(dir / "rus.dat", Zl02(content, 1));
-    auto r = RunCli(dir, {"zl", dir / "rus.dat", dir / "out"}, [&](pid_t pid) {
-        // Once the run has the file open, its handlers are in place.
-        ASSERT_TRUE(WaitFor([&] { return HasOpen(pid, dir / "rus.dat"); }));
-        ::kill(pid, SIGINT);
-    });
+    auto r = RunCli(
+        dir, {"zl", dir / "rus.dat", dir / "out"},
+        [&](pid_t pid) {
+            // Once the run has the file open, its handlers are in place.
+            ASSERT_TRUE(WaitFor([&] { return HasOpen(pid, dir / "rus.dat"); }))
+                << "the run did not open its input";
+            ::kill(pid, SIGINT);
+        },
+        {}, ChildLimit); // the whole file is written still
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "ZL: : " + (dir / "out/rus.dat") + "\n");
     EXPECT_EQ(ReadFile(dir / "out/rus.dat"), content);
@@ -211,8 +220,9 @@ TEST(Cli, ClosedLogPipeEndsTheRunWithAnError) {
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    TChildWatch watch(pid);
+    const int status = watch.Wait();
+    ASSERT_FALSE(watch.Late()) << "the run did not end; killed. Its errors: " << Slurp(err);
     // Not killed by SIGPIPE, and stopped early rather than unpacking everything unseen.
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -280,8 +290,9 @@ TEST(Cli, TheRunsOwnErrorWinsOverALostLog) {
             posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ),
             0);
         posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        TChildWatch watch(pid);
+        const int status = watch.Wait();
+        ASSERT_FALSE(watch.Late()) << "the run did not end; killed. Its errors: " << Slurp(err);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(Slurp(err), c.Err);
@@ -311,8 +322,9 @@ TEST(Cli, RepackNotesComeBeforeTheErrorLine) {
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    TChildWatch watch(pid);
+    const int status = watch.Wait();
+    ASSERT_FALSE(watch.Late()) << "the run did not end; killed. Its errors: " << Slurp(err);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(Slurp(err), "dorvane-cli: " + edit +
@@ -320,6 +332,9 @@ TEST(Cli, RepackNotesComeBeforeTheErrorLine) {
                               "dorvane-cli: Cannot write the log to standard output.\n");
     EXPECT_TRUE(Exists(out));
 }
+
+// How long the repacking below may take to pack its big file at the slowest level.
+constexpr std::chrono::seconds RepackLimit{180};
 
 // A stop ends a repacking before its next item and writes no copy: the one under way is packed
 // (at the slowest level, so that the signal arrives while it is), then nothing more.
@@ -334,11 +349,13 @@ TEST(Cli, SignalsStopARepackWithNoCopyWritten) {
         const char* Name;
         std::vector<int> Signals;
         int Status;
+        std::chrono::seconds EndLimit; // the run's end once signalled
     };
+    // Packing the big file at the slowest level takes tens of seconds on a loaded machine.
     const TCase cases[] = {
-        {"one Ctrl-C", {SIGINT}, 130},
-        {"a second Ctrl-C", {SIGINT, SIGINT}, 130},
-        {"SIGTERM", {SIGTERM}, 143},
+        {"one Ctrl-C", {SIGINT}, 130, RepackLimit},
+        {"a second Ctrl-C", {SIGINT, SIGINT}, 130, ChildEndLimit},
+        {"SIGTERM", {SIGTERM}, 143, ChildEndLimit},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -349,17 +366,19 @@ TEST(Cli, SignalsStopARepackWithNoCopyWritten) {
         WriteFile(edit + "/big", TextData(8u << 20, 7));
         WriteFile(edit + "/z", ToBytes("changed too"));
         std::filesystem::create_directories(out);
-        const auto r =
-            RunCli(dir, {"repack", "--level", "12", dir / "in.pkg", edit, out + "/out.pkg"},
-                   [&](pid_t pid) {
-                       // The big file's chunks are being added to the copy.
-                       ASSERT_TRUE(WaitFor(
-                           [&] { return HasOpenUnnamed(pid, out, archiveSize + (64u << 10)); }));
-                       for (const int signal : c.Signals) {
-                           ::kill(pid, signal);
-                           ::usleep(100000);
-                       }
-                   });
+        const auto r = RunCli(
+            dir, {"repack", "--level", "12", dir / "in.pkg", edit, out + "/out.pkg"},
+            [&](pid_t pid) {
+                // The big file's chunks are being added to the copy.
+                ASSERT_TRUE(WaitFor([&] {
+                    return HasOpenUnnamed(pid, out, archiveSize + (64u << 10));
+                })) << "the big file's chunks were not being added";
+                for (const int signal : c.Signals) {
+                    ::kill(pid, signal);
+                    ::usleep(100000);
+                }
+            },
+            {}, c.EndLimit);
         EXPECT_EQ(r.Status, c.Status);
         EXPECT_EQ(r.Err, "");
         EXPECT_EQ(r.Out.find("FILE: " + edit + "/z"), std::string::npos) << r.Out;
@@ -415,15 +434,17 @@ TEST(Cli, ProgressOnATerminalFitsItsWidthAndIsClearedAtTheEnd) {
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(side);
-    // Read while it runs, so that a full terminal buffer never holds it up.
+    TChildWatch watch(pid);
+    // Read while it runs, so that a full terminal buffer never holds it up. A run killed for its
+    // deadline closes the terminal too.
     std::string shown;
     char buf[4096];
     ssize_t n;
     while ((n = ::read(terminal, buf, sizeof buf)) > 0)
         shown.append(buf, static_cast<std::size_t>(n));
     ::close(terminal);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = watch.Wait();
+    ASSERT_FALSE(watch.Late()) << "the run did not end; killed. It showed: " << shown;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Slurp(log), "GRP : " + out + "\nFILE: " + out + "/a\nGRP : " + out +

@@ -137,14 +137,17 @@ TEST(WindowsCli, CtrlCStopsTheRun) {
         SCOPED_TRACE(c.Name);
         const std::string out = dir / c.Name;
         std::size_t sent = 0;
-        const auto r = RunCli(dir, {"pkg", dir / "in.pkg", out}, [&](TProcessId) {
-            if (!WaitFor([&] { return WritingInto(out, 1u << 20); }))
-                return;
-            for (const DWORD event : c.Events) {
-                sent += ::GenerateConsoleCtrlEvent(event, 0) != 0 ? 1 : 0;
-                ::Sleep(100); // one at a time: two at once would count as one
-            }
-        });
+        const auto r = RunCli(
+            dir, {"pkg", dir / "in.pkg", out},
+            [&](TProcessId) {
+                if (!WaitFor([&] { return WritingInto(out, 1u << 20); }))
+                    return;
+                for (const DWORD event : c.Events) {
+                    sent += ::GenerateConsoleCtrlEvent(event, 0) != 0 ? 1 : 0;
+                    ::Sleep(100); // one at a time: two at once would count as one
+                }
+            },
+            {}, c.Written.size() == 2 ? ChildLimit : ChildEndLimit); // the big item is finished
         ASSERT_EQ(sent, c.Events.size());
         EXPECT_EQ(r.Status, c.Status);
         std::string log = "GRP : " + out + "\n";
@@ -164,10 +167,13 @@ TEST(WindowsCli, ASingleFileRunFinishedDespiteACtrlCExitsZero) {
     const TBytes content(96u << 20, 'z');
     WriteFile(dir / "rus.dat", Zl02(content, 1));
     bool sent = false;
-    const auto r = RunCli(dir, {"zl", dir / "rus.dat", dir / "out"}, [&](TProcessId) {
-        if (WaitFor([&] { return WritingInto(dir / "out", 1u << 20); }))
-            sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
-    });
+    const auto r = RunCli(
+        dir, {"zl", dir / "rus.dat", dir / "out"},
+        [&](TProcessId) {
+            if (WaitFor([&] { return WritingInto(dir / "out", 1u << 20); }))
+                sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+        },
+        {}, ChildLimit); // the whole file is written still
     ASSERT_TRUE(sent);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "ZL: : " + (dir / "out/rus.dat") + "\n");

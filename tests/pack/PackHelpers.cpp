@@ -53,6 +53,7 @@ TRepackRun Repack(TFakeOps& ops, const std::string& archive, const std::string& 
                   const std::string& out, TFileSystem& fs, int level) {
     TArchiveRepacker repacker(ops, fs);
     TRepackRun run;
+    const THangGuard guard("the repacking");
     run.Failure = RunGuardedFailure([&] { repacker.Repack(archive, dir, out, level); });
     run.Tally = repacker.Tally();
     run.Notes = repacker.Notes();

@@ -61,7 +61,7 @@ TEST(PackZl, APipeIsNotWaitedFor) {
     bool returned = false, rescued = false;
     std::thread watcher([&] {
         std::unique_lock held(lock);
-        if (done.wait_for(held, std::chrono::seconds(30), [&] { return returned; }))
+        if (done.wait_for(held, RunLimit / 2, [&] { return returned; }))
             return;
         rescued = true;
         const int fd = ::open((dir / "in").c_str(), O_WRONLY | O_NONBLOCK);

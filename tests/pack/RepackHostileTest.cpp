@@ -69,6 +69,24 @@ TEST(HostileRepack, ARecordWhoseWordsTheCatalogueReadsElsewhereIsNotPatched) {
          {},
          {"x"},
          {}},
+        // A header that starts inside the size word, at its second or last byte, still reads
+        // what patching would change.
+        {"a group header from the size word's second byte",
+         [](const TArchive* first) {
+             return Group("", {Stored("x", "1"), At(Group("g", {}), first, "x", RecSize + 1)});
+         },
+         {"x"},
+         {},
+         {"x"},
+         {}},
+        {"a group header from the size word's last byte",
+         [](const TArchive* first) {
+             return Group("", {Stored("x", "1"), At(Group("g", {}), first, "x", RecSize + 3)});
+         },
+         {"x"},
+         {},
+         {"x"},
+         {}},
         // The group's item total is x's data position: its records are pad's and then the
         // padding's zeros, and with x's data moved to the end they would run past it.
         {"a group header over the offset word",

@@ -31,6 +31,13 @@ struct TSeen {
     bool Running = false;
 };
 
+// A run of `runner`, given up on as hung after RunLimit.
+std::optional<TRunEnd> GuardedRun(TRunner& runner, const TRunInput& input,
+                                  const TRunner::TFinish& finish = {}) {
+    const THangGuard guard("the run");
+    return runner.Run(input, finish);
+}
+
 TSeen Look(const TRunner& runner) {
     return {runner.State(), runner.Stopped(), runner.Running()};
 }
@@ -65,7 +72,7 @@ TEST_F(RunnerTest, IdleRunningAndIdleAgain) {
     int finishes = 0;
     const TSeen before = Look(Runner);
 
-    const auto end = Runner.Run(input, [&](const TRunEnd& soFar) {
+    const auto end = GuardedRun(Runner, input, [&](const TRunEnd& soFar) {
         ++finishes;
         EXPECT_EQ(soFar.Error, std::nullopt);
         finishing.push_back(Look(Runner));
@@ -140,12 +147,12 @@ TEST_F(RunnerTest, RequestsDuringARun) {
             asked = true;
             c.Ask(Runner);
             after = Look(Runner);
-            refused = Runner.Run({TMode::Archive, input.Input, Dir / "second"});
+            refused = GuardedRun(Runner, {TMode::Archive, input.Input, Dir / "second"});
             secondRunTried = true;
             EXPECT_EQ(Runner.State(), after->State); // the refusal changed nothing
         };
 
-        const auto end = Runner.Run(run);
+        const auto end = GuardedRun(Runner, run);
 
         ASSERT_TRUE(asked);
         EXPECT_EQ(after->State, c.StateAfter);
@@ -169,7 +176,7 @@ TEST_F(RunnerTest, RequestsWhileIdleDoNotReachTheNextRun) {
     Runner.Stop();
     EXPECT_EQ(Runner.State(), TRunState::Idle);
     EXPECT_TRUE(Runner.RequestClose()); // nothing runs: close now
-    auto end = Runner.Run(input);
+    auto end = GuardedRun(Runner, input);
     ASSERT_TRUE(end.has_value());
     EXPECT_FALSE(end->Stopped);
     EXPECT_FALSE(end->CloseRequested);
@@ -177,11 +184,11 @@ TEST_F(RunnerTest, RequestsWhileIdleDoNotReachTheNextRun) {
 
     // A close request belongs to the run it was made in.
     Ops.OnPump = [&](TFakeOps&) { Runner.RequestClose(); };
-    end = Runner.Run(input);
+    end = GuardedRun(Runner, input);
     ASSERT_TRUE(end.has_value());
     EXPECT_TRUE(end->CloseRequested);
     Ops.OnPump = nullptr;
-    end = Runner.Run(input);
+    end = GuardedRun(Runner, input);
     ASSERT_TRUE(end.has_value());
     EXPECT_FALSE(end->CloseRequested);
 }
@@ -192,9 +199,9 @@ TEST_F(RunnerTest, RequestsWhileFinishingCountForTheRun) {
     const TRunInput input = ArchiveRun(ManyItems(1));
     bool closeNow = true;
     std::optional<TRunEnd> refused;
-    const auto end = Runner.Run(input, [&](const TRunEnd&) {
+    const auto end = GuardedRun(Runner, input, [&](const TRunEnd&) {
         closeNow = Runner.RequestClose();
-        refused = Runner.Run(input);
+        refused = GuardedRun(Runner, input);
     });
     EXPECT_FALSE(closeNow);
     EXPECT_FALSE(refused.has_value());
@@ -205,10 +212,11 @@ TEST_F(RunnerTest, RequestsWhileFinishingCountForTheRun) {
 
 TEST_F(RunnerTest, AFinishingStepThatThrowsStillLeavesTheRunnerIdle) {
     const TRunInput input = ArchiveRun(ManyItems(1));
-    EXPECT_THROW(Runner.Run(input, [](const auto&) { throw std::runtime_error("box failed"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        GuardedRun(Runner, input, [](const auto&) { throw std::runtime_error("box failed"); }),
+        std::runtime_error);
     EXPECT_EQ(Runner.State(), TRunState::Idle);
-    EXPECT_TRUE(Runner.Run(input).has_value());
+    EXPECT_TRUE(GuardedRun(Runner, input).has_value());
 }
 
 // The mode alone chooses the unpacking, whatever the input's name says.
@@ -304,7 +312,8 @@ TEST_F(RunnerTest, AListingWritesNothingAndEndsLikeTheRun) {
         EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"in"});
         if (c.Error) {
             WriteFile(dir / "in.pkg", c.Input);
-            EXPECT_EQ(Runner.Run({TMode::Archive, dir / "in.pkg", dir / "out"})->Error, c.Error);
+            EXPECT_EQ(GuardedRun(Runner, {TMode::Archive, dir / "in.pkg", dir / "out"})->Error,
+                      c.Error);
         }
     }
 }
@@ -343,7 +352,7 @@ TEST_F(RunnerTest, TheEndNamesTheSelectedPathsThatMatchedNothing) {
         };
         TRunInput input(TMode::Archive, dir / "in", dir / "out");
         input.Selection = {"zz", "sub/f9", "far", "last", "l*", "sub/f1"};
-        const auto end = Runner.Run(input);
+        const auto end = GuardedRun(Runner, input);
         ASSERT_TRUE(end.has_value());
         EXPECT_EQ(end->Error, c.Error);
         EXPECT_EQ(end->Stopped, c.StopAtFirstPump);
@@ -389,17 +398,17 @@ TEST_F(RunnerTest, OnlyAnArchiveRunIsReportedStopped) {
 
 TEST_F(RunnerTest, AnErrorEndsTheRunWithItsText) {
     std::optional<std::string> seenByFinish = "not called";
-    const auto end =
-        Runner.Run({TMode::Archive, Dir / "missing.pkg", Dir / "out"}, [&](const TRunEnd& soFar) {
-            seenByFinish = soFar.Error;
-            EXPECT_EQ(Runner.State(), TRunState::Running);
-        });
+    const auto end = GuardedRun(Runner, {TMode::Archive, Dir / "missing.pkg", Dir / "out"},
+                                [&](const TRunEnd& soFar) {
+                                    seenByFinish = soFar.Error;
+                                    EXPECT_EQ(Runner.State(), TRunState::Running);
+                                });
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->Error, "File not found");
     EXPECT_EQ(seenByFinish, end->Error);
     EXPECT_FALSE(end->Stopped);
     EXPECT_EQ(Runner.State(), TRunState::Idle);
-    EXPECT_TRUE(Runner.Run({TMode::Archive, Dir / "missing.pkg", Dir / "out"}).has_value());
+    EXPECT_TRUE(GuardedRun(Runner, {TMode::Archive, Dir / "missing.pkg", Dir / "out"}).has_value());
 }
 
 // The file an error concerns: the output or folder the run named, or else the run's input.
@@ -560,7 +569,7 @@ TEST_F(RunnerTest, TheEndCarriesWhatWasWrittenAndHowLongItTook) {
                 Runner.Stop();
         };
         const auto before = TClock::now();
-        const auto end = Runner.Run({c.Mode, dir / "in", dir / "out"},
+        const auto end = GuardedRun(Runner, {c.Mode, dir / "in", dir / "out"},
                                     [&](const auto&) { std::this_thread::sleep_for(pause); });
         const double took = std::chrono::duration<double>(TClock::now() - before).count();
         ASSERT_TRUE(end.has_value());

@@ -2,6 +2,7 @@
 
 #include "archive/PkgUnpacker.h"
 #include "archive/ZlFile.h"
+#include "tests/support/HangGuard.h"
 
 #include <cstdio>
 
@@ -12,6 +13,7 @@ TArchiveRun RunArchiveFile(TFakeOps& ops, const std::string& input, const std::s
     const std::size_t linesBefore = ops.Lines.size();
     TPkgUnpacker unpacker(ops, fs);
     TArchiveRun run;
+    const THangGuard guard("the archive run");
     run.Error = RunGuarded([&] { unpacker.UnpackPkg(input, dest, choice); });
     run.Lines.assign(ops.Lines.begin() + static_cast<long>(linesBefore), ops.Lines.end());
     const TCatalogue& cat = unpacker.Catalogue();
@@ -39,6 +41,7 @@ TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
 
 std::optional<std::string> RunZlFile(TFakeOps& ops, const std::string& input,
                                      const std::string& dest, TFileSystem& fs) {
+    const THangGuard guard("the ZL file's run");
     return RunGuarded([&] { UnpackZL(ops, input, dest, fs); });
 }
 

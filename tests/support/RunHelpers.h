@@ -7,12 +7,17 @@
 #include "run/RunGuard.h"
 #include "tests/fixtures/ArchiveBuilder.h"
 #include "tests/support/FakeOps.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TempDir.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dorvane::test {
@@ -55,14 +60,52 @@ std::optional<std::string> RunZlFile(TFakeOps& ops, const std::string& input,
 std::string ExpectedLine(const std::string& tag, bool shown, std::uint32_t address,
                          const std::string& path);
 
-// The text of the error `f` raises, or "" when it raises none.
+// The text of the error `f` raises, or "" when it raises none. `f` is a run of the code under
+// test, given up on as hung after RunLimit.
 inline std::string ErrorOf(const std::function<void()>& f) {
+    const THangGuard guard("the call under test");
     return RunGuarded(f).value_or("");
 }
 
+// How long a child process a test starts may take, on a loaded machine and in the sanitizers'
+// build: its whole run, and its end once a test has stopped it. Past either it is killed and the
+// test fails, where waiting on would hold the test until ctest's timeout.
+inline constexpr std::chrono::seconds ChildLimit{60};
+inline constexpr std::chrono::seconds ChildEndLimit{20};
+
+// The system's id of a running process.
+using TProcessId = std::int64_t;
+
+// Waits for the end of a child process, killing it (SIGKILL) once its deadline has passed; a
+// child not waited for is killed when the watch ends (the test gave up on it). POSIX only.
+class TChildWatch {
+public:
+    TChildWatch(TProcessId pid, std::chrono::seconds limit = ChildLimit);
+    ~TChildWatch();
+    TChildWatch(const TChildWatch&) = delete;
+    TChildWatch& operator=(const TChildWatch&) = delete;
+
+    // The child is to end within `limit` from now instead.
+    void Limit(std::chrono::seconds limit);
+    // Kills it now.
+    void Kill();
+    // Waits for its end and takes it; the status as waitpid gives it.
+    int Wait();
+    // It was killed for its deadline.
+    bool Late() const { return WasLate; }
+
+private:
+    TProcessId Pid;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::chrono::steady_clock::time_point Deadline;
+    bool Ended = false, WasLate = false, Taken = false;
+    std::thread Watch;
+};
+
 // Runs `body` in a child process, so that limits, signals and identities stay there; returns
-// what it reported, "killed by signal N", or its report followed by "[exit status N]". POSIX
-// systems only: it forks.
+// what it reported, "killed by signal N", or its report followed by "[exit status N]"; one that
+// runs past ChildLimit is killed and says so. POSIX systems only: it forks.
 std::string InChild(const std::function<std::string()>& body);
 
 // What a program left: its exit status (128 + N when signal N ended it), standard output and
@@ -73,16 +116,16 @@ struct TProgramRun {
     std::string Err;
 };
 
-// The system's id of a running process.
-using TProcessId = std::int64_t;
-
 // Runs the program `args[0]` with the other `args` as its arguments, each handed over exactly,
 // capturing its standard output and error. `during` acts on the running child (stops it, asks
 // what it has open); `extraEnv` holds NAME=VALUE settings added to its environment. `dir` may
-// hold files the capture needs meanwhile; none is left.
+// hold files the capture needs meanwhile; none is left. A program still running ChildLimit after
+// its start, or `endLimit` after `during` returned, is killed, and the test fails with what it
+// printed; one whose `during` failed fatally is killed at once.
 TProgramRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args,
                        const std::function<void(TProcessId)>& during = {},
-                       const std::vector<std::string>& extraEnv = {});
+                       const std::vector<std::string>& extraEnv = {},
+                       std::chrono::seconds endLimit = ChildEndLimit);
 
 // The file's bytes as text (for short content checks).
 std::string Slurp(const std::string& path);

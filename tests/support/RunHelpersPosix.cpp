@@ -1,6 +1,9 @@
 #include "tests/support/RunHelpers.h"
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +34,63 @@ std::string TakeFile(const std::string& path) {
 
 } // namespace
 
+// The child is not taken (reaped) before the watcher has let it go, so that its id, which the
+// watcher may still kill, never names another process.
+TChildWatch::TChildWatch(TProcessId pid, std::chrono::seconds limit)
+    : Pid(pid), Deadline(std::chrono::steady_clock::now() + limit) {
+    Watch = std::thread([this] {
+        std::unique_lock<std::mutex> held(Lock);
+        while (!Ended) {
+            if (std::chrono::steady_clock::now() >= Deadline) {
+                ::kill(static_cast<pid_t>(Pid), SIGKILL);
+                WasLate = true;
+                return;
+            }
+            Changed.wait_until(held, Deadline);
+        }
+    });
+}
+
+TChildWatch::~TChildWatch() {
+    if (!Taken) {
+        Kill();
+        Wait();
+    }
+}
+
+void TChildWatch::Limit(std::chrono::seconds limit) {
+    {
+        const std::lock_guard<std::mutex> held(Lock);
+        Deadline = std::chrono::steady_clock::now() + limit;
+    }
+    Changed.notify_one();
+}
+
+void TChildWatch::Kill() {
+    const std::lock_guard<std::mutex> held(Lock);
+    if (!Ended)
+        ::kill(static_cast<pid_t>(Pid), SIGKILL);
+}
+
+int TChildWatch::Wait() {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(Pid), &info, WEXITED | WNOWAIT) != 0 &&
+           errno == EINTR) {
+    }
+    {
+        const std::lock_guard<std::mutex> held(Lock);
+        Ended = true;
+    }
+    Changed.notify_one();
+    if (Watch.joinable())
+        Watch.join();
+    int status = 0;
+    while (::waitpid(static_cast<pid_t>(Pid), &status, 0) < 0 && errno == EINTR) {
+    }
+    Taken = true;
+    return status;
+}
+
 std::string InChild(const std::function<std::string()>& body) {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -54,14 +114,17 @@ std::string InChild(const std::function<std::string()>& body) {
         ::_exit(0);
     }
     ::close(fds[1]);
+    TChildWatch watch(pid);
     std::string result;
     char buf[512];
     ssize_t n;
+    // A child killed for its deadline closes the pipe too.
     while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
         result.append(buf, static_cast<std::size_t>(n));
     ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = watch.Wait();
+    if (watch.Late())
+        return result + "[did not end within " + std::to_string(ChildLimit.count()) + " s; killed]";
     if (WIFSIGNALED(status))
         return "killed by signal " + std::to_string(WTERMSIG(status));
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
@@ -72,7 +135,7 @@ std::string InChild(const std::function<std::string()>& body) {
 // Standard output and error go to files, so that neither pipe can fill up and stall the child.
 TProgramRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args,
                        const std::function<void(TProcessId)>& during,
-                       const std::vector<std::string>& extraEnv) {
+                       const std::vector<std::string>& extraEnv, std::chrono::seconds endLimit) {
     std::vector<std::string> arguments(args);
     std::vector<char*> argv;
     for (auto& a : arguments)
@@ -94,16 +157,31 @@ TProgramRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    bool late = false;
+    std::chrono::seconds limit = ChildLimit;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        if (during)
+        TChildWatch watch(pid);
+        if (during) {
             during(pid);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+            // What it waited for did not come: the child has nothing more to show.
+            if (testing::Test::HasFatalFailure())
+                watch.Kill();
+            watch.Limit(endLimit);
+            limit = endLimit;
+        }
+        const int status = watch.Wait();
+        late = watch.Late();
         r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
     r.Out = TakeFile(outPath);
     r.Err = TakeFile(errPath);
+    if (late)
+        ADD_FAILURE() << args.at(0) << " did not end within " << limit.count()
+                      << (during ? " s of being acted on" : " s") << "; killed (status " << r.Status
+                      << ").\nIts standard output:\n"
+                      << r.Out << "\nIts standard error:\n"
+                      << r.Err;
     return r;
 }
 

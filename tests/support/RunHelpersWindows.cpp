@@ -2,6 +2,8 @@
 
 #include "platform/TextWindows.h"
 
+#include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 #include <windows.h>
 
@@ -80,7 +82,7 @@ std::wstring Environment(const std::vector<std::string>& extra) {
 // that neither fills up and stalls the child.
 TProgramRun RunProgram(const TTempDir&, const std::vector<std::string>& args,
                        const std::function<void(TProcessId)>& during,
-                       const std::vector<std::string>& extraEnv) {
+                       const std::vector<std::string>& extraEnv, std::chrono::seconds endLimit) {
     TProgramRun r;
     std::wstring commandLine;
     for (const auto& arg : args)
@@ -111,14 +113,33 @@ TProgramRun RunProgram(const TTempDir&, const std::vector<std::string>& args,
     errWrite.Close();
     std::thread outReader(Drain, outRead.Get(), std::ref(r.Out));
     std::thread errReader(Drain, errRead.Get(), std::ref(r.Err));
-    if (during)
+    const auto ms = [](std::chrono::seconds limit) {
+        return static_cast<DWORD>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(limit).count());
+    };
+    std::chrono::seconds limit = ChildLimit;
+    if (during) {
         during(process.dwProcessId);
-    ::WaitForSingleObject(child.Get(), INFINITE);
+        limit = endLimit;
+    }
+    // One whose `during` failed fatally has nothing more to show: it is ended at once.
+    const bool givenUp = testing::Test::HasFatalFailure();
+    const bool late = ::WaitForSingleObject(child.Get(), givenUp ? 0 : ms(limit)) == WAIT_TIMEOUT;
+    if (late) {
+        ::TerminateProcess(child.Get(), 1);
+        ::WaitForSingleObject(child.Get(), INFINITE);
+    }
     outReader.join();
     errReader.join();
     DWORD status = 0;
     if (::GetExitCodeProcess(child.Get(), &status))
         r.Status = static_cast<int>(status);
+    if (late && !givenUp)
+        ADD_FAILURE() << args.at(0) << " did not end within " << limit.count()
+                      << (during ? " s of being acted on" : " s")
+                      << "; killed.\nIts standard output:\n"
+                      << r.Out << "\nIts standard error:\n"
+                      << r.Err;
     return r;
 }
 

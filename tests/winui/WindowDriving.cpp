@@ -1,6 +1,7 @@
 #include "tests/winui/WindowDriving.h"
 
 #include "platform/TextWindows.h"
+#include "tests/support/HangGuard.h"
 #include "winui/Handles.h"
 
 #include <chrono>
@@ -54,6 +55,8 @@ bool IsChecked(HWND button) {
 }
 
 void Click(HWND button) {
+    // A click on the unpack button returns once its run has ended.
+    const dorvane::test::THangGuard guard("the click's handling (a run, for the unpack button)");
     SendMessageW(button, BM_CLICK, 0, 0);
 }
 
