@@ -83,8 +83,10 @@ TEST(Faults, SystemFailuresEndTheRunWithNothingLost) {
          },
          "Too many open files",
          {}},
+        // b, too large to be written ahead on the second thread, is made only once a is named:
+        // two small files may be made in either order.
         {"the destination turns read-only after the first file",
-         {Stored("a", "1"), Stored("b", "2")},
+         {Stored("a", "1"), Stored("b", big)},
          false,
          [](auto& fs, auto&) { fs.Fail(TCall::CreateUnnamed, EROFS, 1); },
          "File access denied",
