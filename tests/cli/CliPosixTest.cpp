@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pty.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -41,6 +43,34 @@ using namespace dorvane::test;
 using namespace dorvane::fixtures;
 
 namespace {
+
+// Runs dorvane-cli with `args`, its standard output on the descriptor `log` (closed here) and its
+// standard error in the file `err`: the exit status as waitpid gives it, or none when it was
+// killed for not ending.
+std::optional<int> RunCliLoggingTo(const std::vector<std::string>& args, int log,
+                                   const std::string& err) {
+    const std::string cli = DORVANE_CLI_PATH;
+    std::vector<const char*> argv{cli.c_str()};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, log, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(log);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + cli);
+    TChildWatch watch(pid);
+    const int status = watch.Wait();
+    if (watch.Late())
+        return std::nullopt;
+    return status;
+}
 
 // Archive names need the code-page converter; a single file does not. Without the converter an
 // archive run ends with an error, and a single-file run is not held up by it.
@@ -209,23 +239,12 @@ TEST(Cli, ClosedLogPipeEndsTheRunWithAnError) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]); // nobody reads the log
-    const std::string cli = DORVANE_CLI_PATH, in = dir / "in.pkg", out = dir / "out";
-    const char* argv[] = {cli.c_str(), "pkg", in.c_str(), out.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    const std::string err = dir / "err";
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    TChildWatch watch(pid);
-    const int status = watch.Wait();
-    ASSERT_FALSE(watch.Late()) << "the run did not end; killed. Its errors: " << Slurp(err);
+    const std::string out = dir / "out", err = dir / "err";
+    const auto status = RunCliLoggingTo({"pkg", dir / "in.pkg", out}, fds[1], err);
+    ASSERT_TRUE(status) << "the run did not end; killed. Its errors: " << Slurp(err);
     // Not killed by SIGPIPE, and stopped early rather than unpacking everything unseen.
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_LT(ListDir(out).size(), items.size());
     // The error concerns no file of the run.
     EXPECT_EQ(Slurp(err), "dorvane-cli: Cannot write the log to standard output.\n");
@@ -261,7 +280,6 @@ TEST(Cli, TheRunsOwnErrorWinsOverALostLog) {
     zl.resize(zl.size() / 2);
     WriteFile(dir / "damaged.dat", zl);
     WriteFile(dir / "whole.pkg", BuildArchive(Group("", {Stored("a", "first")})).Bytes);
-    const std::string cli = DORVANE_CLI_PATH;
     struct {
         std::vector<std::string> Args;
         std::string Err;
@@ -275,26 +293,13 @@ TEST(Cli, TheRunsOwnErrorWinsOverALostLog) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args[1]);
-        std::vector<const char*> argv{cli.c_str()};
-        for (const std::string& arg : c.Args)
-            argv.push_back(arg.c_str());
-        argv.push_back(nullptr);
         const std::string err = dir / "err";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        ASSERT_EQ(
-            posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ),
-            0);
-        posix_spawn_file_actions_destroy(&actions);
-        TChildWatch watch(pid);
-        const int status = watch.Wait();
-        ASSERT_FALSE(watch.Late()) << "the run did not end; killed. Its errors: " << Slurp(err);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0);
+        const auto status = RunCliLoggingTo(c.Args, full, err);
+        ASSERT_TRUE(status) << "the run did not end; killed. Its errors: " << Slurp(err);
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
         EXPECT_EQ(Slurp(err), c.Err);
     }
 }
@@ -311,22 +316,11 @@ TEST(Cli, RepackNotesComeBeforeTheErrorLine) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]); // nobody reads the log
-    const std::string cli = DORVANE_CLI_PATH, out = dir / "out.pkg", err = dir / "err";
-    const char* argv[] = {cli.c_str(),  "repack",    common.c_str(),
-                          edit.c_str(), out.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    TChildWatch watch(pid);
-    const int status = watch.Wait();
-    ASSERT_FALSE(watch.Late()) << "the run did not end; killed. Its errors: " << Slurp(err);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string out = dir / "out.pkg", err = dir / "err";
+    const auto status = RunCliLoggingTo({"repack", common, edit, out}, fds[1], err);
+    ASSERT_TRUE(status) << "the run did not end; killed. Its errors: " << Slurp(err);
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_EQ(Slurp(err), "dorvane-cli: " + edit +
                               "/extra: Not in the archive; not packed.\n"
                               "dorvane-cli: Cannot write the log to standard output.\n");
