@@ -36,7 +36,7 @@ public:
         pkg->add_flag("--raw", cmd.Raw, "copy compressed items without decompressing them");
         pkg->add_flag("--keep", cmd.Keep, "leave a file that stands at an item's path as it is");
         Operand(pkg, "ARCHIVE", cmd.Input, "the PKG archive");
-        Operand(pkg, "DEST", cmd.Dest, "the folder to unpack into, made if missing");
+        Operand(pkg, "DEST", cmd.Folder, "the folder to unpack into, made if missing");
         pkg->add_option("PATH", cmd.Paths,
                         "an item or group as 'list' shows it; *, ? and [...] match\n"
                         "within one name; a group takes everything below it")
@@ -54,7 +54,7 @@ public:
         zl->description("Unpacks the ZL file FILE into the folder DEST, under FILE's name.");
         AddrFlag(zl, cmd);
         Operand(zl, "FILE", cmd.Input, "the ZL file");
-        Operand(zl, "DEST", cmd.Dest, "the folder to unpack into, made if missing");
+        Operand(zl, "DEST", cmd.Folder, "the folder to unpack into, made if missing");
 
         CLI::App* list = Command("list", "[--long] ARCHIVE", "list the archive's groups and files",
                                  TCommandLine::TAction::List, cmd);
@@ -84,7 +84,7 @@ public:
             "reported and not packed. The log lines name the files put back.");
         LevelOption(repack, cmd);
         Operand(repack, "ARCHIVE", cmd.Input, "the PKG archive");
-        Operand(repack, "DIR", cmd.Dest, "the folder of files, laid out as 'pkg' unpacks them");
+        Operand(repack, "DIR", cmd.Folder, "the folder of files, laid out as 'pkg' unpacks them");
         Operand(repack, "OUT", cmd.Output, "the archive to write, replaced if there; not ARCHIVE");
     }
 

@@ -15,7 +15,7 @@ struct TCommandLine {
     bool Zl01 = false;
     int Level = 9;
     std::string Input;
-    std::string Dest;   // where `pkg` and `zl` unpack to; the folder `repack` takes files from
+    std::string Folder; // where `pkg` and `zl` unpack to; the folder `repack` takes files from
     std::string Output; // the file `pack-zl` and `repack` write
     std::vector<std::string> Paths; // the archive paths a `pkg` run is limited to
     std::string HelpText;           // with Help: the program's or the command's help

@@ -25,7 +25,7 @@ TRunInput RunInputOf(const TCommandLine& cmd) {
                        : cmd.Action == TAction::PackZl ? TMode::PackZl
                        : cmd.Action == TAction::Repack ? TMode::Repack
                                                        : TMode::List;
-    TRunInput input(mode, cmd.Input, cmd.Dest);
+    TRunInput input(mode, cmd.Input, cmd.Folder);
     input.Output = cmd.Output;
     input.Selection = cmd.Paths;
     input.Keep = cmd.Keep;

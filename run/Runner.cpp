@@ -39,7 +39,7 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
                 end.Tally = unpacker.Tally();
                 end.Unmatched = unpacker.Unmatched();
             });
-            unpacker.UnpackPkg(input.Input, input.Dest, {input.Selection, input.Keep});
+            unpacker.UnpackPkg(input.Input, input.Folder, {input.Selection, input.Keep});
         } else if (list) {
             ListArchive(input.Input, Ops, input.Long, Fs);
         } else if (repack) {
@@ -48,12 +48,12 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
                 end.Tally = repacker.Tally();
                 end.Notes = repacker.Notes();
             });
-            repacker.Repack(input.Input, input.Dest, input.Output, input.Level);
+            repacker.Repack(input.Input, input.Folder, input.Output, input.Level);
         } else if (input.Mode == TMode::PackZl) {
             const TZlPacking how{input.Zl01 ? TZlForm::Zl01 : TZlForm::Zl02, input.Level};
             end.Tally = {1, 0, PackZL(Ops, input.Input, input.Output, how, Fs)};
         } else {
-            end.Tally = {1, 0, UnpackZL(Ops, input.Input, input.Dest, Fs)};
+            end.Tally = {1, 0, UnpackZL(Ops, input.Input, input.Folder, Fs)};
         }
     });
     end.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -19,12 +19,12 @@ struct TRunInput {
     enum class TMode { Archive, SingleFile, List, PackZl, Repack };
 
     TRunInput() = default;
-    TRunInput(TMode mode, std::string input, std::string dest = {})
-        : Mode(mode), Input(std::move(input)), Dest(std::move(dest)) {}
+    TRunInput(TMode mode, std::string input, std::string folder = {})
+        : Mode(mode), Input(std::move(input)), Folder(std::move(folder)) {}
 
     TMode Mode = TMode::Archive;
     std::string Input;
-    std::string Dest;   // the folder unpacked into, or the folder of files a repacking puts back
+    std::string Folder; // the folder unpacked into, or the folder of files a repacking puts back
     std::string Output; // the file a packing run writes
     // An archive run writes only the items these archive paths ('/'-separated, shell wildcards
     // within a component) name or lie below; every item when empty.

@@ -1,10 +1,9 @@
+// The Qt face of the window: its widgets, their fonts and looks, and the model's calls mapped
+// onto them.
 #include "ui/FrmMain.h"
 
-#include "archive/WindowOps.h"
-#include "archive/ZlFile.h"
-#include "platform/RunError.h"
-#include "run/RunTexts.h"
 #include "ui/FolderPicker.h"
+#include "window/WindowTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,31 +32,14 @@ namespace dorvane {
 
 namespace {
 
-const QString UnpackCaption = QStringLiteral("Распаковать");
-const QString StopCaption = QStringLiteral("Прервать");
-
-// The destination a run goes to until the user picks another: a folder in their own home.
-QString DefaultDest() {
-    return QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("Kordal")));
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 template <class T> T* Make(QWidget* parent, const char* name) {
     auto* w = new T(parent); // owned by its parent, as every Qt child is
     w->setObjectName(QString::fromLatin1(name));
     return w;
-}
-
-// A control's place in the window as designed, and the edges it keeps its distance to.
-enum TAnchor { Left = 1, Top = 2, Right = 4, Bottom = 8 };
-struct TPlace {
-    QWidget* Control;
-    QRect Design;
-    int Anchors;
-};
-
-// A name as a box shows it: no control character of it reaches the screen.
-QString ShownName(const QString& path) {
-    return QString::fromStdString(ShownText(QDir::toNativeSeparators(path).toStdString()));
 }
 
 // A box's informative text as plain text: Qt takes it for markup when it looks like some, and a
@@ -93,9 +75,10 @@ TFrmMain::TFrmMain(QWidget* parent)
                                                         .Progress = prgFile,
                                                         .Overall = stsOverall},
                                                        Runs),
-      Runs(Ops), OpenFolder([](const QUrl& folder) { return QDesktopServices::openUrl(folder); }) {
+      Runs(Ops), Model(*this, Runs, Ops),
+      FolderOpener([](const QUrl& folder) { return QDesktopServices::openUrl(folder); }) {
     setObjectName("FrmMain");
-    setWindowTitle(QStringLiteral("Распаковщик файлов PKG v2.3 для игры \"Кордалия\""));
+    setWindowTitle(Q(texts::Title));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -105,18 +88,6 @@ TFrmMain::TFrmMain(QWidget* parent)
         font.setStretch(QFont::SemiCondensed);
     setFont(font);
 
-    rdbPkg->setText(QStringLiteral("Файл PKG:"));
-    rdbPkg->setChecked(true);
-    rdbZL->setText(QStringLiteral("Файл ZL:"));
-    lblDest->setText(QStringLiteral("Распаковать в:"));
-    edtPkg->setText(QStringLiteral("common.pkg"));
-    edtZL->setText(QStringLiteral("rus.dat"));
-    edtDest->setText(DefaultDest());
-    for (auto* b : {btnPkg, btnZL, btnDest})
-        b->setText(QStringLiteral("..."));
-    chkNoz->setText(QStringLiteral("Нерасжимать файлы"));
-    chkShowAddr->setText(QStringLiteral("Показывать адреса"));
-    btnUnPack->setText(UnpackCaption);
     // Enter starts the run from any edit box; on a focused button it presses that button.
     btnUnPack->setDefault(true);
     for (auto* b : {btnPkg, btnZL, btnDest})
@@ -149,25 +120,28 @@ TFrmMain::TFrmMain(QWidget* parent)
           static_cast<QWidget*>(edtDest), static_cast<QWidget*>(memDebug), memDebug->viewport()})
         w->installEventFilter(this);
 
-    dlgOpen->setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("PKG (*.pkg)")});
+    dlgOpen->setNameFilters({Q(texts::AllFilesFilter) + QStringLiteral(" (*)"),
+                             Q(texts::PkgFilter) + QStringLiteral(" (*.pkg)")});
     dlgOpen->setFileMode(QFileDialog::ExistingFile); // a run on a missing file would only fail
     dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen->setOption(QFileDialog::DontUseNativeDialog);
     dlgOpen->setSizeGripEnabled(true);
 
-    QWidget* order[] = {edtPkg,      btnUnPack, edtDest, memDebug, btnPkg, btnDest,
-                        chkShowAddr, chkNoz,    edtZL,   btnZL,    rdbPkg, rdbZL};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    QWidget* previous = nullptr;
+    for (TControl control : AllControls) {
+        if (!TakesTab(control))
+            continue;
+        if (previous != nullptr)
+            setTabOrder(previous, Widget(control));
+        previous = Widget(control);
+    }
 
-    connect(rdbPkg, &QRadioButton::clicked, this, &TFrmMain::SyncModeControls);
-    connect(rdbZL, &QRadioButton::clicked, this, &TFrmMain::SyncModeControls);
-    connect(btnPkg, &QPushButton::clicked, this, &TFrmMain::btnPkgClick);
-    connect(btnZL, &QPushButton::clicked, this, &TFrmMain::btnZLClick);
-    connect(btnDest, &QPushButton::clicked, this, &TFrmMain::btnDestClick);
-    connect(btnUnPack, &QPushButton::clicked, this, &TFrmMain::btnUnPackClick);
+    for (TControl control : {TControl::rdbPkg, TControl::rdbZL, TControl::btnPkg, TControl::btnZL,
+                             TControl::btnDest, TControl::btnUnPack})
+        connect(static_cast<QAbstractButton*>(Widget(control)), &QAbstractButton::clicked, this,
+                [this, control] { Model.Clicked(control); });
 
-    SyncModeControls();
+    Model.Start();
     setMinimumSize(MinWidth, MinHeight);
     resize(DesignWidth, DesignHeight);
     LayOut();
@@ -178,35 +152,45 @@ TFrmMain::TFrmMain(QWidget* parent)
 
 TFrmMain::~TFrmMain() = default;
 
-void TFrmMain::LayOut() {
-    const int dx = width() - DesignWidth;
-    const int dy = height() - DesignHeight;
-    const TPlace places[] = {
-        {rdbPkg, {5, 10, 76, 17}, Left | Top},
-        {rdbZL, {5, 40, 76, 17}, Left | Top},
-        {lblDest, {5, 70, 78, 13}, Left | Top},
-        {edtPkg, {90, 5, 393, 21}, Left | Top | Right},
-        {edtZL, {90, 35, 392, 21}, Left | Top | Right},
-        {edtDest, {90, 65, 393, 21}, Left | Top | Right},
-        {btnPkg, {486, 5, 20, 21}, Top | Right},
-        {btnZL, {486, 35, 20, 21}, Top | Right},
-        {btnDest, {486, 65, 20, 21}, Top | Right},
-        {chkNoz, {511, 10, 131, 17}, Top | Right},
-        {chkShowAddr, {511, 40, 131, 16}, Top | Right},
-        {btnUnPack, {511, 65, 131, 21}, Top | Right},
-        {memDebug, {5, 95, 637, 336}, Left | Top | Right | Bottom},
-    };
-    for (const auto& p : places) {
-        QRect r = p.Design;
-        if (p.Anchors & Right)
-            (p.Anchors & Left) ? r.setWidth(r.width() + dx) : r.moveLeft(r.left() + dx);
-        if (p.Anchors & Bottom)
-            r.setHeight(r.height() + dy);
-        p.Control->setGeometry(r);
+QWidget* TFrmMain::Widget(TControl control) const {
+    switch (control) {
+    case TControl::edtPkg:
+        return edtPkg;
+    case TControl::btnUnPack:
+        return btnUnPack;
+    case TControl::edtDest:
+        return edtDest;
+    case TControl::memDebug:
+        return memDebug;
+    case TControl::prgFile:
+        return prgFile;
+    case TControl::btnPkg:
+        return btnPkg;
+    case TControl::btnDest:
+        return btnDest;
+    case TControl::chkShowAddr:
+        return chkShowAddr;
+    case TControl::chkNoz:
+        return chkNoz;
+    case TControl::edtZL:
+        return edtZL;
+    case TControl::btnZL:
+        return btnZL;
+    case TControl::rdbPkg:
+        return rdbPkg;
+    case TControl::rdbZL:
+        return rdbZL;
+    case TControl::lblDest:
+        return lblDest;
+    case TControl::stsInfo:
+        return stsInfo;
     }
-    // Docked at the bottom: the status bar, and the progress bar just above it.
-    stsInfo->setGeometry(0, height() - 19, width(), 19);
-    prgFile->setGeometry(0, height() - 19 - 16, width(), 16);
+    return nullptr;
+}
+
+void TFrmMain::LayOut() {
+    for (const TPlaced& p : dorvane::LayOut(width(), height()))
+        Widget(p.Control)->setGeometry(p.Rect.Left, p.Rect.Top, p.Rect.Width, p.Rect.Height);
 }
 
 void TFrmMain::resizeEvent(QResizeEvent* event) {
@@ -214,80 +198,178 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
     LayOut();
 }
 
-void TFrmMain::SyncModeControls() {
-    const bool zl = rdbZL->isChecked();
-    edtZL->setEnabled(zl);
-    btnZL->setEnabled(zl);
-    edtPkg->setEnabled(!zl);
-    btnPkg->setEnabled(!zl);
-    chkNoz->setEnabled(!zl);
-    // Only the chosen radio button is reached by Tab.
-    rdbPkg->setFocusPolicy(zl ? Qt::ClickFocus : Qt::StrongFocus);
-    rdbZL->setFocusPolicy(zl ? Qt::StrongFocus : Qt::ClickFocus);
+// The model's view of the window.
+
+std::string TFrmMain::Text(TControl control) const {
+    QWidget* w = Widget(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text().toStdString();
+    return {};
 }
 
-bool TFrmMain::BrowseFile(QLineEdit* target) {
-    // Opened between items of a run, the dialog would otherwise sit over a stale log.
-    Ops.Flush();
+void TFrmMain::SetText(TControl control, std::string_view text) {
+    QWidget* w = Widget(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(Q(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(Q(text));
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(Q(text));
+}
+
+bool TFrmMain::Checked(TControl control) const {
+    auto* button = qobject_cast<QAbstractButton*>(Widget(control));
+    return button != nullptr && button->isChecked();
+}
+
+void TFrmMain::SetChecked(TControl control, bool checked) {
+    // A radio button checked clears the other; one unchecked stays so until the other is.
+    if (auto* button = qobject_cast<QAbstractButton*>(Widget(control)))
+        button->setChecked(checked);
+}
+
+void TFrmMain::SetEnabled(TControl control, bool enabled) {
+    Widget(control)->setEnabled(enabled);
+}
+
+void TFrmMain::SetTabStop(TControl control, bool on) {
+    Widget(control)->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TFrmMain::MoveFocusOffDisabled(TControl) {
+    // Qt moves the focus off a control it disables by itself.
+}
+
+void TFrmMain::ClearRunDisplay() {
+    memDebug->clear();
+    stsOverall->clear();
+}
+
+void TFrmMain::AcceptDrops(bool) {
+    // A drop is refused while it is dragged over the window, as the model says (DroppedPath).
+}
+
+std::optional<std::string> TFrmMain::ChooseFile() {
     // One dialog for both buttons: it opens on the name last chosen through either of them.
     if (dlgOpen->exec() != QDialog::Accepted || dlgOpen->selectedFiles().isEmpty())
-        return false;
+        return std::nullopt;
     const QString chosen = dlgOpen->selectedFiles().first();
     dlgOpen->selectFile(chosen);
-    target->setText(QDir::toNativeSeparators(chosen));
-    return true;
+    return QDir::toNativeSeparators(chosen).toStdString();
 }
 
-void TFrmMain::btnPkgClick() {
-    BrowseFile(edtPkg);
+std::string TFrmMain::ChooseFolder(std::string_view title) {
+    return BrowseFolder(this, Q(title)).toStdString();
 }
 
-void TFrmMain::btnZLClick() {
-    BrowseFile(edtZL);
+bool TFrmMain::OpenFolder(const std::string& folder) {
+    return FolderOpener(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 
-void TFrmMain::btnDestClick() {
-    Ops.Flush(); // as for the file dialog
-    const QString folder = BrowseFolder(this, QStringLiteral("Распаковать в"));
-    if (!folder.isEmpty()) // cancelling keeps the destination as it was
-        edtDest->setText(folder);
+void TFrmMain::LetPostedThrough() {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFrmMain::Later(std::function<void()> task) {
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+void TFrmMain::Close() {
+    close();
+}
+
+std::string TFrmMain::FullPath(const std::string& path) const {
+    const QFileInfo info(QString::fromStdString(path));
+    return QDir::toNativeSeparators(info.absoluteFilePath()).toStdString();
+}
+
+bool TFrmMain::IsFolder(const std::string& path) const {
+    return QFileInfo(QString::fromStdString(path)).isDir();
+}
+
+std::string TFrmMain::HomeFolder() const {
+    return QDir::toNativeSeparators(QDir::homePath()).toStdString();
+}
+
+TBoxAnswer TFrmMain::Show(const TMessage& message) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    if (message.Icon == TBoxIcon::Error)
+        icon = QMessageBox::Critical;
+    else if (message.Icon == TBoxIcon::Warning)
+        icon = QMessageBox::Warning;
+    // The question and an error belong to the window; the completion box and what follows it
+    // have no owner, and are centred on the screen.
+    const bool owned =
+        message.Kind == TMessageKind::StopQuestion || message.Kind == TMessageKind::Error;
+    const auto buttons = message.Buttons == TBoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                               : QMessageBox::Ok;
+    QMessageBox box(icon, Q(message.Caption), Q(message.Text), buttons, owned ? this : nullptr);
+    switch (message.Kind) {
+    case TMessageKind::StopQuestion:
+        box.setObjectName("dlgStop");
+        break;
+    case TMessageKind::Done:
+        box.setObjectName("dlgDone");
+        break;
+    case TMessageKind::OpenFolderFailed:
+        box.setObjectName("dlgOpenFailed");
+        break;
+    case TMessageKind::Error:
+        box.setObjectName("dlgError");
+        break;
+    }
+    if (message.Kind != TMessageKind::StopQuestion && message.Kind != TMessageKind::Done)
+        box.setTextFormat(Qt::PlainText); // error texts may hold names, and so does the file's
+    if (!message.Detail.empty())
+        SetPlainInformativeText(box, Q(message.Detail));
+    QPushButton* open = nullptr;
+    if (message.Buttons == TBoxButtons::OkOpenFolder) {
+        open = box.addButton(Q(texts::OpenFolder), QMessageBox::ActionRole);
+        open->setObjectName("btnOpenFolder");
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+    if (message.Buttons == TBoxButtons::YesNo) {
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setWindowModality(Qt::ApplicationModal);
+    } else {
+        box.setDefaultButton(QMessageBox::Ok);
+    }
+    const int answer = box.exec();
+    if (open != nullptr && box.clickedButton() == open)
+        return TBoxAnswer::OpenFolder;
+    if (message.Buttons == TBoxButtons::YesNo)
+        return answer == QMessageBox::Yes ? TBoxAnswer::Yes : TBoxAnswer::No;
+    return TBoxAnswer::Ok;
 }
 
 // Files and folders brought in from outside: a drop, or the program's arguments.
 
 bool TFrmMain::TakePath(const QString& path) {
-    if (Runs.Running()) // the run took its texts at its start; a change now would only mislead
-        return false;
-    const QFileInfo info(path);
-    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
-    if (info.isDir()) {
-        edtDest->setText(shown);
-        return true;
-    }
-    const bool zl = StartsAsZl(path.toStdString());
-    (zl ? edtZL : edtPkg)->setText(shown);
-    (zl ? rdbZL : rdbPkg)->click(); // the mode switches as for a click
-    return true;
+    return Model.TakePath(path.toStdString());
 }
 
 void TFrmMain::TakeArguments(const QStringList& arguments) {
     // A launcher may hand a file's URL rather than its path. Only "file://" makes one: a name
     // such as "file:x.pkg" is a file of the current folder, as any other program takes it.
-    const auto local = [](const QString& argument) {
-        if (!argument.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive))
-            return argument;
-        const QUrl url(argument);
-        return url.isLocalFile() ? url.toLocalFile() : argument;
-    };
-    if (!arguments.isEmpty())
-        TakePath(local(arguments[0]));
-    if (arguments.size() > 1)
-        edtDest->setText(
-            QDir::toNativeSeparators(QFileInfo(local(arguments[1])).absoluteFilePath()));
+    std::vector<std::string> paths;
+    for (const QString& argument : arguments) {
+        QString path = argument;
+        if (argument.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive)) {
+            const QUrl url(argument);
+            if (url.isLocalFile())
+                path = url.toLocalFile();
+        }
+        paths.push_back(path.toStdString());
+    }
+    Model.TakeArguments(paths);
 }
 
 std::optional<QString> TFrmMain::DroppedPath(const QDropEvent& event) const {
-    if (Runs.Running())
+    if (!Model.TakesDrops())
         return std::nullopt;
     const QMimeData* data = event.mimeData();
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
@@ -360,114 +442,12 @@ void TFrmMain::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-    if (!Runs.RequestClose()) {
+    if (!Model.RequestClose()) {
         // The run goes on to its end; the window closes once it has returned.
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
-}
-
-// The unpack button's run control: start a run, confirm a stop, report how the run ended.
-
-void TFrmMain::btnUnPackClick() {
-    switch (Runs.State()) {
-    case TRunState::Idle:
-        RunOnce();
-        break;
-    case TRunState::Running:
-        AskStop();
-        break;
-    case TRunState::Stopping: // the run is still unwinding: never a run in a run
-        break;
-    }
-}
-
-void TFrmMain::RunOnce() {
-    // The texts are taken once, now; edits during the run do not change it.
-    const bool archive = rdbPkg->isChecked();
-    const TRunInput input{archive ? TRunInput::TMode::Archive : TRunInput::TMode::SingleFile,
-                          (archive ? edtPkg : edtZL)->text().toStdString(),
-                          edtDest->text().toStdString()};
-    btnUnPack->setText(StopCaption);
-    memDebug->clear();
-    stsOverall->clear();
-
-    const auto end = Runs.Run(input, [this, &input](const TRunEnd& soFar) {
-        Ops.Flush();
-        // A single-file run lets no event through; a close request made meanwhile is seen now.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        // Still a run while the box is up: a close request made then is kept for its end.
-        if (!soFar.Error && !Runs.CloseRequested())
-            ShowCompletion(soFar, QString::fromStdString(input.Dest));
-        btnUnPack->setText(UnpackCaption);
-    });
-    if (!end) // only an idle window starts a run
-        return;
-
-    // The error is shown once this handler has been left, the window already back at idle.
-    const bool closeAfter = end->CloseRequested;
-    if (end->Error) {
-        const QString text = QString::fromStdString(ShownText(DisplayText(*end->Error)));
-        const QString file = QString::fromStdString(end->ErrorFile);
-        QMetaObject::invokeMethod(
-            this,
-            [this, text, file, closeAfter] {
-                ShowError(text, file);
-                if (closeAfter)
-                    close();
-            },
-            Qt::QueuedConnection);
-    } else if (closeAfter) {
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
-}
-
-void TFrmMain::AskStop() {
-    Ops.Flush();
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Стоп"),
-                    QStringLiteral("Вы уверены, что хотите прервать?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setObjectName("dlgStop");
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setWindowModality(Qt::ApplicationModal);
-    if (box.exec() == QMessageBox::Yes)
-        Runs.Stop();
-}
-
-void TFrmMain::ShowCompletion(const TRunEnd& end, const QString& dest) {
-    // No owner: the box is centred on the screen.
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
-                    QStringLiteral("Распаковка завершена"), QMessageBox::Ok);
-    box.setObjectName("dlgDone");
-    SetPlainInformativeText(box, QString::fromStdString(SummaryText(end.Tally, end.Seconds)));
-    QPushButton* open = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
-    open->setObjectName("btnOpenFolder");
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
-    if (box.clickedButton() != open)
-        return;
-    // Made absolute as the run resolved it.
-    const QString folder = QFileInfo(dest).absoluteFilePath();
-    if (!OpenFolder(QUrl::fromLocalFile(folder))) {
-        QMessageBox failed(QMessageBox::Warning, QApplication::applicationName(),
-                           QStringLiteral("Не удалось открыть папку"), QMessageBox::Ok);
-        failed.setObjectName("dlgOpenFailed");
-        failed.setTextFormat(Qt::PlainText);
-        SetPlainInformativeText(failed, ShownName(folder));
-        failed.exec();
-    }
-}
-
-void TFrmMain::ShowError(const QString& text, const QString& file) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
-                    this);
-    box.setObjectName("dlgError");
-    box.setTextFormat(Qt::PlainText); // error texts may hold names, and so does the file's
-    if (!file.isEmpty())
-        SetPlainInformativeText(box, ShownName(file));
-    box.exec();
 }
 
 } // namespace dorvane

@@ -1,7 +1,9 @@
+// The Qt face of Dorvane's one window: its controls, and their mapping onto the window model.
 #pragma once
 
 #include "run/Runner.h"
 #include "ui/FormOps.h"
+#include "window/WindowModel.h"
 
 #include <QWidget>
 #include <functional>
@@ -21,15 +23,16 @@ class QUrl;
 namespace dorvane {
 
 // Dorvane's one window: mode, input and destination, the two options, the unpack/stop button,
-// the log, the progress bar and the status line.
-class TFrmMain : public QWidget {
+// the log, the progress bar and the status line. What it shows and decides is the window
+// model's; this class draws it with Qt's widgets.
+class TFrmMain : public QWidget, private TWindowView {
     Q_OBJECT
 
 public:
-    static constexpr int DesignWidth = 648;
-    static constexpr int DesignHeight = 471;
-    static constexpr int MinWidth = 527;
-    static constexpr int MinHeight = 243;
+    static constexpr int DesignWidth = dorvane::DesignWidth;
+    static constexpr int DesignHeight = dorvane::DesignHeight;
+    static constexpr int MinWidth = dorvane::MinWidth;
+    static constexpr int MinHeight = dorvane::MinHeight;
 
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;
@@ -37,23 +40,14 @@ public:
     // The window's runs: whether one is going, stopping, and what it was asked.
     const TRunner& Runner() const { return Runs; }
 
-    // Takes a local file or folder as a drop does: a folder becomes the destination; a file that
-    // starts with a ZL signature the ZL file, any other file the archive, the mode switching as
-    // for a click. False, with nothing changed, during a run.
+    // Takes a local file or folder as a drop does (see TWindowModel::TakePath).
     bool TakePath(const QString& path);
     // The program's arguments, FILE [DEST]: FILE taken as a drop, DEST as the destination.
     void TakeArguments(const QStringList& arguments);
 
     // What opens a folder in the desktop's file manager; true when it could.
     using TFolderOpener = std::function<bool(const QUrl& folder)>;
-    void SetFolderOpener(TFolderOpener opener) { OpenFolder = std::move(opener); }
-
-public slots:
-    void SyncModeControls();
-    void btnPkgClick();
-    void btnZLClick();
-    void btnDestClick();
-    void btnUnPackClick();
+    void SetFolderOpener(TFolderOpener opener) { FolderOpener = std::move(opener); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,17 +59,33 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window model's view of this window.
+    std::string Text(TControl control) const override;
+    void SetText(TControl control, std::string_view text) override;
+    bool Checked(TControl control) const override;
+    void SetChecked(TControl control, bool checked) override;
+    void SetEnabled(TControl control, bool enabled) override;
+    void SetTabStop(TControl control, bool on) override;
+    void MoveFocusOffDisabled(TControl fallback) override;
+    void ClearRunDisplay() override;
+    void AcceptDrops(bool accept) override;
+    TBoxAnswer Show(const TMessage& message) override;
+    std::optional<std::string> ChooseFile() override;
+    std::string ChooseFolder(std::string_view title) override;
+    bool OpenFolder(const std::string& folder) override;
+    void LetPostedThrough() override;
+    void Later(std::function<void()> task) override;
+    void Close() override;
+    std::string FullPath(const std::string& path) const override;
+    bool IsFolder(const std::string& path) const override;
+    std::string HomeFolder() const override;
+
+    QWidget* Widget(TControl control) const;
     void LayOut();
-    bool BrowseFile(QLineEdit* target);
-    void RunOnce();
-    void AskStop();
     // Whether a drag or drop at this moment holds something the window takes, and what.
     std::optional<QString> DroppedPath(const QDropEvent& event) const;
     // Answers a drag or drop anywhere on the window, the controls that take text included.
     bool HandleDrop(QEvent* event);
-    // `dest` is the destination as the run took it.
-    void ShowCompletion(const TRunEnd& end, const QString& dest);
-    void ShowError(const QString& text, const QString& file);
 
     // Made first, in this order (the order of the window's children), so that the window
     // operations below are handed them.
@@ -100,7 +110,8 @@ private:
 
     TFormOps Ops;
     TRunner Runs;
-    TFolderOpener OpenFolder;
+    TWindowModel Model;
+    TFolderOpener FolderOpener;
 };
 
 } // namespace dorvane

@@ -3,11 +3,13 @@
 #include "ui/AppIcon.h"
 #include "ui/FrmMain.h"
 #include "ui/Translations.h"
+#include "window/WindowTexts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 int main(int argc, char** argv) {
+    namespace texts = dorvane::texts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvane"));
     QApplication::setApplicationVersion(QStringLiteral(DORVANE_VERSION));
@@ -16,15 +18,15 @@ int main(int argc, char** argv) {
     dorvane::LoadRussianTranslations(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Распаковывает архивы PKG и файлы ZL."));
+    parser.setApplicationDescription(QString::fromUtf8(texts::ProgramSummary.data()));
     parser.addHelpOption();
     parser.addVersionOption();
     // Both optional, DEST only after FILE: the usage line reads "[FILE [DEST]]".
-    parser.addPositionalArgument(
-        QStringLiteral("FILE"),
-        QStringLiteral("Архив PKG или файл ZL, который открыть, или папка, куда распаковать."),
-        QStringLiteral("[FILE"));
-    parser.addPositionalArgument(QStringLiteral("DEST"), QStringLiteral("Папка, куда распаковать."),
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QString::fromUtf8(texts::FileArgument.data()),
+                                 QStringLiteral("[FILE"));
+    parser.addPositionalArgument(QStringLiteral("DEST"),
+                                 QString::fromUtf8(texts::DestArgument.data()),
                                  QStringLiteral("[DEST]]"));
     parser.process(app);
     if (parser.positionalArguments().size() > 2)

@@ -1,5 +1,8 @@
 #include "winui/Arguments.h"
 
+#include "platform/TextWindows.h"
+#include "window/WindowTexts.h"
+
 namespace dorvane::win {
 
 TArguments ReadArguments(const std::vector<std::wstring>& arguments) {
@@ -16,18 +19,17 @@ TArguments ReadArguments(const std::vector<std::wstring>& arguments) {
         if (options && (argument == L"-v" || argument == L"--version"))
             return {TArguments::TWhat::Version, {}, {}};
         if (options && argument.size() > 1 && argument[0] == L'-')
-            return {TArguments::TWhat::Bad, {}, L"Неизвестный параметр: " + argument};
+            return {TArguments::TWhat::Bad, {}, Wide(texts::UnknownOption) + argument};
         read.Paths.push_back(argument);
     }
     if (read.Paths.size() > 2)
-        return {TArguments::TWhat::Bad, {}, L"Лишний аргумент: " + read.Paths[2]};
+        return {TArguments::TWhat::Bad, {}, Wide(texts::ExtraArgument) + read.Paths[2]};
     return read;
 }
 
 std::wstring UsageText() {
-    return L"Использование: dorvane.exe [FILE [DEST]]\n\n"
-           L"FILE\tАрхив PKG или файл ZL, который открыть, или папка, куда распаковать.\n"
-           L"DEST\tПапка, куда распаковать.";
+    return L"Использование: dorvane.exe [FILE [DEST]]\n\nFILE\t" + Wide(texts::FileArgument) +
+           L"\nDEST\t" + Wide(texts::DestArgument);
 }
 
 } // namespace dorvane::win

@@ -1,5 +1,8 @@
 #include "winui/Boxes.h"
 
+#include "platform/TextWindows.h"
+#include "window/WindowTexts.h"
+
 #include <commctrl.h>
 
 namespace dorvane::win {
@@ -51,7 +54,8 @@ TBoxAnswer ShowBox(const TBox& box) {
 
     // A task dialog: the text above, the detail as a line of its own below it, and a button of
     // our own beside OK.
-    const TASKDIALOG_BUTTON openFolder{OpenFolderId, L"Открыть папку"};
+    const std::wstring openFolderText = Wide(texts::OpenFolder);
+    const TASKDIALOG_BUTTON openFolder{OpenFolderId, openFolderText.c_str()};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = box.Owner; // no TDF_POSITION_RELATIVE_TO_WINDOW: centred on the screen

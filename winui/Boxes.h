@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/WindowView.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -10,16 +12,7 @@ namespace dorvane::win {
 // The message boxes the window shows. The window hands each box to a function, so that a test
 // can see the box and answer it without a person.
 
-enum class TBoxIcon { None, Error, Warning };
-
-enum class TBoxButtons {
-    Ok,
-    YesNo,        // Yes the default
-    OkOpenFolder, // OK the default, and "Открыть папку"
-};
-
-enum class TBoxAnswer { Ok, Yes, No, OpenFolder };
-
+// The icons, buttons and answers are the window model's (TBoxIcon, TBoxButtons, TBoxAnswer).
 struct TBox {
     HWND Owner = nullptr; // disabled while the box is up; the box is centred on the screen
     std::wstring Caption{};

@@ -6,14 +6,7 @@
 
 namespace dorvane::win {
 
-std::wstring BelowFolder(const std::wstring& folder, const std::wstring& name) {
-    std::wstring path = folder;
-    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/'))
-        path.pop_back();
-    return path + L"\\" + name;
-}
-
-std::wstring DefaultDest() {
+std::wstring ProfileFolder() {
     std::wstring profile(32768, L'\0');
     const DWORD length =
         GetEnvironmentVariableW(L"USERPROFILE", profile.data(), static_cast<DWORD>(profile.size()));
@@ -26,7 +19,7 @@ std::wstring DefaultDest() {
         const TTaskMem<wchar_t> release(known);
         profile = SUCCEEDED(found) && known != nullptr ? known : L"C:\\";
     }
-    return BelowFolder(profile, L"Kordal");
+    return profile;
 }
 
 std::wstring FullPath(const std::wstring& path) {

@@ -7,12 +7,8 @@ namespace dorvane::win {
 
 // What the window asks of the file system itself, outside any run.
 
-// The destination a run goes to until the user picks another: Kordal in the user's own
-// profile folder (%USERPROFILE%\Kordal).
-std::wstring DefaultDest();
-
-// `name` below `folder`, with one backslash between them however `folder` ends.
-std::wstring BelowFolder(const std::wstring& folder, const std::wstring& name);
+// The user's own profile folder (%USERPROFILE%), where the window's default destination lies.
+std::wstring ProfileFolder();
 
 // The path made absolute against the current folder; as given when the system cannot.
 std::wstring FullPath(const std::wstring& path);

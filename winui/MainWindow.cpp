@@ -1,11 +1,11 @@
+// The native face of the window: its controls, fonts and messages, and the model's calls mapped
+// onto them.
 #include "winui/MainWindow.h"
 
 #include "archive/WindowOps.h"
-#include "archive/ZlFile.h"
 #include "platform/RunError.h"
-#include "platform/ScopeExit.h"
 #include "platform/TextWindows.h"
-#include "run/RunTexts.h"
+#include "window/WindowTexts.h"
 #include "winui/FolderPicker.h"
 #include "winui/LocalFiles.h"
 #include "winui/StatusBar.h"
@@ -20,39 +20,11 @@ namespace dorvane::win {
 namespace {
 
 constexpr const wchar_t* WindowClass = L"DorvaneMainWindow";
-constexpr const wchar_t* UnpackCaption = L"Распаковать";
-constexpr const wchar_t* StopCaption = L"Прервать";
-// Posted by the unpack button's handler: the error is shown once the handler has been left.
-constexpr UINT ShowErrorMessage = WM_APP + 1;
+// Posted for what runs once the handler at hand has been left (an error box after a run).
+constexpr UINT RunLaterMessage = WM_APP + 1;
 
 constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_APPWINDOW;
-
-// A control's place in the window as designed, and the edges it keeps its distance to.
-enum TAnchor { Left = 1, Top = 2, Right = 4, Bottom = 8 };
-struct TPlace {
-    TControl Control;
-    RECT Design; // left, top, width, height
-    int Anchors;
-};
-constexpr TPlace Places[] = {
-    {TControl::rdbPkg, {5, 10, 76, 17}, Left | Top},
-    {TControl::rdbZL, {5, 40, 76, 17}, Left | Top},
-    {TControl::lblDest, {5, 70, 78, 13}, Left | Top},
-    {TControl::edtPkg, {90, 5, 393, 21}, Left | Top | Right},
-    {TControl::edtZL, {90, 35, 392, 21}, Left | Top | Right},
-    {TControl::edtDest, {90, 65, 393, 21}, Left | Top | Right},
-    {TControl::btnPkg, {486, 5, 20, 21}, Top | Right},
-    {TControl::btnZL, {486, 35, 20, 21}, Top | Right},
-    {TControl::btnDest, {486, 65, 20, 21}, Top | Right},
-    {TControl::chkNoz, {511, 10, 131, 17}, Top | Right},
-    {TControl::chkShowAddr, {511, 40, 131, 16}, Top | Right},
-    {TControl::btnUnPack, {511, 65, 131, 21}, Top | Right},
-    {TControl::memDebug, {5, 95, 637, 336}, Left | Top | Right | Bottom},
-};
-// Docked at the bottom: the status bar, and the progress bar just above it.
-constexpr int StatusHeight = 19;
-constexpr int ProgressHeight = 16;
 
 // The outer size of a window whose client area is `width` x `height`.
 SIZE OuterSize(int width, int height) {
@@ -72,18 +44,9 @@ bool IsChecked(HWND button) {
     return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void SetTabStop(HWND control, bool on) {
+void SetTabStyle(HWND control, bool on) {
     const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
     SetWindowLongPtrW(control, GWL_STYLE, on ? style | WS_TABSTOP : style & ~WS_TABSTOP);
-}
-
-// A name as a box shows it: with the system's separators, and no control character of it
-// reaches the screen.
-std::wstring ShownName(std::string path) {
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return Wide(ShownText(std::move(path)));
 }
 
 bool ShellOpenFolder(const std::wstring& folder) {
@@ -107,8 +70,11 @@ void RegisterWindowClass(WNDPROC procedure) {
 
 } // namespace
 
+const std::wstring TMainWindow::AppTitle = Wide(texts::AppName);
+
 TMainWindow::TMainWindow(TServices services)
-    : Services(std::move(services)), dlgOpen(Services.OpenFile), Ops(Runs), Runs(Ops) {
+    : Services(std::move(services)), dlgOpen(Services.OpenFile), Ops(Runs), Runs(Ops),
+      Model(*this, Runs, Ops) {
     if (!Services.Box)
         Services.Box = ShowBox;
     if (!Services.OpenFolder)
@@ -128,8 +94,8 @@ TMainWindow::TMainWindow(TServices services)
     const int left = work.left + (work.right - work.left - outer.cx) / 2;
     const int top = work.top + (work.bottom - work.top - outer.cy) / 2;
     // WM_NCCREATE sets Hwnd.
-    CreateWindowExW(WindowExStyle, WindowClass, Caption, WindowStyle, left, top, outer.cx, outer.cy,
-                    nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    CreateWindowExW(WindowExStyle, WindowClass, Wide(texts::Title).c_str(), WindowStyle, left, top,
+                    outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (Hwnd == nullptr)
         throw std::runtime_error("Не удалось создать окно");
     try {
@@ -177,11 +143,10 @@ void TMainWindow::FormCreate() {
     // control starts a group of its own but the two radio buttons, which make one, so that the
     // arrow keys move between those two only.
     const DWORD edit = ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP;
-    MakeControl(TControl::edtPkg, WC_EDITW, L"common.pkg", edit, WS_EX_CLIENTEDGE);
+    MakeControl(TControl::edtPkg, WC_EDITW, L"", edit, WS_EX_CLIENTEDGE);
     // The default button: Enter in an edit box starts the run.
-    MakeControl(TControl::btnUnPack, WC_BUTTONW, UnpackCaption,
-                BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);
-    MakeControl(TControl::edtDest, WC_EDITW, DefaultDest().c_str(), edit, WS_EX_CLIENTEDGE);
+    MakeControl(TControl::btnUnPack, WC_BUTTONW, L"", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::edtDest, WC_EDITW, L"", edit, WS_EX_CLIENTEDGE);
     // Long lines wrap (no horizontal scrolling), no scroll bars; Enter types a line break.
     HWND log = MakeControl(TControl::memDebug, WC_EDITW, L"",
                            ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP | WS_GROUP,
@@ -191,25 +156,22 @@ void TMainWindow::FormCreate() {
     HWND bar = MakeControl(TControl::prgFile, PROGRESS_CLASSW, L"", WS_GROUP);
     SendMessageW(bar, PBM_SETRANGE32, 0, 100);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
-    MakeControl(TControl::btnPkg, WC_BUTTONW, L"...", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
-    MakeControl(TControl::btnDest, WC_BUTTONW, L"...", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
-    MakeControl(TControl::chkShowAddr, WC_BUTTONW, L"Показывать адреса",
-                BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
-    MakeControl(TControl::chkNoz, WC_BUTTONW, L"Нерасжимать файлы",
-                BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
-    MakeControl(TControl::edtZL, WC_EDITW, L"rus.dat", edit, WS_EX_CLIENTEDGE);
-    MakeControl(TControl::btnZL, WC_BUTTONW, L"...", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
-    MakeControl(TControl::rdbPkg, WC_BUTTONW, L"Файл PKG:",
-                BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
-    MakeControl(TControl::rdbZL, WC_BUTTONW, L"Файл ZL:", BS_AUTORADIOBUTTON);
-    MakeControl(TControl::lblDest, WC_STATICW, L"Распаковать в:", SS_LEFT | SS_NOPREFIX | WS_GROUP);
+    MakeControl(TControl::btnPkg, WC_BUTTONW, L"", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::btnDest, WC_BUTTONW, L"", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::chkShowAddr, WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::chkNoz, WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::edtZL, WC_EDITW, L"", edit, WS_EX_CLIENTEDGE);
+    MakeControl(TControl::btnZL, WC_BUTTONW, L"", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::rdbPkg, WC_BUTTONW, L"", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::rdbZL, WC_BUTTONW, L"", BS_AUTORADIOBUTTON);
+    MakeControl(TControl::lblDest, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | WS_GROUP);
     HWND status = MakeControl(TControl::stsInfo, STATUSCLASSNAMEW, L"",
                               SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | WS_GROUP);
     // The status bar keeps the system's status-bar font.
     SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(StatusFont.get()), FALSE);
 
-    SendMessageW(Control(TControl::rdbPkg), BM_SETCHECK, BST_CHECKED, 0);
-    SyncModeControls();
+    // The captions, the defaults and the mode's controls are the model's.
+    Model.Start();
     FocusKept = Control(TControl::edtPkg);
 
     Ops.Attach({.ShowAddr = Control(TControl::chkShowAddr),
@@ -233,102 +195,32 @@ void TMainWindow::LayOut() {
         return; // sized while it is made, before its controls
     RECT client{};
     GetClientRect(Hwnd, &client);
-    const int width = client.right;
-    const int height = client.bottom;
-    const int dx = width - DesignWidth;
-    const int dy = height - DesignHeight;
-    HDWP moves = BeginDeferWindowPos(static_cast<int>(std::size(Places)) + 2);
-    const auto place = [&](TControl control, int x, int y, int w, int h) {
+    const auto placed = dorvane::LayOut(client.right, client.bottom);
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(placed.size()));
+    for (const TPlaced& p : placed)
         if (moves != nullptr)
-            moves = DeferWindowPos(moves, Control(control), nullptr, x, y, w, h,
-                                   SWP_NOZORDER | SWP_NOACTIVATE);
-    };
-    for (const TPlace& p : Places) {
-        int x = p.Design.left;
-        int w = p.Design.right;
-        int h = p.Design.bottom;
-        if (p.Anchors & Right)
-            (p.Anchors & Left) ? w += dx : x += dx;
-        if (p.Anchors & Bottom)
-            h += dy;
-        place(p.Control, x, p.Design.top, w, h);
-    }
-    place(TControl::stsInfo, 0, height - StatusHeight, width, StatusHeight);
-    place(TControl::prgFile, 0, height - StatusHeight - ProgressHeight, width, ProgressHeight);
+            moves = DeferWindowPos(moves, Control(p.Control), nullptr, p.Rect.Left, p.Rect.Top,
+                                   p.Rect.Width, p.Rect.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     if (moves != nullptr)
         EndDeferWindowPos(moves);
     LayOutStatusParts(Control(TControl::stsInfo));
 }
 
-void TMainWindow::SyncModeControls() {
-    const bool zl = IsChecked(Control(TControl::rdbZL));
-    EnableWindow(Control(TControl::edtZL), zl);
-    EnableWindow(Control(TControl::btnZL), zl);
-    EnableWindow(Control(TControl::edtPkg), !zl);
-    EnableWindow(Control(TControl::btnPkg), !zl);
-    EnableWindow(Control(TControl::chkNoz), !zl);
-    // Only the chosen radio button is reached by Tab.
-    SetTabStop(Control(TControl::rdbPkg), !zl);
-    SetTabStop(Control(TControl::rdbZL), zl);
-    // The keyboard never stays on a control that was just disabled, nor comes back to one
-    // when the window is activated (the mode may change before it is shown, by its arguments).
-    HWND focus = GetFocus();
-    if (focus != nullptr && IsChild(Hwnd, focus) && !IsWindowEnabled(focus))
-        SetFocus(Control(zl ? TControl::rdbZL : TControl::rdbPkg));
-    if (FocusKept != nullptr && !IsWindowEnabled(FocusKept))
-        FocusKept = ModeBox();
-}
-
 HWND TMainWindow::ModeBox() const {
-    return Control(IsChecked(Control(TControl::rdbZL)) ? TControl::edtZL : TControl::edtPkg);
-}
-
-void TMainWindow::BrowseFile(TControl target) {
-    // Opened between items of a run, the dialog would otherwise sit over a stale log.
-    Ops.Flush();
-    if (const auto chosen = dlgOpen.Show(Hwnd))
-        SetWindowTextW(Control(target), chosen->c_str());
-}
-
-void TMainWindow::btnPkgClick() {
-    BrowseFile(TControl::edtPkg);
-}
-
-void TMainWindow::btnZLClick() {
-    BrowseFile(TControl::edtZL);
-}
-
-void TMainWindow::btnDestClick() {
-    Ops.Flush(); // as for the file dialog
-    const std::wstring folder = Services.BrowseFolder(Hwnd, L"Распаковать в");
-    if (!folder.empty()) // cancelling keeps the destination as it was
-        SetWindowTextW(Control(TControl::edtDest), folder.c_str());
+    return Control(Model.ModeBox());
 }
 
 // Files and folders brought in from outside: a drop, or the program's arguments.
 
 bool TMainWindow::TakePath(const std::wstring& path) {
-    if (Runs.Running()) // the run took its texts at its start; a change now would only mislead
-        return false;
-    const std::wstring full = FullPath(path);
-    if (IsFolder(full)) {
-        SetWindowTextW(Control(TControl::edtDest), full.c_str());
-        return true;
-    }
-    const bool zl = StartsAsZl(Utf8(full));
-    SetWindowTextW(Control(zl ? TControl::edtZL : TControl::edtPkg), full.c_str());
-    // The mode switches as for a click.
-    SendMessageW(Control(TControl::rdbZL), BM_SETCHECK, zl ? BST_CHECKED : BST_UNCHECKED, 0);
-    SendMessageW(Control(TControl::rdbPkg), BM_SETCHECK, zl ? BST_UNCHECKED : BST_CHECKED, 0);
-    SyncModeControls();
-    return true;
+    return Model.TakePath(Utf8(path));
 }
 
 void TMainWindow::TakeArguments(const std::vector<std::wstring>& arguments) {
-    if (!arguments.empty())
-        TakePath(arguments[0]);
-    if (arguments.size() > 1)
-        SetWindowTextW(Control(TControl::edtDest), FullPath(arguments[1]).c_str());
+    std::vector<std::string> paths;
+    for (const std::wstring& argument : arguments)
+        paths.push_back(Utf8(argument));
+    Model.TakeArguments(paths);
 }
 
 void TMainWindow::HandleDrop(HDROP drop) {
@@ -344,105 +236,101 @@ void TMainWindow::HandleDrop(HDROP drop) {
     TakePath(path);
 }
 
-// The unpack button's run control: start a run, confirm a stop, report how the run ended.
+// The model's view of the window.
 
-void TMainWindow::btnUnPackClick() {
-    switch (Runs.State()) {
-    case TRunState::Idle:
-        RunOnce();
-        break;
-    case TRunState::Running:
-        AskStop();
-        break;
-    case TRunState::Stopping: // the run is still unwinding: never a run in a run
-        break;
-    }
+std::string TMainWindow::Text(TControl control) const {
+    return Utf8(WindowText(Control(control)));
 }
 
-void TMainWindow::RunOnce() {
-    // The texts are taken once, now; edits during the run do not change it.
-    const bool archive = IsChecked(Control(TControl::rdbPkg));
-    const TRunInput input{archive ? TRunInput::TMode::Archive : TRunInput::TMode::SingleFile,
-                          Utf8(WindowText(Control(archive ? TControl::edtPkg : TControl::edtZL))),
-                          Utf8(WindowText(Control(TControl::edtDest)))};
-    HWND button = Control(TControl::btnUnPack);
-    SetWindowTextW(button, StopCaption);
+void TMainWindow::SetText(TControl control, std::string_view text) {
+    SetWindowTextW(Control(control), Wide(text).c_str());
+}
+
+bool TMainWindow::Checked(TControl control) const {
+    return IsChecked(Control(control));
+}
+
+void TMainWindow::SetChecked(TControl control, bool checked) {
+    SendMessageW(Control(control), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TMainWindow::SetEnabled(TControl control, bool enabled) {
+    EnableWindow(Control(control), enabled);
+}
+
+void TMainWindow::SetTabStop(TControl control, bool on) {
+    SetTabStyle(Control(control), on);
+}
+
+void TMainWindow::MoveFocusOffDisabled(TControl fallback) {
+    // Nor does the keyboard come back to a disabled control when the window is activated (the
+    // mode may change before it is shown, by its arguments).
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(Hwnd, focus) && !IsWindowEnabled(focus))
+        SetFocus(Control(fallback));
+    if (FocusKept != nullptr && !IsWindowEnabled(FocusKept))
+        FocusKept = ModeBox();
+}
+
+void TMainWindow::ClearRunDisplay() {
     SetWindowTextW(Control(TControl::memDebug), L"");
     SetStatusPart(Control(TControl::stsInfo), TStatusPart::Overall, L"");
-    DragAcceptFiles(Hwnd, FALSE); // a drop during a run is refused at the door
-    // Back at idle however the run's end goes, a failure to show it included.
-    const TScopeExit idle([this, button] {
-        SetWindowTextW(button, UnpackCaption);
-        DragAcceptFiles(Hwnd, TRUE);
-    });
-
-    const auto end = Runs.Run(input, [&](const TRunEnd& soFar) {
-        Ops.Flush();
-        // A single-file run lets no message through; a close request made meanwhile is seen now.
-        PumpPosted();
-        // Still a run while the box is up: a close request made then is kept for its end.
-        if (!soFar.Error && !Runs.CloseRequested())
-            ShowCompletion(soFar, input.Dest);
-        SetWindowTextW(button, UnpackCaption);
-    });
-    if (!end) // only an idle window starts a run
-        return;
-
-    // The error is shown once this handler has been left, the window already back at idle.
-    if (end->Error) {
-        PendingError = TPendingError{DisplayText(*end->Error), end->ErrorFile, end->CloseRequested};
-        PostMessageW(Hwnd, ShowErrorMessage, 0, 0);
-    } else if (end->CloseRequested) {
-        PostMessageW(Hwnd, WM_CLOSE, 0, 0);
-    }
 }
 
-void TMainWindow::AskStop() {
-    Ops.Flush();
-    const TBox question{.Owner = Hwnd,
-                        .Caption = L"Стоп",
-                        .Text = L"Вы уверены, что хотите прервать?",
-                        .Detail = {},
-                        .Icon = TBoxIcon::None,
-                        .Buttons = TBoxButtons::YesNo};
-    if (Services.Box(question) == TBoxAnswer::Yes)
-        Runs.Stop();
+void TMainWindow::AcceptDrops(bool accept) {
+    DragAcceptFiles(Hwnd, accept ? TRUE : FALSE);
 }
 
-void TMainWindow::ShowCompletion(const TRunEnd& end, const std::string& dest) {
-    const TBox done{.Owner = Hwnd,
-                    .Caption = AppTitle,
-                    .Text = L"Распаковка завершена",
-                    .Detail = Wide(SummaryText(end.Tally, end.Seconds)),
-                    .Icon = TBoxIcon::None,
-                    .Buttons = TBoxButtons::OkOpenFolder};
-    if (Services.Box(done) != TBoxAnswer::OpenFolder)
-        return;
-    // Made absolute as the run resolved it.
-    const std::wstring folder = FullPath(Wide(dest));
-    if (!Services.OpenFolder(folder))
-        Services.Box({.Owner = Hwnd,
-                      .Caption = AppTitle,
-                      .Text = L"Не удалось открыть папку",
-                      .Detail = ShownName(Utf8(folder)),
-                      .Icon = TBoxIcon::Warning,
-                      .Buttons = TBoxButtons::Ok});
+TBoxAnswer TMainWindow::Show(const TMessage& message) {
+    return Services.Box({.Owner = Hwnd,
+                         .Caption = Wide(message.Caption),
+                         .Text = Wide(message.Text),
+                         .Detail = Wide(message.Detail),
+                         .Icon = message.Icon,
+                         .Buttons = message.Buttons});
 }
 
-void TMainWindow::ShowPendingError() {
-    if (!PendingError)
-        return;
-    const TPendingError error = std::move(*PendingError);
-    PendingError.reset();
-    // The error's text, and below it the file it concerns; no name can forge a line there.
-    Services.Box({.Owner = Hwnd,
-                  .Caption = AppTitle,
-                  .Text = Wide(ShownText(error.Text)),
-                  .Detail = ShownName(error.File),
-                  .Icon = TBoxIcon::Error,
-                  .Buttons = TBoxButtons::Ok});
-    if (error.CloseAfter && Hwnd != nullptr)
+std::optional<std::string> TMainWindow::ChooseFile() {
+    if (const auto chosen = dlgOpen.Show(Hwnd))
+        return Utf8(*chosen);
+    return std::nullopt;
+}
+
+std::string TMainWindow::ChooseFolder(std::string_view title) {
+    return Utf8(Services.BrowseFolder(Hwnd, Wide(title)));
+}
+
+bool TMainWindow::OpenFolder(const std::string& folder) {
+    return Services.OpenFolder(Wide(folder));
+}
+
+void TMainWindow::Later(std::function<void()> task) {
+    LaterTasks.push_back(std::move(task));
+    PostMessageW(Hwnd, RunLaterMessage, 0, 0);
+}
+
+void TMainWindow::RunLaterTasks() {
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(LaterTasks);
+    for (const auto& task : tasks)
+        task();
+}
+
+void TMainWindow::Close() {
+    if (Hwnd != nullptr)
         SendMessageW(Hwnd, WM_CLOSE, 0, 0);
+}
+
+std::string TMainWindow::FullPath(const std::string& path) const {
+    return Utf8(win::FullPath(Wide(path)));
+}
+
+bool TMainWindow::IsFolder(const std::string& path) const {
+    return win::IsFolder(Wide(path));
+}
+
+std::string TMainWindow::HomeFolder() const {
+    return Utf8(ProfileFolder());
 }
 
 // Messages.
@@ -480,7 +368,7 @@ void TMainWindow::PumpPending() {
     }
 }
 
-void TMainWindow::PumpPosted() {
+void TMainWindow::LetPostedThrough() {
     MSG message;
     while (
         PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
@@ -550,22 +438,14 @@ LRESULT TMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED)
             break;
-        switch (static_cast<TControl>(LOWORD(wParam))) {
+        switch (const auto control = static_cast<TControl>(LOWORD(wParam))) {
         case TControl::rdbPkg:
         case TControl::rdbZL:
-            SyncModeControls();
-            return 0;
         case TControl::btnPkg:
-            btnPkgClick();
-            return 0;
         case TControl::btnZL:
-            btnZLClick();
-            return 0;
         case TControl::btnDest:
-            btnDestClick();
-            return 0;
         case TControl::btnUnPack:
-            btnUnPackClick();
+            Model.Clicked(control);
             return 0;
         default:
             break;
@@ -594,12 +474,12 @@ LRESULT TMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         HandleDrop(reinterpret_cast<HDROP>(wParam));
         return 0;
-    case ShowErrorMessage:
-        ShowPendingError();
+    case RunLaterMessage:
+        RunLaterTasks();
         return 0;
     case WM_CLOSE:
         // During a run the request is kept: the run goes on to its end, then the window closes.
-        if (Runs.RequestClose())
+        if (Model.RequestClose())
             DestroyWindow(Hwnd);
         return 0;
     case WM_DESTROY:

@@ -1,6 +1,9 @@
+// The native Windows face of Dorvane's one window: its controls, and their mapping onto the
+// window model.
 #pragma once
 
 #include "run/Runner.h"
+#include "window/WindowModel.h"
 #include "winui/Boxes.h"
 #include "winui/Handles.h"
 #include "winui/OpenDialog.h"
@@ -15,37 +18,17 @@
 
 namespace dorvane::win {
 
-// The window's controls, by their identifiers. The order is that of the keyboard: Tab goes
-// through them as they are listed here (those that take it).
-enum class TControl : int {
-    edtPkg = 101,
-    btnUnPack,
-    edtDest,
-    memDebug,
-    prgFile,
-    btnPkg,
-    btnDest,
-    chkShowAddr,
-    chkNoz,
-    edtZL,
-    btnZL,
-    rdbPkg,
-    rdbZL,
-    lblDest,
-    stsInfo,
-};
-
 // Dorvane's one window: mode, input and destination, the two options, the unpack/stop button,
-// the log, the progress bar and the status line.
-class TMainWindow {
+// the log, the progress bar and the status line. What it shows and decides is the window
+// model's; this class draws it with the system's own controls.
+class TMainWindow : private TWindowView {
 public:
-    static constexpr int DesignWidth = 648; // the client area
-    static constexpr int DesignHeight = 471;
-    static constexpr int MinWidth = 527;
-    static constexpr int MinHeight = 243;
-    static constexpr const wchar_t* Caption = L"Распаковщик файлов PKG v2.3 для игры \"Кордалия\"";
+    static constexpr int DesignWidth = dorvane::DesignWidth; // the client area
+    static constexpr int DesignHeight = dorvane::DesignHeight;
+    static constexpr int MinWidth = dorvane::MinWidth;
+    static constexpr int MinHeight = dorvane::MinHeight;
     // The program's name: the caption of the completion and error boxes.
-    static constexpr const wchar_t* AppTitle = L"Dorvane";
+    static const std::wstring AppTitle;
 
     // What opens a folder in the desktop's file manager; true when it could.
     using TFolderOpener = std::function<bool(const std::wstring& folder)>;
@@ -64,7 +47,7 @@ public:
 
     // Made hidden; Show() shows it.
     explicit TMainWindow(TServices services);
-    ~TMainWindow();
+    ~TMainWindow() override;
     TMainWindow(const TMainWindow&) = delete;
     TMainWindow& operator=(const TMainWindow&) = delete;
 
@@ -76,9 +59,7 @@ public:
     // The window's runs: whether one is going, stopping, and what it was asked.
     const TRunner& Runner() const { return Runs; }
 
-    // Takes a file or folder as a drop does: a folder becomes the destination; a file that
-    // starts with a ZL signature the ZL file, any other file the archive, the mode switching as
-    // for a click. False, with nothing changed, during a run.
+    // Takes a file or folder as a drop does (see TWindowModel::TakePath).
     bool TakePath(const std::wstring& path);
     // The program's arguments, FILE [DEST]: FILE taken as a drop, DEST as the destination.
     void TakeArguments(const std::vector<std::wstring>& arguments);
@@ -97,23 +78,34 @@ private:
     HWND MakeControl(TControl id, const wchar_t* windowClass, const wchar_t* text, DWORD style,
                      DWORD exStyle = 0);
     void LayOut();
-    void SyncModeControls();
     // The file box of the chosen mode, where the keyboard starts.
     HWND ModeBox() const;
-    void btnPkgClick();
-    void btnZLClick();
-    void btnDestClick();
-    void btnUnPackClick();
-    void BrowseFile(TControl target);
-    void RunOnce();
-    void AskStop();
-    void ShowCompletion(const TRunEnd& end, const std::string& dest);
-    void ShowPendingError();
+    void RunLaterTasks();
     void HandleDrop(HDROP drop);
     void OnActivate(bool active);
+
+    // The window model's view of this window.
+    std::string Text(TControl control) const override;
+    void SetText(TControl control, std::string_view text) override;
+    bool Checked(TControl control) const override;
+    void SetChecked(TControl control, bool checked) override;
+    void SetEnabled(TControl control, bool enabled) override;
+    void SetTabStop(TControl control, bool on) override;
+    void MoveFocusOffDisabled(TControl fallback) override;
+    void ClearRunDisplay() override;
+    void AcceptDrops(bool accept) override;
+    TBoxAnswer Show(const TMessage& message) override;
+    std::optional<std::string> ChooseFile() override;
+    std::string ChooseFolder(std::string_view title) override;
+    bool OpenFolder(const std::string& folder) override;
     // Messages posted to the window, and sent ones, but no input: what a run that lets no
     // message through can still be asked (a close request).
-    void PumpPosted();
+    void LetPostedThrough() override;
+    void Later(std::function<void()> task) override;
+    void Close() override;
+    std::string FullPath(const std::string& path) const override;
+    bool IsFolder(const std::string& path) const override;
+    std::string HomeFolder() const override;
 
     TServices Services;
     TFont WindowFont;
@@ -122,16 +114,12 @@ private:
     TOpenDialog dlgOpen;
     TWinFormOps Ops;
     TRunner Runs;
+    TWindowModel Model;
     HWND Hwnd = nullptr;
     HWND FocusKept = nullptr; // the control that had the focus when the window was left
 
-    // An error shown once the unpack button's handler has been left.
-    struct TPendingError {
-        std::string Text;
-        std::string File;
-        bool CloseAfter = false;
-    };
-    std::optional<TPendingError> PendingError;
+    // What runs once the handler at hand has been left.
+    std::vector<std::function<void()>> LaterTasks;
 };
 
 // Runs the program's message loop for `window` until the program is asked to quit; returns the

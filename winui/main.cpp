@@ -23,7 +23,8 @@ int ShowAndRun(int show) {
         ShowBox({.Caption = TMainWindow::AppTitle, .Text = UsageText()});
         return 0;
     case TArguments::TWhat::Version:
-        ShowBox({.Caption = TMainWindow::AppTitle, .Text = L"Dorvane " DORVANE_VERSION});
+        ShowBox({.Caption = TMainWindow::AppTitle,
+                 .Text = TMainWindow::AppTitle + L" " DORVANE_VERSION});
         return 0;
     case TArguments::TWhat::Bad:
         ShowBox({.Caption = TMainWindow::AppTitle,
@@ -47,9 +48,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     try {
         return ShowAndRun(show);
     } catch (const std::bad_alloc&) {
-        MessageBoxW(nullptr, L"Out of memory.", TMainWindow::AppTitle, MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, L"Out of memory.", TMainWindow::AppTitle.c_str(),
+                    MB_OK | MB_ICONERROR);
     } catch (const std::exception& e) {
-        MessageBoxW(nullptr, dorvane::Wide(e.what()).c_str(), TMainWindow::AppTitle,
+        MessageBoxW(nullptr, dorvane::Wide(e.what()).c_str(), TMainWindow::AppTitle.c_str(),
                     MB_OK | MB_ICONERROR);
     }
     return 1;

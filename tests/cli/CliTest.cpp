@@ -83,7 +83,7 @@ TEST(CommandLine, ParsesEachCommandWithItsOptionsAnywhere) {
         EXPECT_EQ(cmd.Keep, c.Keep);
         EXPECT_EQ(cmd.Long, c.Long);
         EXPECT_EQ(cmd.Input, c.Input);
-        EXPECT_EQ(cmd.Dest, c.Dest);
+        EXPECT_EQ(cmd.Folder, c.Dest);
         EXPECT_EQ(cmd.Paths, c.Paths);
     }
     EXPECT_EQ(ParseCommandLine({"--version"}).Action, TAction::Version);
@@ -174,7 +174,7 @@ TEST(CommandLine, ParsesThePackingCommandsWithTheirOptionsAnywhere) {
         EXPECT_EQ(cmd.Zl01, c.Zl01);
         EXPECT_EQ(cmd.Level, c.Level);
         EXPECT_EQ(cmd.Input, c.Input);
-        EXPECT_EQ(cmd.Dest, c.Dest);
+        EXPECT_EQ(cmd.Folder, c.Dest);
         EXPECT_EQ(cmd.Output, c.Output);
         EXPECT_TRUE(cmd.Paths.empty());
     }

@@ -2,7 +2,7 @@
 # Takes SOURCE_DIR.
 set(system_header "#[ \t]*include[ \t]*<(unistd\\.h|fcntl\\.h|sys/[^>]*|linux/[^>]*|signal\\.h|csignal|windows\\.h|io\\.h|dirent\\.h|pthread\\.h|dlfcn\\.h)>")
 set(failures "")
-foreach(folder decompress archive pack run cli ui)
+foreach(folder decompress archive pack run window cli ui)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" lines REGEX "${system_header}")

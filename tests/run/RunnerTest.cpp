@@ -136,7 +136,7 @@ TEST_F(RunnerTest, RequestsDuringARun) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TRunInput run = input;
-        run.Dest = Dir / c.Name;
+        run.Folder = Dir / c.Name;
         bool asked = false;
         std::optional<TSeen> after;
         std::optional<TRunEnd> refused;
@@ -165,8 +165,8 @@ TEST_F(RunnerTest, RequestsDuringARun) {
         EXPECT_EQ(end->Error, std::nullopt);
         EXPECT_EQ(end->Stopped, c.EndStopped);
         EXPECT_EQ(end->CloseRequested, c.EndCloseRequested);
-        EXPECT_EQ(Exists(run.Dest + NativePath("/last")), c.WentToTheEnd);
-        EXPECT_EQ(ListDir(run.Dest + NativePath("/sub")).size(), c.WentToTheEnd ? 3u : 1u);
+        EXPECT_EQ(Exists(run.Folder + NativePath("/last")), c.WentToTheEnd);
+        EXPECT_EQ(ListDir(run.Folder + NativePath("/sub")).size(), c.WentToTheEnd ? 3u : 1u);
         EXPECT_EQ(Runner.State(), TRunState::Idle);
     }
 }

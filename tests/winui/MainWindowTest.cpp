@@ -363,8 +363,12 @@ TEST(WindowDefaults, DestinationIsKordalInTheUsersProfile) {
     }
     // Without the variable, the shell names the profile folder.
     SetEnvironmentVariableW(L"USERPROFILE", nullptr);
-    EXPECT_EQ(DefaultDest().substr(DefaultDest().size() - 7), L"\\Kordal");
-    EXPECT_GT(DefaultDest().size(), std::wstring(L"C:\\Kordal").size());
+    TBoxLog boxes;
+    const TMainWindow form(TestServices(boxes));
+    const std::wstring dest = TextOf(form.Control(TControl::edtDest));
+    ASSERT_GE(dest.size(), 7u);
+    EXPECT_EQ(dest.substr(dest.size() - 7), L"\\Kordal");
+    EXPECT_GT(dest.size(), std::wstring(L"C:\\Kordal").size());
 }
 
 // One dialog for both "..." buttons: it opens on the name last chosen through either, never on

@@ -57,7 +57,7 @@ TEST(LocalFiles, BelowFolderAndFullPath) {
         {L"", L"\\Kordal"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BelowFolder(c.Folder, L"Kordal"), c.Path) << c.Folder;
+        EXPECT_EQ(Wide(BelowFolder(Utf8(c.Folder), "Kordal")), c.Path) << c.Folder;
     TTestFolder dir;
     SetCurrentDirectoryW(dir.Path().c_str());
     EXPECT_EQ(FullPath(L"x\\..\\y.pkg"), dir / L"y.pkg");

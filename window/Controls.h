@@ -1,0 +1,96 @@
+// The window's controls: who they are, where they stand, how they follow a resize, and their
+// first texts.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace dorvane {
+
+// The window's controls. The order is that of the keyboard: Tab goes through them as they are
+// listed here (those that take it). The numbers are the native window's control identifiers.
+enum class TControl : int {
+    edtPkg = 101,
+    btnUnPack,
+    edtDest,
+    memDebug,
+    prgFile,
+    btnPkg,
+    btnDest,
+    chkShowAddr,
+    chkNoz,
+    edtZL,
+    btnZL,
+    rdbPkg,
+    rdbZL,
+    lblDest,
+    stsInfo,
+};
+
+// Every control, in the order of the keyboard.
+inline constexpr std::array<TControl, 15> AllControls{
+    TControl::edtPkg,  TControl::btnUnPack, TControl::edtDest, TControl::memDebug,
+    TControl::prgFile, TControl::btnPkg,    TControl::btnDest, TControl::chkShowAddr,
+    TControl::chkNoz,  TControl::edtZL,     TControl::btnZL,   TControl::rdbPkg,
+    TControl::rdbZL,   TControl::lblDest,   TControl::stsInfo};
+
+// Whether Tab stops at the control at all (a radio button only while it is the chosen one).
+bool TakesTab(TControl control);
+
+// The client area as designed, and the smallest the window may be made.
+inline constexpr int DesignWidth = 648;
+inline constexpr int DesignHeight = 471;
+inline constexpr int MinWidth = 527;
+inline constexpr int MinHeight = 243;
+// Docked at the bottom: the status bar, and the progress bar just above it.
+inline constexpr int StatusHeight = 19;
+inline constexpr int ProgressHeight = 16;
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+// The edges a control keeps its distance to when the window is resized.
+enum TAnchor { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+
+struct TControlPlace {
+    TControl Control;
+    TRect Design;
+    int Anchors;
+};
+
+// The controls placed by their anchors (all but the two bars docked at the bottom).
+inline constexpr std::array<TControlPlace, 13> Places{{
+    {TControl::rdbPkg, {5, 10, 76, 17}, Left | Top},
+    {TControl::rdbZL, {5, 40, 76, 17}, Left | Top},
+    {TControl::lblDest, {5, 70, 78, 13}, Left | Top},
+    {TControl::edtPkg, {90, 5, 393, 21}, Left | Top | Right},
+    {TControl::edtZL, {90, 35, 392, 21}, Left | Top | Right},
+    {TControl::edtDest, {90, 65, 393, 21}, Left | Top | Right},
+    {TControl::btnPkg, {486, 5, 20, 21}, Top | Right},
+    {TControl::btnZL, {486, 35, 20, 21}, Top | Right},
+    {TControl::btnDest, {486, 65, 20, 21}, Top | Right},
+    {TControl::chkNoz, {511, 10, 131, 17}, Top | Right},
+    {TControl::chkShowAddr, {511, 40, 131, 16}, Top | Right},
+    {TControl::btnUnPack, {511, 65, 131, 21}, Top | Right},
+    {TControl::memDebug, {5, 95, 637, 336}, Left | Top | Right | Bottom},
+}};
+
+struct TPlaced {
+    TControl Control;
+    TRect Rect;
+};
+
+// Where every control stands in a client area of `width` x `height`: the anchored ones first,
+// in the order of Places, then the status bar and the progress bar.
+std::array<TPlaced, 15> LayOut(int width, int height);
+
+// The text a control is made with: a caption, or an edit box's default; empty for the rest.
+// The destination's default depends on the user's home, so the window model sets it.
+std::string_view InitialText(TControl control);
+
+} // namespace dorvane
