@@ -1,9 +1,9 @@
+// How a run's pending log lines, status and progress are put on the Qt window's controls.
 #include "ui/FormOps.h"
 
 #include "run/RunTexts.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -11,14 +11,6 @@
 #include <algorithm>
 
 namespace dorvane {
-
-bool TFormOps::ShowAddr() {
-    return Controls.ShowAddr->isChecked();
-}
-
-bool TFormOps::RawCopy() {
-    return Controls.RawCopy->isChecked() && Controls.RawCopy->isEnabled();
-}
 
 void TFormOps::LetEventsRun() {
     QApplication::processEvents();

@@ -1,32 +1,27 @@
+// The window operations on the Qt window's controls: how a run's log, status and progress show.
 #pragma once
 
-#include "run/BufferedOps.h"
+#include "window/ViewOps.h"
 
-class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 
 namespace dorvane {
 
-// The window operations on the Qt window's controls.
-class TFormOps final : public TBufferedOps {
+// The window operations on the Qt window's controls; the options are read through the view.
+class TFormOps final : public TViewOps {
 public:
-    // The controls a run reads and shows its progress on.
+    // The controls a run shows its progress on.
     struct TControls {
-        QCheckBox* ShowAddr;
-        QCheckBox* RawCopy;
         QPlainTextEdit* Log;
         QLabel* Status;
         QProgressBar* Progress;
         QLabel* Overall; // the status bar's field for the run as a whole
     };
 
-    TFormOps(const TControls& controls, const TRunner& runner)
-        : TBufferedOps(runner), Controls(controls) {}
-
-    bool ShowAddr() override;
-    bool RawCopy() override;
+    TFormOps(const TControls& controls, const TWindowView& view, const TRunner& runner)
+        : TViewOps(view, runner), Controls(controls) {}
 
 private:
     void Show(const TPending& pending) override;

@@ -55,7 +55,164 @@ void SetPlainInformativeText(QMessageBox& box, const QString& text) {
     label->setMinimumWidth(std::min(oneLine, 520));
 }
 
+QMessageBox::Icon IconOf(TBoxIcon icon) {
+    switch (icon) {
+    case TBoxIcon::Error:
+        return QMessageBox::Critical;
+    case TBoxIcon::Warning:
+        return QMessageBox::Warning;
+    case TBoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The box's name, by which tests and screen readers' scripts find it.
+QString BoxName(TMessageKind kind) {
+    constexpr const char* names[] = {"dlgStop", "dlgDone", "dlgOpenFailed", "dlgError"};
+    return QString::fromLatin1(names[static_cast<int>(kind)]);
+}
+
 } // namespace
+
+// The window model's view of this window: its calls mapped onto the widgets.
+class TFrmMain::TView final : public TWindowView {
+public:
+    explicit TView(TFrmMain& form) : Form(form) {}
+
+    std::string Text(TControl control) const override {
+        QWidget* w = Form.Widget(control);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            return edit->text().toStdString();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            return button->text().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(w))
+            return label->text().toStdString();
+        return {};
+    }
+
+    void SetText(TControl control, std::string_view text) override {
+        QWidget* w = Form.Widget(control);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setText(Q(text));
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            button->setText(Q(text));
+        else if (auto* label = qobject_cast<QLabel*>(w))
+            label->setText(Q(text));
+    }
+
+    bool Checked(TControl control) const override {
+        auto* button = qobject_cast<QAbstractButton*>(Form.Widget(control));
+        return button != nullptr && button->isChecked();
+    }
+
+    void SetChecked(TControl control, bool checked) override {
+        // A radio button checked clears the other; one unchecked stays so until the other is.
+        if (auto* button = qobject_cast<QAbstractButton*>(Form.Widget(control)))
+            button->setChecked(checked);
+    }
+
+    bool Enabled(TControl control) const override { return Form.Widget(control)->isEnabled(); }
+
+    void SetEnabled(TControl control, bool enabled) override {
+        Form.Widget(control)->setEnabled(enabled);
+    }
+
+    void SetTabStop(TControl control, bool on) override {
+        Form.Widget(control)->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+
+    void MoveFocusOffDisabled(TControl) override {
+        // Qt moves the focus off a control it disables by itself.
+    }
+
+    void ClearRunDisplay() override {
+        Form.memDebug->clear();
+        Form.stsOverall->clear();
+    }
+
+    void AcceptDrops(bool) override {
+        // A drop is refused while it is dragged over the window, as the model says (DroppedPath).
+    }
+
+    std::optional<std::string> ChooseFile() override {
+        // One dialog for both buttons: it opens on the name last chosen through either of them.
+        if (Form.dlgOpen->exec() != QDialog::Accepted || Form.dlgOpen->selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString chosen = Form.dlgOpen->selectedFiles().first();
+        Form.dlgOpen->selectFile(chosen);
+        return QDir::toNativeSeparators(chosen).toStdString();
+    }
+
+    std::string ChooseFolder(std::string_view title) override {
+        return BrowseFolder(&Form, Q(title)).toStdString();
+    }
+
+    bool OpenFolder(const std::string& folder) override {
+        return Form.FolderOpener(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    }
+
+    void LetPostedThrough() override {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    void Later(std::function<void()> task) override {
+        QMetaObject::invokeMethod(&Form, std::move(task), Qt::QueuedConnection);
+    }
+
+    void Close() override { Form.close(); }
+
+    std::string FullPath(const std::string& path) const override {
+        const QFileInfo info(QString::fromStdString(path));
+        return QDir::toNativeSeparators(info.absoluteFilePath()).toStdString();
+    }
+
+    bool IsFolder(const std::string& path) const override {
+        return QFileInfo(QString::fromStdString(path)).isDir();
+    }
+
+    std::string HomeFolder() const override {
+        return QDir::toNativeSeparators(QDir::homePath()).toStdString();
+    }
+
+    TBoxAnswer Show(const TMessage& message) override {
+        // The question and an error belong to the window; the completion box and what follows it
+        // have no owner, and are centred on the screen.
+        const bool owned =
+            message.Kind == TMessageKind::StopQuestion || message.Kind == TMessageKind::Error;
+        const auto buttons = message.Buttons == TBoxButtons::YesNo
+                                 ? QMessageBox::Yes | QMessageBox::No
+                                 : QMessageBox::Ok;
+        QMessageBox box(IconOf(message.Icon), Q(message.Caption), Q(message.Text), buttons,
+                        owned ? &Form : nullptr);
+        box.setObjectName(BoxName(message.Kind));
+        if (message.Kind != TMessageKind::StopQuestion && message.Kind != TMessageKind::Done)
+            box.setTextFormat(Qt::PlainText); // error texts may hold names, and so does the file's
+        if (!message.Detail.empty())
+            SetPlainInformativeText(box, Q(message.Detail));
+        QPushButton* open = nullptr;
+        if (message.Buttons == TBoxButtons::OkOpenFolder) {
+            open = box.addButton(Q(texts::OpenFolder), QMessageBox::ActionRole);
+            open->setObjectName("btnOpenFolder");
+            box.setEscapeButton(QMessageBox::Ok);
+        }
+        if (message.Buttons == TBoxButtons::YesNo) {
+            box.setDefaultButton(QMessageBox::Yes);
+            box.setWindowModality(Qt::ApplicationModal);
+        } else {
+            box.setDefaultButton(QMessageBox::Ok);
+        }
+        const int answer = box.exec();
+        if (open != nullptr && box.clickedButton() == open)
+            return TBoxAnswer::OpenFolder;
+        if (message.Buttons == TBoxButtons::YesNo)
+            return answer == QMessageBox::Yes ? TBoxAnswer::Yes : TBoxAnswer::No;
+        return TBoxAnswer::Ok;
+    }
+
+private:
+    TFrmMain& Form;
+};
 
 TFrmMain::TFrmMain(QWidget* parent)
     : QWidget(parent), rdbPkg(Make<QRadioButton>(this, "rdbPkg")),
@@ -68,14 +225,10 @@ TFrmMain::TFrmMain(QWidget* parent)
       memDebug(Make<QPlainTextEdit>(this, "memDebug")),
       prgFile(Make<QProgressBar>(this, "prgFile")), stsInfo(Make<QStatusBar>(this, "stsInfo")),
       stsText(Make<QLabel>(stsInfo, "stsText")), stsOverall(Make<QLabel>(stsInfo, "stsOverall")),
-      dlgOpen(Make<QFileDialog>(this, "dlgOpen")), Ops({.ShowAddr = chkShowAddr,
-                                                        .RawCopy = chkNoz,
-                                                        .Log = memDebug,
-                                                        .Status = stsText,
-                                                        .Progress = prgFile,
-                                                        .Overall = stsOverall},
-                                                       Runs),
-      Runs(Ops), Model(*this, Runs, Ops),
+      dlgOpen(Make<QFileDialog>(this, "dlgOpen")), View(std::make_unique<TView>(*this)),
+      Ops({.Log = memDebug, .Status = stsText, .Progress = prgFile, .Overall = stsOverall}, *View,
+          Runs),
+      Runs(Ops), Model(*View, Runs, Ops),
       FolderOpener([](const QUrl& folder) { return QDesktopServices::openUrl(folder); }) {
     setObjectName("FrmMain");
     setWindowTitle(Q(texts::Title));
@@ -196,154 +349,6 @@ void TFrmMain::LayOut() {
 void TFrmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOut();
-}
-
-// The model's view of the window.
-
-std::string TFrmMain::Text(TControl control) const {
-    QWidget* w = Widget(control);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return edit->text().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        return button->text().toStdString();
-    if (auto* label = qobject_cast<QLabel*>(w))
-        return label->text().toStdString();
-    return {};
-}
-
-void TFrmMain::SetText(TControl control, std::string_view text) {
-    QWidget* w = Widget(control);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        edit->setText(Q(text));
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->setText(Q(text));
-    else if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(Q(text));
-}
-
-bool TFrmMain::Checked(TControl control) const {
-    auto* button = qobject_cast<QAbstractButton*>(Widget(control));
-    return button != nullptr && button->isChecked();
-}
-
-void TFrmMain::SetChecked(TControl control, bool checked) {
-    // A radio button checked clears the other; one unchecked stays so until the other is.
-    if (auto* button = qobject_cast<QAbstractButton*>(Widget(control)))
-        button->setChecked(checked);
-}
-
-void TFrmMain::SetEnabled(TControl control, bool enabled) {
-    Widget(control)->setEnabled(enabled);
-}
-
-void TFrmMain::SetTabStop(TControl control, bool on) {
-    Widget(control)->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
-void TFrmMain::MoveFocusOffDisabled(TControl) {
-    // Qt moves the focus off a control it disables by itself.
-}
-
-void TFrmMain::ClearRunDisplay() {
-    memDebug->clear();
-    stsOverall->clear();
-}
-
-void TFrmMain::AcceptDrops(bool) {
-    // A drop is refused while it is dragged over the window, as the model says (DroppedPath).
-}
-
-std::optional<std::string> TFrmMain::ChooseFile() {
-    // One dialog for both buttons: it opens on the name last chosen through either of them.
-    if (dlgOpen->exec() != QDialog::Accepted || dlgOpen->selectedFiles().isEmpty())
-        return std::nullopt;
-    const QString chosen = dlgOpen->selectedFiles().first();
-    dlgOpen->selectFile(chosen);
-    return QDir::toNativeSeparators(chosen).toStdString();
-}
-
-std::string TFrmMain::ChooseFolder(std::string_view title) {
-    return BrowseFolder(this, Q(title)).toStdString();
-}
-
-bool TFrmMain::OpenFolder(const std::string& folder) {
-    return FolderOpener(QUrl::fromLocalFile(QString::fromStdString(folder)));
-}
-
-void TFrmMain::LetPostedThrough() {
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void TFrmMain::Later(std::function<void()> task) {
-    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
-}
-
-void TFrmMain::Close() {
-    close();
-}
-
-std::string TFrmMain::FullPath(const std::string& path) const {
-    const QFileInfo info(QString::fromStdString(path));
-    return QDir::toNativeSeparators(info.absoluteFilePath()).toStdString();
-}
-
-bool TFrmMain::IsFolder(const std::string& path) const {
-    return QFileInfo(QString::fromStdString(path)).isDir();
-}
-
-std::string TFrmMain::HomeFolder() const {
-    return QDir::toNativeSeparators(QDir::homePath()).toStdString();
-}
-
-TBoxAnswer TFrmMain::Show(const TMessage& message) {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    if (message.Icon == TBoxIcon::Error)
-        icon = QMessageBox::Critical;
-    else if (message.Icon == TBoxIcon::Warning)
-        icon = QMessageBox::Warning;
-    // The question and an error belong to the window; the completion box and what follows it
-    // have no owner, and are centred on the screen.
-    const bool owned =
-        message.Kind == TMessageKind::StopQuestion || message.Kind == TMessageKind::Error;
-    const auto buttons = message.Buttons == TBoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                               : QMessageBox::Ok;
-    QMessageBox box(icon, Q(message.Caption), Q(message.Text), buttons, owned ? this : nullptr);
-    switch (message.Kind) {
-    case TMessageKind::StopQuestion:
-        box.setObjectName("dlgStop");
-        break;
-    case TMessageKind::Done:
-        box.setObjectName("dlgDone");
-        break;
-    case TMessageKind::OpenFolderFailed:
-        box.setObjectName("dlgOpenFailed");
-        break;
-    case TMessageKind::Error:
-        box.setObjectName("dlgError");
-        break;
-    }
-    if (message.Kind != TMessageKind::StopQuestion && message.Kind != TMessageKind::Done)
-        box.setTextFormat(Qt::PlainText); // error texts may hold names, and so does the file's
-    if (!message.Detail.empty())
-        SetPlainInformativeText(box, Q(message.Detail));
-    QPushButton* open = nullptr;
-    if (message.Buttons == TBoxButtons::OkOpenFolder) {
-        open = box.addButton(Q(texts::OpenFolder), QMessageBox::ActionRole);
-        open->setObjectName("btnOpenFolder");
-        box.setEscapeButton(QMessageBox::Ok);
-    }
-    if (message.Buttons == TBoxButtons::YesNo) {
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setWindowModality(Qt::ApplicationModal);
-    } else {
-        box.setDefaultButton(QMessageBox::Ok);
-    }
-    const int answer = box.exec();
-    if (open != nullptr && box.clickedButton() == open)
-        return TBoxAnswer::OpenFolder;
-    if (message.Buttons == TBoxButtons::YesNo)
-        return answer == QMessageBox::Yes ? TBoxAnswer::Yes : TBoxAnswer::No;
-    return TBoxAnswer::Ok;
 }
 
 // Files and folders brought in from outside: a drop, or the program's arguments.

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -25,7 +26,7 @@ namespace dorvane {
 // Dorvane's one window: mode, input and destination, the two options, the unpack/stop button,
 // the log, the progress bar and the status line. What it shows and decides is the window
 // model's; this class draws it with Qt's widgets.
-class TFrmMain : public QWidget, private TWindowView {
+class TFrmMain : public QWidget {
     Q_OBJECT
 
 public:
@@ -59,26 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The window model's view of this window.
-    std::string Text(TControl control) const override;
-    void SetText(TControl control, std::string_view text) override;
-    bool Checked(TControl control) const override;
-    void SetChecked(TControl control, bool checked) override;
-    void SetEnabled(TControl control, bool enabled) override;
-    void SetTabStop(TControl control, bool on) override;
-    void MoveFocusOffDisabled(TControl fallback) override;
-    void ClearRunDisplay() override;
-    void AcceptDrops(bool accept) override;
-    TBoxAnswer Show(const TMessage& message) override;
-    std::optional<std::string> ChooseFile() override;
-    std::string ChooseFolder(std::string_view title) override;
-    bool OpenFolder(const std::string& folder) override;
-    void LetPostedThrough() override;
-    void Later(std::function<void()> task) override;
-    void Close() override;
-    std::string FullPath(const std::string& path) const override;
-    bool IsFolder(const std::string& path) const override;
-    std::string HomeFolder() const override;
+    class TView; // the window model's view of this window
 
     QWidget* Widget(TControl control) const;
     void LayOut();
@@ -108,6 +90,7 @@ private:
     QLabel* stsOverall; // its field at the right, for the run as a whole
     QFileDialog* dlgOpen;
 
+    std::unique_ptr<TView> View;
     TFormOps Ops;
     TRunner Runs;
     TWindowModel Model;

@@ -21,7 +21,7 @@ enum class TBoxButtons {
 
 enum class TBoxAnswer { Ok, Yes, No, OpenFolder };
 
-// Which of the window's boxes a message is: a face may place or name them apart.
+// Which of the window's boxes a message is: a face may place or name them apart (in this order).
 enum class TMessageKind { StopQuestion, Done, OpenFolderFailed, Error };
 
 // A message box: its text, and below it a detail (the file concerned, or a run's summary).
@@ -45,6 +45,7 @@ public:
     // A check box or a radio button; checking one radio button clears the other.
     virtual bool Checked(TControl control) const = 0;
     virtual void SetChecked(TControl control, bool checked) = 0;
+    virtual bool Enabled(TControl control) const = 0;
     virtual void SetEnabled(TControl control, bool enabled) = 0;
     virtual void SetTabStop(TControl control, bool on) = 0;
     // Once controls were disabled: where the toolkit would leave the keyboard on one of them, it

@@ -12,7 +12,11 @@ namespace dorvane::win {
 // The message boxes the window shows. The window hands each box to a function, so that a test
 // can see the box and answer it without a person.
 
-// The icons, buttons and answers are the window model's (TBoxIcon, TBoxButtons, TBoxAnswer).
+// The icons, buttons and answers are the window model's.
+using dorvane::TBoxAnswer;
+using dorvane::TBoxButtons;
+using dorvane::TBoxIcon;
+
 struct TBox {
     HWND Owner = nullptr; // disabled while the box is up; the box is centred on the screen
     std::wstring Caption{};

@@ -70,11 +70,111 @@ void RegisterWindowClass(WNDPROC procedure) {
 
 } // namespace
 
+// The window model's view of this window: its calls mapped onto the controls.
+class TMainWindow::TView final : public TWindowView {
+public:
+    explicit TView(TMainWindow& window) : W(window) {}
+
+    std::string Text(TControl control) const override {
+        return Utf8(WindowText(W.Control(control)));
+    }
+
+    void SetText(TControl control, std::string_view text) override {
+        SetWindowTextW(W.Control(control), Wide(text).c_str());
+    }
+
+    bool Checked(TControl control) const override { return IsChecked(W.Control(control)); }
+
+    void SetChecked(TControl control, bool checked) override {
+        SendMessageW(W.Control(control), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+
+    bool Enabled(TControl control) const override {
+        return IsWindowEnabled(W.Control(control)) != FALSE;
+    }
+
+    void SetEnabled(TControl control, bool enabled) override {
+        EnableWindow(W.Control(control), enabled);
+    }
+
+    void SetTabStop(TControl control, bool on) override { SetTabStyle(W.Control(control), on); }
+
+    void MoveFocusOffDisabled(TControl fallback) override {
+        // Nor does the keyboard come back to a disabled control when the window is activated (the
+        // mode may change before it is shown, by its arguments).
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(W.Hwnd, focus) && !IsWindowEnabled(focus))
+            SetFocus(W.Control(fallback));
+        if (W.FocusKept != nullptr && !IsWindowEnabled(W.FocusKept))
+            W.FocusKept = W.ModeBox();
+    }
+
+    void ClearRunDisplay() override {
+        SetWindowTextW(W.Control(TControl::memDebug), L"");
+        SetStatusPart(W.Control(TControl::stsInfo), TStatusPart::Overall, L"");
+    }
+
+    void AcceptDrops(bool accept) override { DragAcceptFiles(W.Hwnd, accept ? TRUE : FALSE); }
+
+    TBoxAnswer Show(const TMessage& message) override {
+        return W.Services.Box({.Owner = W.Hwnd,
+                               .Caption = Wide(message.Caption),
+                               .Text = Wide(message.Text),
+                               .Detail = Wide(message.Detail),
+                               .Icon = message.Icon,
+                               .Buttons = message.Buttons});
+    }
+
+    std::optional<std::string> ChooseFile() override {
+        if (const auto chosen = W.dlgOpen.Show(W.Hwnd))
+            return Utf8(*chosen);
+        return std::nullopt;
+    }
+
+    std::string ChooseFolder(std::string_view title) override {
+        return Utf8(W.Services.BrowseFolder(W.Hwnd, Wide(title)));
+    }
+
+    bool OpenFolder(const std::string& folder) override {
+        return W.Services.OpenFolder(Wide(folder));
+    }
+
+    void LetPostedThrough() override { W.PumpPosted(); }
+
+    void Later(std::function<void()> task) override {
+        W.LaterTasks.push_back(std::move(task));
+        PostMessageW(W.Hwnd, RunLaterMessage, 0, 0);
+    }
+
+    void Close() override {
+        if (W.Hwnd != nullptr)
+            SendMessageW(W.Hwnd, WM_CLOSE, 0, 0);
+    }
+
+    std::string FullPath(const std::string& path) const override {
+        return Utf8(win::FullPath(Wide(path)));
+    }
+
+    bool IsFolder(const std::string& path) const override { return win::IsFolder(Wide(path)); }
+
+    std::string HomeFolder() const override { return Utf8(ProfileFolder()); }
+
+private:
+    TMainWindow& W;
+};
+
+void TMainWindow::RunLaterTasks() {
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(LaterTasks);
+    for (const auto& task : tasks)
+        task();
+}
+
 const std::wstring TMainWindow::AppTitle = Wide(texts::AppName);
 
 TMainWindow::TMainWindow(TServices services)
-    : Services(std::move(services)), dlgOpen(Services.OpenFile), Ops(Runs), Runs(Ops),
-      Model(*this, Runs, Ops) {
+    : Services(std::move(services)), dlgOpen(Services.OpenFile),
+      View(std::make_unique<TView>(*this)), Ops(*View, Runs), Runs(Ops), Model(*View, Runs, Ops) {
     if (!Services.Box)
         Services.Box = ShowBox;
     if (!Services.OpenFolder)
@@ -174,12 +274,7 @@ void TMainWindow::FormCreate() {
     Model.Start();
     FocusKept = Control(TControl::edtPkg);
 
-    Ops.Attach({.ShowAddr = Control(TControl::chkShowAddr),
-                .RawCopy = Control(TControl::chkNoz),
-                .Log = log,
-                .Status = status,
-                .Progress = bar,
-                .Pump = [this] { PumpPending(); }});
+    Ops.Attach({.Log = log, .Status = status, .Progress = bar, .Pump = [this] { PumpPending(); }});
     LayOut();
     // A file or folder is dropped on the window as a whole.
     DragAcceptFiles(Hwnd, TRUE);
@@ -236,103 +331,6 @@ void TMainWindow::HandleDrop(HDROP drop) {
     TakePath(path);
 }
 
-// The model's view of the window.
-
-std::string TMainWindow::Text(TControl control) const {
-    return Utf8(WindowText(Control(control)));
-}
-
-void TMainWindow::SetText(TControl control, std::string_view text) {
-    SetWindowTextW(Control(control), Wide(text).c_str());
-}
-
-bool TMainWindow::Checked(TControl control) const {
-    return IsChecked(Control(control));
-}
-
-void TMainWindow::SetChecked(TControl control, bool checked) {
-    SendMessageW(Control(control), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-void TMainWindow::SetEnabled(TControl control, bool enabled) {
-    EnableWindow(Control(control), enabled);
-}
-
-void TMainWindow::SetTabStop(TControl control, bool on) {
-    SetTabStyle(Control(control), on);
-}
-
-void TMainWindow::MoveFocusOffDisabled(TControl fallback) {
-    // Nor does the keyboard come back to a disabled control when the window is activated (the
-    // mode may change before it is shown, by its arguments).
-    HWND focus = GetFocus();
-    if (focus != nullptr && IsChild(Hwnd, focus) && !IsWindowEnabled(focus))
-        SetFocus(Control(fallback));
-    if (FocusKept != nullptr && !IsWindowEnabled(FocusKept))
-        FocusKept = ModeBox();
-}
-
-void TMainWindow::ClearRunDisplay() {
-    SetWindowTextW(Control(TControl::memDebug), L"");
-    SetStatusPart(Control(TControl::stsInfo), TStatusPart::Overall, L"");
-}
-
-void TMainWindow::AcceptDrops(bool accept) {
-    DragAcceptFiles(Hwnd, accept ? TRUE : FALSE);
-}
-
-TBoxAnswer TMainWindow::Show(const TMessage& message) {
-    return Services.Box({.Owner = Hwnd,
-                         .Caption = Wide(message.Caption),
-                         .Text = Wide(message.Text),
-                         .Detail = Wide(message.Detail),
-                         .Icon = message.Icon,
-                         .Buttons = message.Buttons});
-}
-
-std::optional<std::string> TMainWindow::ChooseFile() {
-    if (const auto chosen = dlgOpen.Show(Hwnd))
-        return Utf8(*chosen);
-    return std::nullopt;
-}
-
-std::string TMainWindow::ChooseFolder(std::string_view title) {
-    return Utf8(Services.BrowseFolder(Hwnd, Wide(title)));
-}
-
-bool TMainWindow::OpenFolder(const std::string& folder) {
-    return Services.OpenFolder(Wide(folder));
-}
-
-void TMainWindow::Later(std::function<void()> task) {
-    LaterTasks.push_back(std::move(task));
-    PostMessageW(Hwnd, RunLaterMessage, 0, 0);
-}
-
-void TMainWindow::RunLaterTasks() {
-    std::vector<std::function<void()>> tasks;
-    tasks.swap(LaterTasks);
-    for (const auto& task : tasks)
-        task();
-}
-
-void TMainWindow::Close() {
-    if (Hwnd != nullptr)
-        SendMessageW(Hwnd, WM_CLOSE, 0, 0);
-}
-
-std::string TMainWindow::FullPath(const std::string& path) const {
-    return Utf8(win::FullPath(Wide(path)));
-}
-
-bool TMainWindow::IsFolder(const std::string& path) const {
-    return win::IsFolder(Wide(path));
-}
-
-std::string TMainWindow::HomeFolder() const {
-    return Utf8(ProfileFolder());
-}
-
 // Messages.
 
 bool TMainWindow::PreTranslate(MSG& message) {
@@ -368,7 +366,7 @@ void TMainWindow::PumpPending() {
     }
 }
 
-void TMainWindow::LetPostedThrough() {
+void TMainWindow::PumpPosted() {
     MSG message;
     while (
         PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {

@@ -12,16 +12,20 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace dorvane::win {
 
+// The controls are the window model's, by the same identifiers.
+using dorvane::TControl;
+
 // Dorvane's one window: mode, input and destination, the two options, the unpack/stop button,
 // the log, the progress bar and the status line. What it shows and decides is the window
 // model's; this class draws it with the system's own controls.
-class TMainWindow : private TWindowView {
+class TMainWindow {
 public:
     static constexpr int DesignWidth = dorvane::DesignWidth; // the client area
     static constexpr int DesignHeight = dorvane::DesignHeight;
@@ -47,7 +51,7 @@ public:
 
     // Made hidden; Show() shows it.
     explicit TMainWindow(TServices services);
-    ~TMainWindow() override;
+    ~TMainWindow();
     TMainWindow(const TMainWindow&) = delete;
     TMainWindow& operator=(const TMainWindow&) = delete;
 
@@ -84,34 +88,18 @@ private:
     void HandleDrop(HDROP drop);
     void OnActivate(bool active);
 
-    // The window model's view of this window.
-    std::string Text(TControl control) const override;
-    void SetText(TControl control, std::string_view text) override;
-    bool Checked(TControl control) const override;
-    void SetChecked(TControl control, bool checked) override;
-    void SetEnabled(TControl control, bool enabled) override;
-    void SetTabStop(TControl control, bool on) override;
-    void MoveFocusOffDisabled(TControl fallback) override;
-    void ClearRunDisplay() override;
-    void AcceptDrops(bool accept) override;
-    TBoxAnswer Show(const TMessage& message) override;
-    std::optional<std::string> ChooseFile() override;
-    std::string ChooseFolder(std::string_view title) override;
-    bool OpenFolder(const std::string& folder) override;
     // Messages posted to the window, and sent ones, but no input: what a run that lets no
     // message through can still be asked (a close request).
-    void LetPostedThrough() override;
-    void Later(std::function<void()> task) override;
-    void Close() override;
-    std::string FullPath(const std::string& path) const override;
-    bool IsFolder(const std::string& path) const override;
-    std::string HomeFolder() const override;
+    void PumpPosted();
+
+    class TView; // the window model's view of this window
 
     TServices Services;
     TFont WindowFont;
     TFont LogFont;
     TFont StatusFont;
     TOpenDialog dlgOpen;
+    std::unique_ptr<TView> View;
     TWinFormOps Ops;
     TRunner Runs;
     TWindowModel Model;

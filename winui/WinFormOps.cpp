@@ -1,3 +1,4 @@
+// How a run's pending log lines, status and progress are put on the native window's controls.
 #include "winui/WinFormOps.h"
 
 #include "platform/TextWindows.h"
@@ -20,15 +21,6 @@ void AppendLines(HWND edit, const std::wstring& lines) {
 }
 
 } // namespace
-
-bool TWinFormOps::ShowAddr() {
-    return SendMessageW(Controls.ShowAddr, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-bool TWinFormOps::RawCopy() {
-    return SendMessageW(Controls.RawCopy, BM_GETCHECK, 0, 0) == BST_CHECKED &&
-           IsWindowEnabled(Controls.RawCopy);
-}
 
 void TWinFormOps::LetEventsRun() {
     if (Controls.Pump)

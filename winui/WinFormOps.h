@@ -1,6 +1,8 @@
+// The window operations on the native window's controls: how a run's log, status and progress
+// show.
 #pragma once
 
-#include "run/BufferedOps.h"
+#include "window/ViewOps.h"
 
 #include <windows.h>
 
@@ -9,26 +11,21 @@
 
 namespace dorvane::win {
 
-// The window operations on the native window's controls.
-class TWinFormOps final : public TBufferedOps {
+// The window operations on the native window's controls; the options are read through the view.
+class TWinFormOps final : public TViewOps {
 public:
-    // The controls a run reads and shows its progress on, and what lets the window's pending
-    // messages through.
+    // The controls a run shows its progress on, and what lets the window's pending messages
+    // through.
     struct TControls {
-        HWND ShowAddr = nullptr;
-        HWND RawCopy = nullptr;
         HWND Log = nullptr;
         HWND Status = nullptr; // its first part is the item at hand, its second the whole run
         HWND Progress = nullptr;
         std::function<void()> Pump;
     };
 
-    explicit TWinFormOps(const TRunner& runner) : TBufferedOps(runner) {}
+    TWinFormOps(const TWindowView& view, const TRunner& runner) : TViewOps(view, runner) {}
 
     void Attach(TControls controls) { Controls = std::move(controls); }
-
-    bool ShowAddr() override;
-    bool RawCopy() override;
 
 private:
     void Show(const TPending& pending) override;

@@ -65,6 +65,7 @@ public:
         if (checked && control == TControl::rdbZL)
             Checks[TControl::rdbPkg] = false;
     }
+    bool Enabled(TControl control) const override { return Disabled.count(control) == 0; }
     void SetEnabled(TControl control, bool enabled) override {
         if (enabled)
             Disabled.erase(control);
