@@ -1,3 +1,4 @@
+// Window operations that keep a run's lines, status and progress and hand them on now and then.
 #include "run/BufferedOps.h"
 
 #include "run/Runner.h"

@@ -1,3 +1,4 @@
+// Window operations that keep a run's lines, status and progress for a window to show.
 #pragma once
 
 #include "archive/WindowOps.h"

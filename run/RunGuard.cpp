@@ -1,3 +1,4 @@
+// The guard that turns whatever ended a run into the text the user is shown.
 #include "run/RunGuard.h"
 
 #include "platform/RunError.h"

@@ -1,3 +1,4 @@
+// The guard that turns whatever ended a run into the user's text.
 #pragma once
 
 #include <functional>

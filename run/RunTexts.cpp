@@ -1,3 +1,4 @@
+// The Russian texts about a run as a whole: overall progress, summary, sizes, times and numbers.
 #include "run/RunTexts.h"
 
 #include <algorithm>

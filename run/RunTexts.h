@@ -1,3 +1,4 @@
+// The Russian texts both windows show about a run as a whole: overall progress and the summary.
 #pragma once
 
 #include "archive/RunProgress.h"

@@ -1,3 +1,4 @@
+// One run of a front end: which unpacking, listing or packing it is, and how it ended.
 #include "run/Runner.h"
 
 #include "archive/ArchiveListing.h"

@@ -1,3 +1,4 @@
+// A front end's runs, one at a time: input, states, stop and close requests, and end.
 #pragma once
 
 #include "archive/RunProgress.h"

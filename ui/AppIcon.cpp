@@ -1,3 +1,4 @@
+// The program's icon, drawn in code so that it needs no image file.
 #include "ui/AppIcon.h"
 
 #include <QPainter>

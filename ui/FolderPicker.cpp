@@ -1,3 +1,4 @@
+// The folder picker of the Qt window, opened on the destination's folder.
 #include "ui/FolderPicker.h"
 
 #include <QFileDialog>

@@ -1,3 +1,4 @@
+// The folder picker of the Qt window.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Qt's own Russian translations of its standard buttons and dialogs, loaded at start.
 #include "ui/Translations.h"
 
 #include <QCoreApplication>

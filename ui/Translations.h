@@ -1,3 +1,4 @@
+// Qt's own Russian translations of its standard buttons and dialogs.
 #pragma once
 
 class QCoreApplication;

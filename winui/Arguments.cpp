@@ -1,3 +1,4 @@
+// The native window program's arguments: FILE [DEST], its help and version, and what is wrong.
 #include "winui/Arguments.h"
 
 #include "platform/TextWindows.h"

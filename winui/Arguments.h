@@ -1,3 +1,4 @@
+// The native window program's arguments: FILE [DEST], its help and version questions.
 #pragma once
 
 #include <string>

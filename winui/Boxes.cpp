@@ -1,3 +1,4 @@
+// The native window's message boxes: a task dialog with a detail line, or the question box.
 #include "winui/Boxes.h"
 
 #include "platform/TextWindows.h"

@@ -1,3 +1,4 @@
+// The native window's message boxes, handed to a function that tests can replace.
 #pragma once
 
 #include "window/WindowView.h"

@@ -1,3 +1,4 @@
+// The shell's folder picker for the native window.
 #include "winui/FolderPicker.h"
 
 #include "winui/Handles.h"

@@ -1,3 +1,4 @@
+// The shell's folder picker for the native window.
 #pragma once
 
 #include <windows.h>

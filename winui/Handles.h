@@ -1,3 +1,4 @@
+// Owners of the system's handles the native window holds: fonts, drops, memory, COM.
 #pragma once
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// What the native window asks of the file system outside a run: profile, paths, arguments.
 #include "winui/LocalFiles.h"
 
 #include "winui/Handles.h"

@@ -1,3 +1,4 @@
+// What the native window asks of the file system outside a run.
 #pragma once
 
 #include <string>

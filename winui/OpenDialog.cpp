@@ -1,3 +1,4 @@
+// The open-file dialog both file rows of the native window share.
 #include "winui/OpenDialog.h"
 
 #include <vector>

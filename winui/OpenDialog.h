@@ -1,3 +1,4 @@
+// The open-file dialog both file rows of the native window share, which remembers the last choice.
 #pragma once
 
 #include <windows.h>

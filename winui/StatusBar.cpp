@@ -1,3 +1,4 @@
+// The native window's status bar: its two parts and their texts.
 #include "winui/StatusBar.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The native window's status bar: the item at hand and the whole run, in two parts.
 #pragma once
 
 #include <windows.h>

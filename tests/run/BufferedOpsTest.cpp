@@ -1,3 +1,4 @@
+// The buffered window operations: what is kept, when it is handed on, and the stop request.
 #include "run/BufferedOps.h"
 #include "run/Runner.h"
 

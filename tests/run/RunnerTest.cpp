@@ -1,3 +1,4 @@
+// The runner: its states, stop and close requests during a run, and each kind of run's end.
 #include "run/Runner.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"

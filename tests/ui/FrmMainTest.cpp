@@ -1,3 +1,4 @@
+// The Qt window's wiring: its controls, fonts, places, keyboard, dialogs and mode switching.
 #include "ui/FrmMain.h"
 #include "tests/support/RunHelpers.h"
 #include "tests/ui/WindowControls.h"

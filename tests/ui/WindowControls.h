@@ -1,3 +1,4 @@
+// The Qt window's controls found by their names, as the window tests reach them.
 #pragma once
 
 #include <QCheckBox>

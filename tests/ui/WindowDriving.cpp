@@ -1,3 +1,4 @@
+// Driving the Qt window in tests: pointing it at files, clicking, and answering its boxes.
 #include "tests/ui/WindowDriving.h"
 #include "tests/ui/WindowControls.h"
 

@@ -1,3 +1,4 @@
+// Driving the Qt window in tests: pointing it at files, clicking, and answering its boxes.
 #pragma once
 
 #include "ui/FrmMain.h"

@@ -2,6 +2,8 @@
 // window asks for them, the status bar's parts.
 #include "tests/winui/WindowDriving.h"
 
+#include "platform/TextWindows.h"
+#include "window/WindowModel.h"
 #include "winui/Arguments.h"
 #include "winui/Boxes.h"
 #include "winui/LocalFiles.h"

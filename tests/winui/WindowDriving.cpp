@@ -1,3 +1,4 @@
+// Driving the native window in tests: its services answered, keys and clicks sent, runs waited for.
 #include "tests/winui/WindowDriving.h"
 
 #include "platform/TextWindows.h"
