@@ -13,7 +13,10 @@ esac
 # On a fresh machine (CI runs this first) clang-format comes with the other packages.
 command -v clang-format >/dev/null || scripts/setup.sh
 
-mapfile -t files < <(git ls-files -- '*.h' '*.cpp')
+files=()
+while IFS= read -r f; do
+  [ -f "$f" ] && files+=("$f") # a file deleted but not yet committed is no longer there to check
+done < <(git ls-files -- '*.h' '*.cpp')
 status=0
 
 if [ "$check" -eq 1 ]; then
