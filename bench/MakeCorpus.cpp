@@ -1,3 +1,5 @@
+// The benchmark's corpus writer.
+//
 // Writes one benchmark corpus: the same file tree as plain files (for zip and tar to pack) and
 // as a PKG archive, or, for "single", one large ZL02 file and its plain content.
 //   dorvane-bench-corpus KIND OUTDIR [SCALE]

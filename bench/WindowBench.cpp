@@ -1,3 +1,5 @@
+// Times one archive run through the real window.
+//
 // Times one archive run through the real window, offscreen, answering the completion message
 // as soon as it shows:  dorvane-window-bench ARCHIVE DEST
 // Prints the seconds from the click to the completion message, and the number of log lines.

@@ -1,3 +1,4 @@
+// The command line's commands and options, declared once with CLI11, and their parsing.
 #include "cli/CommandLine.h"
 
 #include "cli/HelpFormat.h"

@@ -1,3 +1,4 @@
+// The command line parsed into one command with its options and operands.
 #pragma once
 
 #include <string>

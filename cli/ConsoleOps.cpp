@@ -1,3 +1,4 @@
+// The console's window operations: the log on standard output, the status line on error.
 #include "cli/ConsoleOps.h"
 
 #include "cli/StatusLine.h"

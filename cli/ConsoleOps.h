@@ -1,3 +1,4 @@
+// TConsoleOps: the window operations of a command-line run.
 #pragma once
 
 #include "archive/WindowOps.h"

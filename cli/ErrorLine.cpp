@@ -1,3 +1,4 @@
+// An error as the one line standard error shows it.
 #include "cli/ErrorLine.h"
 
 #include "archive/WindowOps.h"

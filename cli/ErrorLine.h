@@ -1,3 +1,4 @@
+// An error as the one line standard error shows it, naming its file.
 #pragma once
 
 #include <string>

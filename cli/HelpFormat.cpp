@@ -1,3 +1,4 @@
+// Each command's help in the program's own layout, from CLI11's description of it.
 #include "cli/HelpFormat.h"
 
 namespace dorvane {

@@ -1,3 +1,4 @@
+// THelpFormatter: CLI11's help in the program's own layout.
 #pragma once
 
 #include <CLI/CLI.hpp>

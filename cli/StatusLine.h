@@ -1,3 +1,4 @@
+// The terminal's status line: progress text and a path cut in the middle to fit.
 #pragma once
 
 #include "archive/RunProgress.h"

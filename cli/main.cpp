@@ -1,3 +1,4 @@
+// dorvane-cli's entry point: parses the command line, runs it and sets the exit status.
 #include "cli/CommandLine.h"
 #include "cli/ConsoleOps.h"
 #include "cli/ErrorLine.h"

@@ -1,3 +1,4 @@
+// The seam between zemt's calls and the library that inflates a zlib stream.
 #pragma once
 
 #include <cstdint>

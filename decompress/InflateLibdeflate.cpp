@@ -1,3 +1,4 @@
+// Inflating a zlib stream into a bounded room with libdeflate.
 #include "decompress/Inflate.h"
 
 #include <libdeflate.h>

@@ -1,3 +1,4 @@
+// Inflating a zlib stream into a bounded room with zlib, where no libdeflate is packaged.
 #include "decompress/Inflate.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// zemt's two exported calls: the ZL01 and ZL02 headers checked, the stream inflated.
 #include "decompress/zemt.h"
 
 #include "decompress/Inflate.h"

@@ -1,3 +1,4 @@
+// zemt's public C interface: the two calls that unpack ZL01 and ZL02 data.
 /*
  * zemt: the two decompression calls of Dorvane's data formats.
  *

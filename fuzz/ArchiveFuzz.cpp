@@ -1,3 +1,5 @@
+// Fuzz target: a whole archive run, nothing created outside the destination.
+//
 // A whole archive run on the fuzzer's bytes, into a destination three folders deep, checking
 // that nothing is ever created beside or above the destination.
 #include "archive/PkgUnpacker.h"

@@ -1,3 +1,4 @@
+// What the fuzz targets share: scratch folders, writing the input, the nothing-outside check.
 #include "fuzz/FuzzSupport.h"
 
 #include <algorithm>

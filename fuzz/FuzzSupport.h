@@ -1,3 +1,4 @@
+// What the fuzz targets share: window operations, scratch folders, the nothing-outside check.
 #pragma once
 
 #include "archive/WindowOps.h"

@@ -1,3 +1,5 @@
+// Writes the fuzzers' seed corpora.
+//
 // Writes the fuzzers' seed corpora from the fixture builders: small archives (plain, compressed,
 // damaged), ZL files and zemt sources.  dorvane-fuzz-seeds OUTDIR
 #include "tests/fixtures/ArchiveBuilder.h"

@@ -1,3 +1,5 @@
+// Fuzz target: a repacking run and its round trips.
+//
 // A repacking run on the fuzzer's bytes: the archive is unpacked (whatever error), put back as it
 // was, then its files are changed as the bytes decide and put back again. Checks that the archive
 // read stays as it was, that only the copy may appear and only when the run went through, and,

@@ -1,3 +1,5 @@
+// Fuzz target: the two zemt calls, nothing written past the room.
+//
 // Both zemt calls on the fuzzer's bytes, with a room taken from the input, checking that no
 // byte past the room is ever written and that the count never passes the room.
 #include "decompress/zemt.h"

@@ -1,3 +1,4 @@
+// Turning archive names from their code page (Windows-1251) into UTF-8.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The archive names' code page converted through iconv, as POSIX systems offer it.
 #include "platform/AnsiNames.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The archive names' code page converted by the system's own call on Windows.
 #include "platform/AnsiNames.h"
 
 #include "platform/TextWindows.h"

@@ -1,3 +1,4 @@
+// Waiting on an atomic value and waking its waiters, the same on every system.
 #pragma once
 
 #include <atomic>

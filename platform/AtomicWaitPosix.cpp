@@ -1,3 +1,4 @@
+// Atomic waits through the C++ library's own, which uses futexes on Linux.
 #include "platform/AtomicWait.h"
 
 namespace dorvane {

@@ -1,3 +1,4 @@
+// Atomic waits through WaitOnAddress, since MinGW's own lose wake-ups.
 #include "platform/AtomicWait.h"
 
 #include <windows.h>

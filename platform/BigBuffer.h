@@ -1,3 +1,4 @@
+// A large uninitialised buffer straight from the system, for a single file's output.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The large buffer as an anonymous mapping, huge pages advised.
 #include "platform/BigBuffer.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// The large buffer as memory reserved and committed by the system on Windows.
 #include "platform/BigBuffer.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// The bounds-checked reader every field of an archive's records is read through.
 #include "platform/ByteReader.h"
 
 #include "platform/RunError.h"

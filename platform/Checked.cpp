@@ -1,3 +1,4 @@
+// Checked arithmetic on positions, sizes and counts, raising the run's overflow errors.
 #include "platform/Checked.h"
 
 #include "platform/RunError.h"

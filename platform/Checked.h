@@ -1,3 +1,4 @@
+// Checked arithmetic on positions, sizes and counts, and the 2 GiB limit they stay under.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The terminal and the program's arguments: whether output is a terminal, its width, UTF-8.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The terminal check, its width and the arguments on a POSIX system.
 #include "platform/Console.h"
 
 #include <sys/ioctl.h>

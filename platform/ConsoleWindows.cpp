@@ -1,3 +1,4 @@
+// The console check, its width, the UTF-16 arguments and the UTF-8 console on Windows.
 #include "platform/Console.h"
 
 #include "platform/TextWindows.h"

@@ -1,3 +1,4 @@
+// TFileSystem, the one seam every call into the file system goes through.
 #pragma once
 
 #include <cstddef>

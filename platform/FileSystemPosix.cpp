@@ -1,3 +1,4 @@
+// The system's own file system behind TFileSystem on POSIX: openat and its kin.
 #include "platform/FileSystem.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The system's own file system behind TFileSystem on Windows, names opened from a folder's handle.
 #include "platform/FileSystem.h"
 
 #include "platform/TextWindows.h"

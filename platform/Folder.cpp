@@ -1,3 +1,4 @@
+// Folders reached and made name by name below an open folder, never through a link.
 #include "platform/Folder.h"
 
 #include "platform/Paths.h"

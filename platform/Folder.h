@@ -1,3 +1,4 @@
+// TFolder: an open folder that names below it are resolved from without following links.
 #pragma once
 
 #include "platform/FileSystem.h"

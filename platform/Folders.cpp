@@ -1,3 +1,4 @@
+// Making a folder with its missing parents, by path.
 #include "platform/Folders.h"
 
 #include "platform/Paths.h"

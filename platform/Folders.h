@@ -1,3 +1,4 @@
+// Making a folder with its missing parents, by path.
 #pragma once
 
 #include "platform/FileSystem.h"

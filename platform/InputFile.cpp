@@ -1,3 +1,4 @@
+// The run's input file, read at explicit positions through one buffer.
 #include "platform/InputFile.h"
 
 #include "platform/ByteReader.h"

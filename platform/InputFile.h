@@ -1,3 +1,4 @@
+// TInputFile: the run's input file, read at explicit positions through one buffer.
 #pragma once
 
 #include "platform/FileSystem.h"

@@ -1,3 +1,4 @@
+// The stop and abort requests a command-line run gets, and the abort check.
 #include "platform/Interrupts.h"
 
 #include <csignal>

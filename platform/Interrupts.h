@@ -1,3 +1,4 @@
+// The stop and abort requests that reach a command-line run as signals or console events.
 #pragma once
 
 #include "platform/RunError.h"

@@ -1,3 +1,4 @@
+// Signal handlers for Ctrl-C, SIGTERM and SIGHUP; SIGPIPE and SIGXFSZ ignored.
 #include "platform/Interrupts.h"
 
 #include <csignal>

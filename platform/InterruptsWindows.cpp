@@ -1,3 +1,4 @@
+// The console's Ctrl-C, Ctrl-Break and close events as stop and abort requests.
 #include "platform/Interrupts.h"
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// TMappedRoom: part of a file mapped for writing, unmapped on every way out.
 #pragma once
 
 #include "platform/FileSystem.h"

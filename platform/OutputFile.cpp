@@ -1,3 +1,4 @@
+// Output files written unnamed or under a hidden name and named only when whole.
 #include "platform/OutputFile.h"
 
 #include "platform/InputFile.h"

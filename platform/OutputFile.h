@@ -1,3 +1,4 @@
+// TOutputFile: an output file never seen half-written under its name.
 #pragma once
 
 #include "platform/Folder.h"

@@ -1,3 +1,4 @@
+// Joining and taking apart paths and archive names, the same on every system.
 #include "platform/Paths.h"
 
 namespace dorvane {

@@ -1,3 +1,4 @@
+// Paths and archive names: separators, joining, the length limit, '..' components.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Paths on a POSIX system: '/' separates and names differ by case.
 #include "platform/Paths.h"
 
 namespace dorvane {

@@ -1,3 +1,4 @@
+// Paths on Windows: '\' and '/' separate, drives, and names equal whatever their case.
 #include "platform/Paths.h"
 
 #include "platform/TextWindows.h"

@@ -1,3 +1,4 @@
+// Copying a range of the input to an output file, inside the system where it can.
 #include "platform/RangeCopy.h"
 
 #include "platform/InputFile.h"

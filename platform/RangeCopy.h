@@ -1,3 +1,4 @@
+// Copying a range of the input file to the end of an output file.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Raising the run's errors, the free-space text, and an error's text as the user sees it.
 #include "platform/RunError.h"
 
 #include <iterator>

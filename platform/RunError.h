@@ -1,3 +1,4 @@
+// RunError, the error that ends a run, and the texts of every error a run can end with.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// TScopeExit: an action run when a scope is left by any path.
 #pragma once
 
 #include <utility>

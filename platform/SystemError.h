@@ -1,3 +1,4 @@
+// A failed system call's error code turned into the run's error text.
 #pragma once
 
 #include <string>

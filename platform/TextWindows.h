@@ -1,3 +1,4 @@
+// Converting between the program's UTF-8 and the UTF-16 of Windows' calls.
 #pragma once
 
 #include <string>

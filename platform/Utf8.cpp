@@ -1,3 +1,4 @@
+// The one UTF-8 decoder: a sequence's length and code point, invalid ones refused.
 #include "platform/Utf8.h"
 
 namespace dorvane {

@@ -1,3 +1,5 @@
+// Writes the sample files the first run opens.
+//
 // Writes the sample files that the first run opens: common.pkg (an archive with folders,
 // stored and compressed items) and rus.dat (a "ZL02" file), into the folder given.
 #include "tests/fixtures/ArchiveBuilder.h"

@@ -14,10 +14,12 @@ set -euo pipefail
 # btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it);
 # qt6-translations-l10n: Qt's own Russian texts for standard buttons and dialogs;
 # zlib1g-dev: zlib's own reader, which the packing tests read what is packed with;
+# clang-format: scripts/format.sh, which CI runs first;
 # the rest: the tools the tests check the desktop entry, metainfo, MIME type and man pages with.
 packages=(cmake ninja-build g++ pkg-config libdeflate-dev zlib1g-dev libgtest-dev libcli11-dev
           qt6-base-dev qt6-translations-l10n fonts-dejavu-core btrfs-progs
-          desktop-file-utils appstream shared-mime-info libxml2-utils groff-base)
+          desktop-file-utils appstream shared-mime-info libxml2-utils groff-base
+          clang-format)
 for set in "$@"; do
   case "$set" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -20,9 +20,8 @@ for config in "${configs[@]}"; do
   scripts/build.sh "$config"
   echo "== tests: $config (built in $((SECONDS - start)) s)"
   start=$SECONDS
-  # Under Wine a test program that passed could fail to end (zemt.dll's thread key deleted as it
-  # unloaded, since mended). Should a hang at the end come back, the program is tried once more
-  # there; a failing test fails twice.
+  # Under Wine a test that fails or times out is run once more, for a test program there now and
+  # then does not end after its tests; a test that truly fails fails twice.
   again=()
   [ "$config" = windows ] && again=(--repeat until-pass:2)
   (cd "build/$config" && QT_QPA_PLATFORM=offscreen \

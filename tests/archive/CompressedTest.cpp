@@ -1,3 +1,4 @@
+// Compressed items unpacked and copied raw: chunks, short and cut items, progress.
 #include "tests/support/RunHelpers.h"
 
 #include <filesystem>

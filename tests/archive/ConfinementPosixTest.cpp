@@ -1,3 +1,5 @@
+// Archive runs with links in the destination: nothing touched outside it.
+//
 // Links that another local user may have left in the destination: nothing is ever created,
 // replaced or removed outside it, whichever way the system resolves names.
 #include "platform/Folder.h"

@@ -1,3 +1,5 @@
+// Archives made to hurt: each ends cleanly, nothing written outside, nothing blown.
+//
 // Archives made to hurt: every one must end cleanly, with nothing written outside the
 // destination and no memory or disk blown.
 #include "tests/archive/SystemCases.h"

@@ -1,3 +1,4 @@
+// Keep: what stands at an item's path is left as it is and logged as KEEP.
 #include "tests/archive/SystemCases.h"
 
 #include <chrono>

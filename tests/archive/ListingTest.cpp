@@ -1,3 +1,4 @@
+// The archive listing: the catalogue shown line by line, nothing written.
 #include "archive/ArchiveListing.h"
 #include "tests/support/RunHelpers.h"
 

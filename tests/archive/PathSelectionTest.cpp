@@ -1,3 +1,4 @@
+// Selected paths: shell patterns matched name by name, and groups judged by place.
 #include "archive/PathSelection.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Archive runs limited to selected paths: only those written, with the groups on their way.
 #include "platform/Paths.h"
 #include "tests/support/RunHelpers.h"
 

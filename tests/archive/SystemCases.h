@@ -1,3 +1,4 @@
+// Tables of archive-test cases whose rows each system gives its own.
 #pragma once
 
 // Tables of cases for the archive tests whose rows depend on the system: what it can put at an

@@ -1,3 +1,5 @@
+// The POSIX rows of the archive tests' tables.
+//
 // The rows only a POSIX system gives: symbolic links, permission bits, and names whose '\'
 // and control characters are plain characters.
 #include "tests/archive/SystemCases.h"

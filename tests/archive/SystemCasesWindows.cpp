@@ -1,3 +1,5 @@
+// The Windows rows of the archive tests' tables.
+//
 // The rows only Windows gives: files with the hidden or the system attribute, which are never
 // replaced either; names in which '\' separates like '/', and which hold no control character.
 #include "tests/archive/SystemCases.h"

@@ -1,3 +1,5 @@
+// Archive runs under Windows' own rules for names and attributes.
+//
 // What an archive run does with Windows' own rules: attributes that keep a file, '\' and '/'
 // both making folders, ':' refused in a name, Windows-1251 names on disk as UTF-16.
 #include "platform/TextWindows.h"

@@ -1,3 +1,4 @@
+// Single ZL files: both forms, the signature, files that yield nothing, what is read.
 #include "archive/ZlFile.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"

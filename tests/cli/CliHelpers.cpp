@@ -1,3 +1,4 @@
+// Running dorvane-cli from the tests and reading what it printed.
 #include "tests/cli/CliHelpers.h"
 
 #include "platform/Paths.h"

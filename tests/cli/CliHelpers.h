@@ -1,7 +1,6 @@
+// What the command-line tests of both systems share: running the program, reading its output.
 #pragma once
 
-// What the command-line tests of both systems share: running the program and reading what it
-// printed.
 #include "tests/support/RunHelpers.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// The command-line tests only a POSIX system can run.
+//
 // What only a POSIX system lets the command-line tests do: preload a library, deliver signals,
 // see a process's open files, close a pipe, give the program a terminal; and file names that
 // hold control characters.

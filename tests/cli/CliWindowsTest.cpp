@@ -1,3 +1,5 @@
+// The command-line tests' Windows side: pipes, Ctrl-C and Ctrl-Break.
+//
 // What the command-line tests ask of Windows, and what only Windows does: lines in a pipe,
 // Ctrl-C and Ctrl-Break through a console.
 #include "tests/cli/CliHelpers.h"

@@ -1,3 +1,4 @@
+// The zemt library's two calls: what they inflate, what they refuse, the room kept.
 #include "decompress/zemt.h"
 #include "tests/fixtures/ZlBuilder.h"
 

@@ -1,6 +1,6 @@
+// What the fault tests of both systems share.
 #pragma once
 
-// What the fault tests of both systems share.
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 

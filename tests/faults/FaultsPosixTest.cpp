@@ -1,3 +1,5 @@
+// The faults only a POSIX system can bring about.
+//
 // Faults only a POSIX system can bring about here: limits on file size and handles, a process
 // killed mid-write, its peak memory, a copy-on-write disk, the system's own copies and unnamed
 // files.

@@ -1,3 +1,5 @@
+// Faults from the system: each leaves the file it replaces intact and no half file.
+//
 // Faults from the system: a full disk, no file handles left, a destination that vanishes or
 // turns read-only, an input that shrinks, a run killed mid-write. Each leaves the file it was
 // to replace intact and no half-written file behind.

@@ -1,3 +1,4 @@
+// What the packing tests share: folders read back, unpacking, repacking runs.
 #include "tests/pack/PackHelpers.h"
 
 #include "tests/support/RunHelpers.h"

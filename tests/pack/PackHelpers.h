@@ -1,3 +1,4 @@
+// What the packing tests share: folders read back, unpacking, repacking runs, changes.
 #pragma once
 
 #include "pack/ArchiveRepacker.h"

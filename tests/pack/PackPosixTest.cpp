@@ -1,3 +1,5 @@
+// The packing tests only a POSIX system can arrange.
+//
 // What only a POSIX system can arrange for the packing tests: symbolic links, pipes, names
 // holding '\'.
 #include "archive/ZlFile.h"

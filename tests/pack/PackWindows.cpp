@@ -1,3 +1,5 @@
+// What the packing tests arrange on Windows.
+//
 // What only Windows arranges for the packing tests: an old output with the hidden or the system
 // attribute, which is never replaced.
 #include "platform/RunError.h"

@@ -1,3 +1,5 @@
+// Archives made to hurt the repacker.
+//
 // Archives made to hurt the repacker: whatever their catalogue holds, a copy it writes unpacks
 // to the files it put back, and the files it cannot put back are told and left as they were. And
 // a folder of files that fails to be read: its error names the file or folder concerned.

@@ -1,3 +1,5 @@
+// Archives patched with the changed files of a folder.
+//
 // Archives patched with the changed files of a folder: unpacked, changed and repacked, an archive
 // unpacks to exactly the changed folder, and every byte the change does not concern stays.
 #include "pack/ArchiveRepacker.h"

@@ -1,3 +1,5 @@
+// Repacking on Windows, whose file systems ignore the case of names.
+//
 // Repacking a folder on Windows, whose file systems take names that differ only in case as one:
 // the folder holds what unpacking wrote there, one file for all the items of such names.
 #include "tests/pack/PackHelpers.h"

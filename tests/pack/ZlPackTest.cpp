@@ -1,3 +1,5 @@
+// Single files packed as ZL files, read back by every reader there is.
+//
 // Single files packed as ZL files: every reader we have (our own unpacking, the zemt library,
 // zlib itself) gives the content back exactly; what may not be packed leaves nothing behind.
 #include "archive/ZlFile.h"

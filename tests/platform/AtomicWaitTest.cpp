@@ -1,3 +1,5 @@
+// Atomic waits: no wake-up is lost.
+//
 // Waiting for an atomic value that another thread changes: a wake-up lost between the waiter's
 // look at the value and its sleep leaves it asleep for good. A watcher tells that from a slow
 // machine by the turns stopping altogether, fails the test and wakes the sleeper again.

@@ -1,3 +1,5 @@
+// Windows drives and roots in paths, and names compared as Windows does.
+//
 // Windows paths as the platform layer takes them apart (drives and roots), and the system's way
 // of comparing names.
 #include "platform/OutputFile.h"

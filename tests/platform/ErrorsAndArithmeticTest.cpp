@@ -1,3 +1,4 @@
+// Checked arithmetic, the system errors' texts and the errors' display text.
 #include "platform/Checked.h"
 #include "platform/RunError.h"
 #include "platform/SystemError.h"

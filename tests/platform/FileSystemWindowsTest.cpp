@@ -1,3 +1,5 @@
+// The Windows file layer against names and inputs put in its way.
+//
 // The Windows file layer against what an archive or another program may put in its way: names
 // that Windows programs cannot reach, and inputs that are no files.
 #include "platform/FileSystem.h"

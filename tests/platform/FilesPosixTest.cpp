@@ -1,3 +1,5 @@
+// Files as only a POSIX system has them: unnamed, permissions, sparse, other users.
+//
 // What only a POSIX system does or shows: files with no name, permission bits, sparse files,
 // other users.
 #include "platform/OutputFile.h"

@@ -1,3 +1,4 @@
+// The input file's buffered reads, output files named only when whole, the free space.
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"

@@ -1,3 +1,5 @@
+// Files as Windows has them: attributes, temporary names.
+//
 // What Windows does its own way: attributes that keep a file from being replaced, temporary
 // names in place of unnamed files.
 #include "platform/OutputFile.h"

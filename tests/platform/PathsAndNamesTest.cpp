@@ -1,3 +1,4 @@
+// Paths taken apart and joined, archive names decoded, folders made.
 #include "platform/AnsiNames.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"

@@ -1,3 +1,5 @@
+// Paths as Windows splits them.
+//
 // Paths as Windows splits them: '\' and '/' separate, a drive's name ends at ':', and a path
 // may start at a drive, at the current drive's root or at a server's share.
 #include "platform/Paths.h"

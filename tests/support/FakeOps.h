@@ -1,3 +1,4 @@
+// TFakeOps: window operations that record what a run asks, for the tests to check.
 #pragma once
 
 #include "archive/WindowOps.h"

@@ -1,3 +1,4 @@
+// A file system that fails the calls a test chooses, and counts them.
 #include "tests/support/FaultyFileSystem.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// TFaultyFileSystem: the system's file system with chosen calls made to fail.
 #pragma once
 
 #include "platform/FileSystem.h"

@@ -1,3 +1,4 @@
+// The hang guard's watcher thread, which ends a test program that hangs.
 #include "tests/support/HangGuard.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// THangGuard: ends the test program, naming the test, when what it guards hangs.
 #pragma once
 
 #include <chrono>

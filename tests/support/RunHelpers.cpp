@@ -1,3 +1,4 @@
+// Archive and ZL runs for the tests, and reading a file back whole.
 #include "tests/support/RunHelpers.h"
 
 #include "archive/PkgUnpacker.h"

@@ -1,3 +1,4 @@
+// Runs of the code under test and of child programs, as the tests start and check them.
 #pragma once
 
 #include "archive/Catalogue.h"

@@ -1,3 +1,4 @@
+// Child processes for the tests on POSIX: fork, pipes, and a watch that kills at a deadline.
 #include "tests/support/RunHelpers.h"
 
 #include <cerrno>

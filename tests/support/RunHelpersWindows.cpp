@@ -1,3 +1,4 @@
+// Child processes for the tests on Windows: CreateProcess, pipes, a deadline.
 #include "tests/support/RunHelpers.h"
 
 #include "platform/TextWindows.h"

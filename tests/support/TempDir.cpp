@@ -1,3 +1,4 @@
+// Temporary folders' paths and the file helpers every system shares.
 #include "tests/support/TempDir.h"
 
 #include "platform/Paths.h"

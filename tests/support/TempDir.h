@@ -1,3 +1,4 @@
+// TTempDir, a folder for one test, and small file helpers.
 #pragma once
 
 #include <cstddef>

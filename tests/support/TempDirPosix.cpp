@@ -1,3 +1,4 @@
+// Temporary folders, existence and read-only files on a POSIX system.
 #include "tests/support/TempDir.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Temporary folders, existence and read-only files on Windows, links never entered.
 #include "tests/support/TempDir.h"
 
 #include "platform/TextWindows.h"

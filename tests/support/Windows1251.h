@@ -1,5 +1,5 @@
-#pragma once
 // The archive names' code page, written out here rather than taken from the code under test.
+#pragma once
 
 #include <string>
 

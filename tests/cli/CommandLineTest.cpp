@@ -1,0 +1,314 @@
+// The command line parsed: each command with its options, bad usage, each command's help.
+#include "cli/CommandLine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace dorvane;
+
+namespace {
+
+TEST(CommandLine, ParsesEachCommandWithItsOptionsAnywhere) {
+    using TAction = TCommandLine::TAction;
+    struct TCase {
+        std::vector<std::string> Args;
+        TAction Action;
+        bool Addr, Raw, Keep, Long;
+        std::string Input, Dest;
+        std::vector<std::string> Paths;
+    };
+    const TCase cases[] = {
+        {{"pkg", "--addr", "a.pkg", "--raw", "out"},
+         TAction::Pkg,
+         true,
+         true,
+         false,
+         false,
+         "a.pkg",
+         "out",
+         {}},
+        {{"pkg", "a.pkg", "out", "data/*.txt", "--keep", "Ресурсы/"},
+         TAction::Pkg,
+         false,
+         false,
+         true,
+         false,
+         "a.pkg",
+         "out",
+         {"data/*.txt", "Ресурсы/"}},
+        {{"pkg", "--", "--odd.pkg", "out", "--x"},
+         TAction::Pkg,
+         false,
+         false,
+         false,
+         false,
+         "--odd.pkg",
+         "out",
+         {"--x"}},
+        {{"zl", "--addr", "rus.dat", "out"},
+         TAction::Zl,
+         true,
+         false,
+         false,
+         false,
+         "rus.dat",
+         "out",
+         {}},
+        {{"list", "a.pkg", "--long"}, TAction::List, false, false, false, true, "a.pkg", "", {}},
+        {{"list", "a.pkg"}, TAction::List, false, false, false, false, "a.pkg", "", {}},
+        // Operands that start with '/' are operands on every system, never options.
+        {{"pkg", "/a.pkg", "/out", "/addr", "/data/*.txt"},
+         TAction::Pkg,
+         false,
+         false,
+         false,
+         false,
+         "/a.pkg",
+         "/out",
+         {"/addr", "/data/*.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const TCommandLine cmd = ParseCommandLine(c.Args);
+        EXPECT_EQ(cmd.Action, c.Action);
+        EXPECT_EQ(cmd.ShowAddr, c.Addr);
+        EXPECT_EQ(cmd.Raw, c.Raw);
+        EXPECT_EQ(cmd.Keep, c.Keep);
+        EXPECT_EQ(cmd.Long, c.Long);
+        EXPECT_EQ(cmd.Input, c.Input);
+        EXPECT_EQ(cmd.Folder, c.Dest);
+        EXPECT_EQ(cmd.Paths, c.Paths);
+    }
+    EXPECT_EQ(ParseCommandLine({"--version"}).Action, TAction::Version);
+}
+
+// The packing commands take their options before, between and after the operands, and the
+// level from the lowest to the highest there is.
+TEST(CommandLine, ParsesThePackingCommandsWithTheirOptionsAnywhere) {
+    using TAction = TCommandLine::TAction;
+    struct TCase {
+        std::vector<std::string> Args;
+        TAction Action;
+        bool Zl01;
+        int Level;
+        std::string Input, Dest, Output;
+    };
+    const TCase cases[] = {
+        {{"pack-zl", "a.txt", "a.dat"}, TAction::PackZl, false, 9, "a.txt", "", "a.dat"},
+        {{"pack-zl", "--zl01", "a.txt", "--level", "0", "a.dat"},
+         TAction::PackZl,
+         true,
+         0,
+         "a.txt",
+         "",
+         "a.dat"},
+        {{"pack-zl", "a.txt", "a.dat", "--level=12", "--zl01"},
+         TAction::PackZl,
+         true,
+         12,
+         "a.txt",
+         "",
+         "a.dat"},
+        {{"pack-zl", "--", "--odd.txt", "out.dat"},
+         TAction::PackZl,
+         false,
+         9,
+         "--odd.txt",
+         "",
+         "out.dat"},
+        {{"repack", "a.pkg", "dir", "new.pkg"},
+         TAction::Repack,
+         false,
+         9,
+         "a.pkg",
+         "dir",
+         "new.pkg"},
+        {{"repack", "--level", "12", "a.pkg", "dir", "new.pkg"},
+         TAction::Repack,
+         false,
+         12,
+         "a.pkg",
+         "dir",
+         "new.pkg"},
+        {{"repack", "a.pkg", "--level", "0", "dir", "new.pkg"},
+         TAction::Repack,
+         false,
+         0,
+         "a.pkg",
+         "dir",
+         "new.pkg"},
+        {{"repack", "Ресурсы.pkg", "папка", "новый.pkg", "--level=1"},
+         TAction::Repack,
+         false,
+         1,
+         "Ресурсы.pkg",
+         "папка",
+         "новый.pkg"},
+        // Decimal whatever its leading zeros: never octal.
+        {{"repack", "--level", "012", "a.pkg", "dir", "new.pkg"},
+         TAction::Repack,
+         false,
+         12,
+         "a.pkg",
+         "dir",
+         "new.pkg"},
+        {{"pack-zl", "--level=09", "a.txt", "a.dat"},
+         TAction::PackZl,
+         false,
+         9,
+         "a.txt",
+         "",
+         "a.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const TCommandLine cmd = ParseCommandLine(c.Args);
+        EXPECT_EQ(cmd.Action, c.Action);
+        EXPECT_EQ(cmd.Zl01, c.Zl01);
+        EXPECT_EQ(cmd.Level, c.Level);
+        EXPECT_EQ(cmd.Input, c.Input);
+        EXPECT_EQ(cmd.Folder, c.Dest);
+        EXPECT_EQ(cmd.Output, c.Output);
+        EXPECT_TRUE(cmd.Paths.empty());
+    }
+}
+
+TEST(CommandLine, BadUsageSendsToTheHelpOfTheCommandConcerned) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Text; // a part of the error's text
+        std::string Hint;
+    };
+    const TCase cases[] = {
+        {{}, "A subcommand is required", "Try 'dorvane-cli --help'."},
+        {{"unpack", "a", "b"}, "unknown command 'unpack'", "Try 'dorvane-cli --help'."},
+        {{"--bogus"}, "--bogus", "Try 'dorvane-cli --help'."},
+        {{"pkg", "a"}, "DEST is required", "Try 'dorvane-cli pkg --help'."},
+        {{"pkg", "--bogus", "a", "b"}, "--bogus", "Try 'dorvane-cli pkg --help'."},
+        {{"pkg", "a", "b", ""}, "an empty PATH names no item", "Try 'dorvane-cli pkg --help'."},
+        {{"pkg", "a", "b", "//"}, "an empty PATH names no item", "Try 'dorvane-cli pkg --help'."},
+        {{"zl", "--raw", "a", "b"}, "--raw", "Try 'dorvane-cli zl --help'."},
+        {{"zl", "a", "b", "c"}, "c", "Try 'dorvane-cli zl --help'."},
+        {{"list"}, "ARCHIVE is required", "Try 'dorvane-cli list --help'."},
+        {{"list", "--keep", "a"}, "--keep", "Try 'dorvane-cli list --help'."},
+        {{"list", "a", "b"}, "b", "Try 'dorvane-cli list --help'."},
+        // The level: one below and one above the range, and what is no whole number.
+        {{"pack-zl", "--level", "-1", "a", "b"},
+         "N must be a whole number from 0 to 12, not '-1'",
+         "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--level", "13", "a", "b"}, "not '13'", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--level", "0x5", "a", "b"}, "not '0x5'", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--level", "+5", "a", "b"}, "not '+5'", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--level", "00100", "a", "b"},
+         "not '00100'",
+         "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "a", "b", "--level=nine"}, "nine", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--level", "1.5", "a", "b"}, "1.5", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "a", "b", "--level"}, "--level", "Try 'dorvane-cli pack-zl --help'."},
+        {{"repack", "--level", "-1", "a", "d", "o"},
+         "not '-1'",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "d", "o", "--level", "13"},
+         "not '13'",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "--level", "", "d", "o"}, "--level", "Try 'dorvane-cli repack --help'."},
+        // Operands missing, empty, or one too many; another command's options.
+        {{"pack-zl"}, "FILE is required", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "a"}, "OUT is required", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "", "b"},
+         "FILE: an empty path names no file",
+         "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "a", ""},
+         "OUT: an empty path names no file",
+         "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "a", "b", "c"}, "not expected: c", "Try 'dorvane-cli pack-zl --help'."},
+        {{"pack-zl", "--raw", "a", "b"},
+         "not expected: --raw",
+         "Try 'dorvane-cli pack-zl --help'."},
+        {{"repack"}, "ARCHIVE is required", "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a"}, "DIR is required", "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "d"}, "OUT is required", "Try 'dorvane-cli repack --help'."},
+        {{"repack", "", "d", "o"},
+         "ARCHIVE: an empty path names no file",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "", "o"},
+         "DIR: an empty path names no file",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "d", ""},
+         "OUT: an empty path names no file",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "d", "o", "x"}, "not expected: x", "Try 'dorvane-cli repack --help'."},
+        {{"repack", "--zl01", "a", "d", "o"},
+         "not expected: --zl01",
+         "Try 'dorvane-cli repack --help'."},
+        {{"repack", "a", "d", "o", "--keep"},
+         "not expected: --keep",
+         "Try 'dorvane-cli repack --help'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        try {
+            ParseCommandLine(c.Args);
+            ADD_FAILURE() << "accepted";
+        } catch (const TUsageError& e) {
+            EXPECT_NE(e.Text.find(c.Text), std::string::npos) << e.Text;
+            EXPECT_EQ(HelpHint(e), c.Hint);
+        }
+    }
+}
+
+TEST(CommandLine, EachCommandHasItsOwnHelp) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Usage; // the first line
+        std::vector<std::string> Mentions;
+    };
+    const TCase cases[] = {
+        {{"--help"},
+         "Usage: dorvane-cli COMMAND ...",
+         {"  pkg [--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]\n", "  zl [--addr] FILE DEST\n",
+          "  list [--long] ARCHIVE\n", "--version", "130 stopped"}},
+        {{"pkg", "--help"},
+         "Usage: dorvane-cli pkg [--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]",
+         {"--addr", "--raw", "--keep", "ARCHIVE", "DEST", "PATH"}},
+        // Help is given even where the operands are missing or wrong.
+        {{"pkg", "a.pkg", "-h"},
+         "Usage: dorvane-cli pkg [--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]",
+         {"--keep"}},
+        {{"zl", "--help"}, "Usage: dorvane-cli zl [--addr] FILE DEST", {"--addr", "FILE", "DEST"}},
+        {{"list", "--help"}, "Usage: dorvane-cli list [--long] ARCHIVE", {"--long", "ARCHIVE"}},
+        {{"--help"},
+         "Usage: dorvane-cli COMMAND ...",
+         {"  pack-zl [--zl01] [--level N] FILE OUT\n", "  repack [--level N] ARCHIVE DIR OUT\n"}},
+        {{"pack-zl", "--help"},
+         "Usage: dorvane-cli pack-zl [--zl01] [--level N] FILE OUT",
+         {"--zl01", "--level N", "0 (stored) to 12", "9 by default", "FILE", "OUT", "256 MiB"}},
+        {{"repack", "--help"},
+         "Usage: dorvane-cli repack [--level N] ARCHIVE DIR OUT",
+         {"--level N", "0 (stored) to 12", "ARCHIVE", "DIR", "OUT", "not ARCHIVE"}},
+        {{"repack", "a.pkg", "-h"},
+         "Usage: dorvane-cli repack [--level N] ARCHIVE DIR OUT",
+         {"DIR"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const TCommandLine cmd = ParseCommandLine(c.Args);
+        ASSERT_EQ(cmd.Action, TCommandLine::TAction::Help);
+        EXPECT_EQ(cmd.HelpText.substr(0, cmd.HelpText.find('\n')), c.Usage);
+        for (const auto& text : c.Mentions)
+            EXPECT_NE(cmd.HelpText.find(text), std::string::npos) << text;
+    }
+    // A command's help is its own: the other commands' options are not in it.
+    const std::string listHelp = ParseCommandLine({"list", "--help"}).HelpText;
+    EXPECT_EQ(listHelp.find("--raw"), std::string::npos);
+    EXPECT_EQ(listHelp.find("--keep"), std::string::npos);
+    const std::string packHelp = ParseCommandLine({"pack-zl", "--help"}).HelpText;
+    EXPECT_EQ(packHelp.find("ARCHIVE"), std::string::npos);
+    EXPECT_EQ(packHelp.find("--addr"), std::string::npos);
+    const std::string repackHelp = ParseCommandLine({"repack", "--help"}).HelpText;
+    EXPECT_EQ(repackHelp.find("--zl01"), std::string::npos);
+    EXPECT_EQ(repackHelp.find("--raw"), std::string::npos);
+}
+
+} // namespace
