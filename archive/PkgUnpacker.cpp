@@ -3,8 +3,8 @@
 #include "archive/ChunkReadAhead.h"
 #include "archive/CompressedItem.h"
 #include "archive/FileCount.h"
-#include "archive/InflateHelper.h"
 #include "archive/StoredItem.h"
+#include "archive/TwoThreadRunner.h"
 #include "archive/WindowOps.h"
 #include "archive/WriteBehind.h"
 #include "platform/Checked.h"
@@ -365,12 +365,12 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
     if (item.Kind == KindStored) {
         written = ExtractStored(*InFile, Ops, item.Offset, item.Size, place);
     } else {
-        if (!Helper) {
-            Helper = std::make_unique<TInflateHelper>();
+        if (!Runner) {
+            Runner = std::make_unique<TTwoThreadRunner>();
             ChunkMemory = std::make_unique<TChunkMemory>();
         }
         written =
-            ExtractCompressed(*InFile, Ops, *Helper, *ChunkMemory, item.Offset, item.Size, place);
+            ExtractCompressed(*InFile, Ops, *Runner, *ChunkMemory, item.Offset, item.Size, place);
     }
     ++Written.Files;
     Written.Bytes += written.Bytes;

@@ -17,7 +17,7 @@ namespace dorvane {
 
 class TWindowOps;
 class TChunkMemory;
-class TInflateHelper;
+class TTwoThreadRunner;
 class TWriteBehind;
 class TInputFile;
 
@@ -108,7 +108,7 @@ private:
     std::unique_ptr<TInputFile> InFile;
     TFileIdentity Input; // no item may replace it
     // Made at the first compressed item.
-    std::unique_ptr<TInflateHelper> Helper;
+    std::unique_ptr<TTwoThreadRunner> Runner;
     std::unique_ptr<TChunkMemory> ChunkMemory;
     std::unique_ptr<TWriteBehind> Behind; // made at the first small stored file
     unsigned Incomplete = 0;

@@ -2,7 +2,7 @@
 
 #include "archive/ChunkReadAhead.h"
 #include "archive/DataBlockEnd.h"
-#include "archive/InflateHelper.h"
+#include "archive/TwoThreadRunner.h"
 #include "archive/WindowOps.h"
 #include "pack/DataBlock.h"
 #include "pack/ItemComparison.h"
@@ -332,11 +332,11 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
         length = file->Length();
         if (length >= ArchiveMax)
             throw RunError(PackText::TooLargeForArchive);
-        if (!Helper) {
-            Helper = std::make_unique<TInflateHelper>();
+        if (!Runner) {
+            Runner = std::make_unique<TTwoThreadRunner>();
             ChunkMemory = std::make_unique<TChunkMemory>();
         }
-        return HoldsItem(*In, *Helper, *ChunkMemory, item, *file);
+        return HoldsItem(*In, *Runner, *ChunkMemory, item, *file);
     });
     if (foreign) {
         Note(relative, PackText::ForeignLink);

@@ -116,7 +116,7 @@ private:
     std::unique_ptr<TInputFile> In;
     std::unique_ptr<TSourceFolder> Source;
     std::unique_ptr<TDeflater> Deflater;
-    std::unique_ptr<class TInflateHelper> Helper;
+    std::unique_ptr<class TTwoThreadRunner> Runner;
     std::unique_ptr<class TChunkMemory> ChunkMemory;
     std::string Relative; // the group at hand, below the folder
     // The folder of the last file put back or compared, and its path below the source folder.
