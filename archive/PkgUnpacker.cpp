@@ -1,8 +1,10 @@
+// The depth-first walk of an archive's catalogue that unpacks what it reaches.
 #include "archive/PkgUnpacker.h"
 
 #include "archive/ChunkReadAhead.h"
 #include "archive/CompressedItem.h"
 #include "archive/FileCount.h"
+#include "archive/GroupIteration.h"
 #include "archive/StoredItem.h"
 #include "archive/TwoThreadRunner.h"
 #include "archive/WindowOps.h"
@@ -65,73 +67,99 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
         RaiseIncomplete(Incomplete);
 }
 
+// The walk of one group: each record it reaches is handled, and the small stored files that
+// follow a selected one are started ahead while it is named.
+class TPkgUnpacker::TGroupWalk final : public TGroupVisitor {
+public:
+    TGroupWalk(TPkgUnpacker& run, const TSelectionPlace& place, TGroupFolder& folder)
+        : Run(run), Place(place), Folder(folder), DirLength(run.Path.size()) {}
+
+    void Opened(std::uint32_t, const TGroupItems& items) override {
+        Items = items;
+        Ahead = items.First;
+    }
+    bool GoesOn() override { return !Run.Ops.Stopped(); }
+    void Between() override { Run.Ops.PumpEvents(); }
+    void Visit(const TGroupRecord& record) override;
+
+private:
+    // Whether the record was written behind, or kept, rather than left to ExtractItem.
+    bool WriteBehind(const TGroupRecord& record);
+    // Starts the files after the one at hand, as far as they go the same way.
+    void StartFollowing();
+
+    TPkgUnpacker& Run;
+    const TSelectionPlace& Place;
+    TGroupFolder& Folder;
+    const std::size_t DirLength; // of the group's own path
+    TGroupItems Items;
+    std::uint32_t Ahead = 0; // the next item that may be started ahead
+};
+
+void TPkgUnpacker::TGroupWalk::Visit(const TGroupRecord& record) {
+    Run.Path += PathDelim;
+    Run.Path += record.Item.Name;
+    TSelectionPlace sub;
+    const TPathFit fit = Run.Selection.Reach(Place, record.Item.Name, &sub);
+    // Only what is selected, and the groups on the way to it, is shown or handled.
+    if (fit != TPathFit::Selected && !(fit == TPathFit::OnTheWay && record.Class.IsGroup()))
+        return;
+    Run.Ops.SetStatusText(ShownText(Run.Path));
+    if (fit == TPathFit::Selected && NamingFile(Run.Path, [&] { return WriteBehind(record); }))
+        return;
+    Run.ExtractItem(record, Folder, fit, sub);
+}
+
+bool TPkgUnpacker::TGroupWalk::WriteBehind(const TGroupRecord& record) {
+    const TItemRec& item = record.Item;
+    const std::uint32_t i = record.Slot;
+    if (!(Run.Behind && Run.Behind->Holds(i)) && !Run.GoesBehind(item, Folder))
+        return false;
+    // Checked at its turn: a file started ahead whose name was taken meanwhile (by one of the
+    // same name before it among others) is dropped unnamed.
+    if (Run.KeepsExisting(item, *Folder.Folder, item.Name)) {
+        if (Run.Behind->Holds(i))
+            Run.Behind->DropOldest();
+        Run.Advance(item);
+        return true;
+    }
+    if (!Run.Behind->Holds(i)) {
+        Run.StartBehind(item, i, Run.Path, Folder);
+        Ahead = i + 1;
+    }
+    // The files that follow are written while this one is named.
+    StartFollowing();
+    Run.CommitBehind(item);
+    return true;
+}
+
+void TPkgUnpacker::TGroupWalk::StartFollowing() {
+    for (; Ahead - Items.First < Items.Total && !Run.Behind->Full(); ++Ahead) {
+        const TItemRec next = Run.Cat.Item(Ahead);
+        if (!Run.StartsAhead(next, Folder, Place))
+            break;
+        Run.StartBehind(next, Ahead, Run.Path.substr(0, DirLength) + PathDelim + next.Name, Folder);
+    }
+}
+
 // Walks the group whose header is at `position`, its folder made and its line logged: Path and
 // Relative name its folder, `place` says where it stands to the selection.
 void TPkgUnpacker::WalkGroup(std::uint32_t position, const TSelectionPlace& place,
                              TGroupFolder& folder) {
-    const TGroupItems items = Cat.ReadGroup(*InFile, position);
-    const std::uint32_t first = items.First, total = items.Total;
-
-    const std::size_t dirLength = Path.size(), relativeLength = Relative.size();
     // Files started ahead and not reached (the walk stopped or failed) are dropped unnamed.
     const TScopeExit drop([this] {
         if (Behind)
             Behind->DropAll();
     });
-    std::uint32_t ahead = first; // the next item that may be started ahead
-    for (std::uint32_t i = first; i - first < total && !Ops.Stopped(); ++i) {
-        // The table grows while sub-groups are read, so the record is copied, not referenced.
-        const TItemRec item = Cat.Item(i);
-        Path.resize(dirLength);
-        Path += PathDelim;
-        Path += item.Name;
-        TSelectionPlace sub;
-        const TPathFit fit = Selection.Reach(place, item.Name, &sub);
-        // Only what is selected, and the groups on the way to it, is shown or handled.
-        if (fit == TPathFit::Selected || (fit == TPathFit::OnTheWay && item.Kind == KindGroup)) {
-            Ops.SetStatusText(ShownText(Path));
-            const bool behind =
-                fit == TPathFit::Selected && NamingFile(Path, [&] {
-                    if (!(Behind && Behind->Holds(i)) && !GoesBehind(item, folder))
-                        return false;
-                    // Checked at its turn: a file started ahead whose name was taken meanwhile (by
-                    // one of the same name before it among others) is dropped unnamed.
-                    if (KeepsExisting(item, *folder.Folder, item.Name)) {
-                        if (Behind->Holds(i))
-                            Behind->DropOldest();
-                        Advance(item);
-                        return true;
-                    }
-                    if (!Behind->Holds(i)) {
-                        StartBehind(item, i, Path, folder);
-                        ahead = i + 1;
-                    }
-                    // The files that follow, as far as they go the same way, are written while
-                    // this one is named.
-                    for (; ahead - first < total && !Behind->Full(); ++ahead) {
-                        const TItemRec next = Cat.Item(ahead);
-                        if (!StartsAhead(next, folder, place))
-                            break;
-                        StartBehind(next, ahead, Path.substr(0, dirLength) + PathDelim + next.Name,
-                                    folder);
-                    }
-                    CommitBehind(item);
-                    return true;
-                });
-            if (!behind)
-                ExtractItem(item, folder, fit, sub);
-        }
-        Relative.resize(relativeLength);
-        Ops.PumpEvents();
-    }
-    Path.resize(dirLength);
+    TGroupWalk walk(*this, place, folder);
+    IterateGroup(Cat, *InFile, position, walk, {&Path, &Relative});
     Ops.SetStatusText({});
 }
 
 bool TPkgUnpacker::GoesBehind(const TItemRec& item, TGroupFolder& group) {
-    if (item.Kind != KindStored || item.Size >= TInputFile::BufferSize ||
-        item.Name.find_first_of(NameSeparators) != std::string::npos ||
-        HasDotDotComponent(item.Name))
+    const TItemClass kind = ClassifyItem(item);
+    if (kind.Kind != TItemKindClass::Stored || item.Size >= TInputFile::BufferSize ||
+        item.Name.find_first_of(NameSeparators) != std::string::npos || kind.Refused)
         return false;
     if (!group.Folder)
         group.Folder = RootFolder().OpenBelow(Relative, Path);
@@ -293,32 +321,42 @@ bool TPkgUnpacker::MakeGroupFolder(const TItemRec& item, const TGroupFolder& par
     }
 }
 
-void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group, TPathFit fit,
+void TPkgUnpacker::ExtractItem(const TGroupRecord& record, TGroupFolder& group, TPathFit fit,
                                const TSelectionPlace& place) {
-    if (item.Kind < KindStored || item.Kind > KindGroup)
+    if (record.Class.Kind == TItemKindClass::Odd)
         return;
-    if (HasDotDotComponent(item.Name)) {
-        // Only on the way: the count did not enter it either.
-        if (fit != TPathFit::Selected)
-            return;
-        // Following it could write outside the destination folder.
-        PassOver(item);
-        if (item.Kind != KindGroup)
-            Advance(item);
+    if (record.Class.Refused) {
+        PassOverRefused(record, fit);
         return;
     }
-    if (item.Kind != KindGroup) {
-        NamingFile(Path, [&] { ExtractFile(item, group); });
-        Advance(item);
+    if (!record.Class.IsGroup()) {
+        NamingFile(Path, [&] { ExtractFile(record.Item, group); });
+        Advance(record.Item);
         return;
     }
-    const std::uint32_t address = CheckedAdd(item.Offset, 4);
+    EnterGroup(record, group, fit, place);
+}
+
+void TPkgUnpacker::PassOverRefused(const TGroupRecord& record, TPathFit fit) {
+    // Only on the way: the count did not enter it either.
+    if (fit != TPathFit::Selected)
+        return;
+    // Following it could write outside the destination folder.
+    PassOver(record.Item);
+    if (!record.Class.IsGroup())
+        Advance(record.Item);
+}
+
+void TPkgUnpacker::EnterGroup(const TGroupRecord& record, const TGroupFolder& parent, TPathFit fit,
+                              const TSelectionPlace& place) {
+    const TItemRec& item = record.Item;
+    const std::uint32_t address = record.GroupAddress();
     const std::size_t wayFrom = WayAt;
     if (fit == TPathFit::OnTheWay && !EntersWayGroup())
         return;
     Relative = CleanRelative(Relative + "/" + item.Name);
     TGroupFolder sub;
-    if (!MakeGroupFolder(item, group, sub)) {
+    if (!MakeGroupFolder(item, parent, sub)) {
         PassOver(item);
         // The groups on the way below it are not met.
         if (fit == TPathFit::OnTheWay && wayFrom < Way.size())

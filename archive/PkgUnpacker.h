@@ -1,3 +1,4 @@
+// The archive run: the walk of a PKG archive's catalogue that unpacks it below a folder.
 #pragma once
 
 #include "archive/Catalogue.h"
@@ -20,6 +21,7 @@ class TChunkMemory;
 class TTwoThreadRunner;
 class TWriteBehind;
 class TInputFile;
+struct TGroupRecord;
 
 // What an archive run writes, beyond the defaults of every item and replacing what stands at
 // an item's path.
@@ -63,10 +65,17 @@ private:
         bool New = false;
     };
 
+    class TGroupWalk;
+
     void WalkGroup(std::uint32_t position, const TSelectionPlace& place, TGroupFolder& folder);
     // `place`: the item's own place in the selection, for a group.
-    void ExtractItem(const TItemRec& item, TGroupFolder& group, TPathFit fit,
+    void ExtractItem(const TGroupRecord& record, TGroupFolder& group, TPathFit fit,
                      const TSelectionPlace& place);
+    // A record whose name would lead outside the destination: logged as passed over.
+    void PassOverRefused(const TGroupRecord& record, TPathFit fit);
+    // Makes the folder of the group `record` leads to, logs its line and walks it.
+    void EnterGroup(const TGroupRecord& record, const TGroupFolder& parent, TPathFit fit,
+                    const TSelectionPlace& place);
     // Whether the walk enters the group on the way it has reached, as the count found it; when
     // not, the groups below it that the count met are stepped over.
     bool EntersWayGroup();

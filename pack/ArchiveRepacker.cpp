@@ -1,7 +1,9 @@
+// The repack of an archive: a copy with the changed files of a folder put back as new blocks.
 #include "pack/ArchiveRepacker.h"
 
 #include "archive/ChunkReadAhead.h"
 #include "archive/DataBlockEnd.h"
+#include "archive/GroupIteration.h"
 #include "archive/TwoThreadRunner.h"
 #include "archive/WindowOps.h"
 #include "pack/DataBlock.h"
@@ -140,50 +142,75 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     });
 }
 
+// The search of one group for the files of its items.
+class TArchiveRepacker::TGroupSearch final : public TGroupVisitor {
+public:
+    TGroupSearch(TArchiveRepacker& run, std::uint32_t node, std::optional<TFolder>& folder)
+        : Run(run), Node(node), Folder(folder) {}
+
+    void Opened(std::uint32_t position, const TGroupItems& items) override {
+        Position = position;
+        Run.NoteGroupRead(position, items);
+    }
+    bool GoesOn() override { return !Run.Ops.Stopped(); }
+    void Between() override { Run.Ops.PumpEvents(); }
+    void Visit(const TGroupRecord& record) override {
+        const std::uint64_t recordAt = std::uint64_t(Position) + GroupHeaderSize +
+                                       std::uint64_t(record.Index) * ItemRecordSize;
+        Run.FindItem(record, recordAt, Node, Folder, Looked);
+    }
+
+private:
+    TArchiveRepacker& Run;
+    const std::uint32_t Node;
+    std::optional<TFolder>& Folder;
+    std::uint32_t Position = 0;
+    bool Looked = false; // whether the group's folder was looked for yet
+};
+
 void TArchiveRepacker::FindGroup(std::uint32_t position, std::uint32_t node,
                                  std::optional<TFolder>& folder) {
-    const TGroupItems items = Cat.ReadGroup(*In, position);
+    TGroupSearch search(*this, node, folder);
+    IterateGroup(Cat, *In, position, search, {&Relative});
+}
+
+void TArchiveRepacker::NoteGroupRead(std::uint32_t position, const TGroupItems& items) {
     std::uint64_t& spanEnd = GroupSpans[position];
     spanEnd = std::max(spanEnd, std::uint64_t(position) + GroupHeaderSize +
                                     std::uint64_t(items.Total) * ItemRecordSize);
     ++GroupReads[position];
-    const std::size_t length = Relative.size();
-    bool looked = false; // whether the group's folder was looked for yet
-    for (std::uint32_t i = items.First; i - items.First < items.Total && !Ops.Stopped(); ++i) {
-        // The table grows while sub-groups are read, so the record is copied.
-        const TItemRec item = Cat.Item(i);
-        const std::uint64_t recordAt = std::uint64_t(position) + GroupHeaderSize +
-                                       std::uint64_t(i - items.First) * ItemRecordSize;
-        FindItem(item, i, recordAt, node, folder, looked);
-        Relative.resize(length);
-        Ops.PumpEvents();
-    }
-    Relative.resize(length);
 }
 
-void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::uint64_t recordAt,
+void TArchiveRepacker::FindItem(const TGroupRecord& record, std::uint64_t recordAt,
                                 std::uint32_t node, std::optional<TFolder>& folder, bool& looked) {
+    const TItemRec& item = record.Item;
     // What unpacking passes over has no file.
-    if (item.Kind < KindStored || item.Kind > KindGroup || HasDotDotComponent(item.Name))
+    if (record.Class.Kind == TItemKindClass::Odd || record.Class.Refused)
         return;
     // A data block from its skipped word on; how far a chunk stream runs is only known once its
     // chunks are inflated, which waits until a record is to be patched.
-    if (item.Kind == KindStored) {
+    if (record.Class.Kind == TItemKindClass::Stored) {
         DataRead.emplace_back(item.Offset, 4 + std::uint64_t(item.Size));
         NotePastEnd(item.Offset, std::uint64_t(item.Offset) + 4 + item.Size, recordAt);
-    } else if (item.Kind == KindCompressed) {
-        ChunkStreams.emplace_back(slot, recordAt);
+    } else if (record.Class.Kind == TItemKindClass::Compressed) {
+        ChunkStreams.emplace_back(record.Slot, recordAt);
     }
-    const std::size_t cut = LastNameSeparator(item.Name);
-    const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
-    if (item.Kind == KindGroup) {
-        CheckedAdd(item.Offset, 4); // as unpacking checks a group it enters
+    if (record.Class.IsGroup()) {
+        record.GroupAddress(); // as unpacking checks a group it enters
         Relative = CleanRelative(Relative + "/" + item.Name);
-        Nodes.push_back({node, slot, item.Offset});
+        Nodes.push_back({node, record.Slot, item.Offset});
         std::optional<TFolder> sub;
         FindGroup(item.Offset, static_cast<std::uint32_t>(Nodes.size() - 1), sub);
         return;
     }
+    FindFile(record, recordAt, node, folder, looked);
+}
+
+void TArchiveRepacker::FindFile(const TGroupRecord& record, std::uint64_t recordAt,
+                                std::uint32_t node, std::optional<TFolder>& folder, bool& looked) {
+    const TItemRec& item = record.Item;
+    const std::size_t cut = LastNameSeparator(item.Name);
+    const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
     // A name whose last part is empty names no file unpacking could write.
     if (leaf.empty() || leaf == ".")
         return;
@@ -199,7 +226,8 @@ void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::u
     if (!*in || !Source->FindFile(**in, leaf))
         return;
     const std::string relative = CleanRelative(Relative + "/" + item.Name);
-    const TFound found{node, slot, recordAt, std::hash<std::string>{}(NameKey(relative)), false};
+    const TFound found{node, record.Slot, recordAt, std::hash<std::string>{}(NameKey(relative)),
+                       false};
     // Unpacking wrote this path's items one over the other (and those of paths the file system
     // takes as this one): the file holds the last one's.
     if (const std::optional<std::size_t> earlier = FoundAt(relative)) {

@@ -1,3 +1,4 @@
+// The repacker: writes a copy of an archive with a folder's changed files put back.
 #pragma once
 
 #include "archive/Catalogue.h"
@@ -20,6 +21,7 @@ namespace dorvane {
 
 class TInputFile;
 class TSourceFolder;
+struct TGroupRecord;
 class TWindowOps;
 
 namespace PackText {
@@ -88,9 +90,17 @@ private:
         bool Shadowed = false;  // a later item of the same path was unpacked over it
     };
 
+    class TGroupSearch;
+
+    // Looks for the files of the items of the group whose header is at `position`, and below.
     void FindGroup(std::uint32_t position, std::uint32_t node, std::optional<TFolder>& folder);
-    void FindItem(const TItemRec& item, std::uint32_t slot, std::uint64_t recordAt,
-                  std::uint32_t node, std::optional<TFolder>& folder, bool& looked);
+    // Notes where the group's header and records lie, and that it was read once more.
+    void NoteGroupRead(std::uint32_t position, const TGroupItems& items);
+    void FindItem(const TGroupRecord& record, std::uint64_t recordAt, std::uint32_t node,
+                  std::optional<TFolder>& folder, bool& looked);
+    // Looks for the file of a stored or compressed item where unpacking writes it.
+    void FindFile(const TGroupRecord& record, std::uint64_t recordAt, std::uint32_t node,
+                  std::optional<TFolder>& folder, bool& looked);
     // The path below the folder of a group met, and of an item found.
     const std::string& NodePath(std::uint32_t node);
     std::string RelativeOf(const TFound& found);
