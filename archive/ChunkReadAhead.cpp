@@ -1,3 +1,4 @@
+// Reading a batch of chunks ahead and inflating it in the run's chunk memory.
 #include "archive/ChunkReadAhead.h"
 
 #include "archive/TwoThreadRunner.h"

@@ -1,3 +1,4 @@
+// The read-ahead of a compressed item's chunks: a batch read and inflated on two threads.
 #pragma once
 
 #include <cstddef>

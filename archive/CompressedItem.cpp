@@ -1,3 +1,4 @@
+// Unpacking one compressed item, or copying its chunks raw, chunk by chunk.
 #include "archive/CompressedItem.h"
 
 #include "archive/ChunkReadAhead.h"

@@ -1,3 +1,4 @@
+// Unpacking one compressed item: its chunks inflated and written in order.
 #pragma once
 
 #include "archive/ItemWritten.h"

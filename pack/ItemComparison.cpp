@@ -1,3 +1,4 @@
+// Comparing a file with an item's stored bytes or inflated chunks, zero tails included.
 #include "pack/ItemComparison.h"
 
 #include "archive/Catalogue.h"

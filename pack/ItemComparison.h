@@ -1,3 +1,4 @@
+// Whether a file holds exactly what unpacking an archive's item gives.
 #pragma once
 
 namespace dorvane {
