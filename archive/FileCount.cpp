@@ -118,7 +118,7 @@ private:
         const std::size_t at = Way.size();
         Way.push_back({});
         auto key = std::make_pair(offset, std::move(sub));
-        if (Empty.contains(key)) {
+        if (EmptyWayGroups.contains(key)) {
             Way[at].Holds = false;
             return;
         }
@@ -133,7 +133,7 @@ private:
         // walk's table gives to the groups after it.
         if (!any) {
             Cat.Rewind(groups, records);
-            Empty.insert(std::move(key));
+            EmptyWayGroups.insert(std::move(key));
         }
     }
 
@@ -150,7 +150,7 @@ private:
     std::uint64_t RecordsRead = 0;
     bool StopSeen = false; // a stop was asked: the count ends uncounted
     // The groups on the way found to hold nothing, by position and place.
-    std::set<std::pair<std::uint32_t, TSelectionPlace>> Empty;
+    std::set<std::pair<std::uint32_t, TSelectionPlace>> EmptyWayGroups;
 };
 
 } // namespace

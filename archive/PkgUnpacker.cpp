@@ -47,7 +47,7 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     Ops.LogLine(LogTag::Group, root + 4, State.Path); // checked as it was read
     TEntryInfo before;
     TGroupFolder rootGroup;
-    rootGroup.New = Fs.InfoOf(State.Path, before) == ENOENT;
+    rootGroup.MadeByRun = Fs.InfoOf(State.Path, before) == ENOENT;
     NamingFile(State.Path, [&] { ForceDirectories(State.Path, Fs); });
     TFileCount count = CountFiles(*State.InFile, Ops, root, State.Selection);
     State.Progress = count.Progress;
@@ -55,7 +55,7 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     CheckRoom(root);
     Ops.SetRunProgress(State.Progress);
     WalkGroup(root, State.Selection.Root(), rootGroup);
-    State.Through = !Ops.Stopped();
+    State.WentThrough = !Ops.Stopped();
     if (State.Incomplete > 0)
         RaiseIncomplete(State.Incomplete);
 }
@@ -175,7 +175,8 @@ bool TPkgUnpacker::StartsAhead(const TItemRec& item, TGroupFolder& group,
     // nothing; in a folder the run made, only the run's own files can take one, met at their
     // turn.
     TEntryInfo info;
-    return !State.Keep || group.New || Fs.InfoAt(group.Folder->Handle(), item.Name, info) == ENOENT;
+    return !State.Keep || group.MadeByRun ||
+           Fs.InfoAt(group.Folder->Handle(), item.Name, info) == ENOENT;
 }
 
 bool TPkgUnpacker::KeepsExisting(const TItemRec& item, const TFolder& folder,
@@ -239,7 +240,7 @@ void TPkgUnpacker::CheckRoom(std::uint32_t root) {
 }
 
 std::vector<std::string> TPkgUnpacker::Unmatched() const {
-    return State.Through ? State.Selection.Unmatched() : std::vector<std::string>{};
+    return State.WentThrough ? State.Selection.Unmatched() : std::vector<std::string>{};
 }
 
 bool TPkgUnpacker::EntersWayGroup() {
@@ -262,7 +263,7 @@ void TPkgUnpacker::StartBehind(const TItemRec& item, std::uint32_t index, const 
     } catch (...) {
         failure = std::current_exception();
     }
-    Behind->Start(TOutputPlace{*group.Folder, item.Name, path, &State.Input, group.New}, data,
+    Behind->Start(TOutputPlace{*group.Folder, item.Name, path, &State.Input, group.MadeByRun}, data,
                   item.Size, failure, index);
 }
 
@@ -313,7 +314,7 @@ bool TPkgUnpacker::MakeGroupFolder(const TItemRec& item, const TGroupFolder& par
         if (result.Outcome == TMadeFolder::TOutcome::ThroughLink)
             return false;
         made.Folder = std::move(result.Folder);
-        made.New = result.New;
+        made.MadeByRun = result.New;
         return true;
     } catch (const RunError&) {
         return true;
@@ -385,7 +386,7 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
         if (!group.Folder)
             group.Folder = RootFolder().OpenBelow(State.Relative, State.Path);
         folder = group.Folder ? &*group.Folder : nullptr;
-        newFolder = group.New;
+        newFolder = group.MadeByRun;
     } else {
         own = RootFolder().OpenBelow(State.Relative + "/" + item.Name.substr(0, cut), State.Path);
         folder = own ? &*own : nullptr;

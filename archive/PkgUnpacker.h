@@ -62,7 +62,7 @@ private:
     // written), and whether this run made it.
     struct TGroupFolder {
         std::optional<TFolder> Folder;
-        bool New = false;
+        bool MadeByRun = false;
     };
 
     class TGroupWalk;
@@ -124,7 +124,7 @@ private:
         bool Keep = false;
         std::vector<TWayGroup> Way; // the groups on the way, as the count found them
         std::size_t WayAt = 0;      // the next one the walk meets
-        bool Through = false;       // the walk went through to its end
+        bool WentThrough = false;   // the walk went through to its end
     };
 
     TWindowOps& Ops;

@@ -85,7 +85,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
 
     TRunProgress progress;
     progress.Counted = true;
-    for (const TFound& found : State.Found) {
+    for (const TFoundItem& found : State.Found) {
         if (found.Shadowed)
             continue;
         ++progress.FilesTotal;
@@ -95,7 +95,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
 
     // Overwriting a file the run reads would lose it.
     if (const std::optional<TFileIdentity> out = IdentityOf(outPath, Fs)) {
-        for (const TFound& found : State.Found) {
+        for (const TFoundItem& found : State.Found) {
             if (IdentityOf(State.Source->PathOf(RelativeOf(found)), Fs) == out)
                 throw RunError(ErrorText::ReplacesInput, outPath);
         }
@@ -122,7 +122,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
         if (Ops.Stopped())
             return; // nothing is named
         out.Commit(out.Length());
-        State.Through = true;
+        State.CopyWritten = true;
         for (const TLine& line : State.Lines)
             Ops.LogLine(line.Tag, line.Address,
                         State.Source->PathOf(RelativeOf(State.Found[line.Found])));
@@ -214,8 +214,8 @@ void TArchiveRepacker::FindFile(const TGroupRecord& record, std::uint64_t record
     if (!*in || !State.Source->FindFile(**in, leaf))
         return;
     const std::string relative = CleanRelative(State.Relative + "/" + item.Name);
-    const TFound found{node, record.Slot, recordAt, std::hash<std::string>{}(NameKey(relative)),
-                       false};
+    const TFoundItem found{node, record.Slot, recordAt, std::hash<std::string>{}(NameKey(relative)),
+                           false};
     // Unpacking wrote this path's items one over the other (and those of paths the file system
     // takes as this one): the file holds the last one's.
     if (const std::optional<std::size_t> earlier = FoundAt(relative)) {
@@ -245,7 +245,7 @@ const std::string& TArchiveRepacker::NodePath(std::uint32_t node) {
     return State.CachedPath;
 }
 
-std::string TArchiveRepacker::RelativeOf(const TFound& found) {
+std::string TArchiveRepacker::RelativeOf(const TFoundItem& found) {
     return CleanRelative(NodePath(found.Node) + "/" + Cat.Item(found.Slot).Name);
 }
 
@@ -320,7 +320,7 @@ void TArchiveRepacker::Note(std::string_view relative, std::string text) {
 }
 
 bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
-    const TFound& found = State.Found[index];
+    const TFoundItem& found = State.Found[index];
     const TItemRec& item = Cat.Item(found.Slot);
     const std::string relative = RelativeOf(found);
     const std::uint32_t group = State.Nodes[found.Node].Position;

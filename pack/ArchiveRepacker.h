@@ -67,11 +67,11 @@ public:
                 const std::string& outPath, int level = TDeflater::DefaultLevel);
 
     // What the last run put back, once its copy was written: the items, and their files' bytes.
-    TRunTally Tally() const { return State.Through ? State.Written : TRunTally{}; }
+    TRunTally Tally() const { return State.CopyWritten ? State.Written : TRunTally{}; }
     // What the last run did not take from the folder, or took in a way that lost something, in
     // the order met, once its copy was written.
     std::vector<TRunNote> Notes() const {
-        return State.Through ? State.Reported : std::vector<TRunNote>{};
+        return State.CopyWritten ? State.Reported : std::vector<TRunNote>{};
     }
 
 private:
@@ -84,7 +84,7 @@ private:
     };
     // An item whose file stands in the folder. Its path is not kept but made again when needed
     // (from its group's and its own name), so that a large folder costs little memory.
-    struct TFound {
+    struct TFoundItem {
         std::uint32_t Node = 0; // its group
         std::uint32_t Slot = 0;
         std::uint64_t RecordAt = 0;
@@ -105,7 +105,7 @@ private:
                   std::optional<TFolder>& folder, bool& looked);
     // The path below the folder of a group met, and of an item found.
     const std::string& NodePath(std::uint32_t node);
-    std::string RelativeOf(const TFound& found);
+    std::string RelativeOf(const TFoundItem& found);
     // The item found last at `relative`, or at a path the file system takes as it, if any.
     std::optional<std::size_t> FoundAt(const std::string& relative);
     void ReportStrays();
@@ -140,7 +140,7 @@ private:
         std::optional<std::optional<TFolder>> HeldFolder;
         std::string HeldPath;
         std::vector<TGroupNode> Nodes;
-        std::vector<TFound> Found;
+        std::vector<TFoundItem> Found;
         // The last item found at each path, by the path's hash (paths that share one are told
         // apart by comparing them).
         std::unordered_multimap<std::uint64_t, std::size_t> ByPath;
@@ -165,7 +165,7 @@ private:
         std::vector<TLine> Lines;
         TRunTally Written;
         std::vector<TRunNote> Reported;
-        bool Through = false; // the run's copy was written
+        bool CopyWritten = false; // the run's copy was written
     };
 
     TWindowOps& Ops;
