@@ -1,8 +1,9 @@
+// The listing of an archive's catalogue, line by line, that writes nothing.
 #include "archive/ArchiveListing.h"
 
 #include "archive/Catalogue.h"
+#include "archive/GroupIteration.h"
 #include "archive/WindowOps.h"
-#include "platform/Checked.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
 
@@ -13,43 +14,39 @@ namespace dorvane {
 
 namespace {
 
-class TLister {
+class TLister final : public TGroupVisitor {
 public:
     TLister(TInputFile& in, TWindowOps& ops, bool longForm) : In(in), Ops(ops), Long(longForm) {}
 
     // Lists the group whose header is at `position`; Path holds its path with its trailing '/'
     // (empty for the root).
-    void ListGroup(std::uint32_t position) {
-        const TGroupItems items = Cat.ReadGroup(In, position);
-        const std::size_t length = Path.size();
-        for (std::uint32_t i = items.First; i - items.First < items.Total && !Ops.Stopped(); ++i) {
-            // The table grows while sub-groups are read, so the record is copied.
-            const TItemRec item = Cat.Item(i);
-            Path.resize(length);
-            Path += item.Name;
-            ListItem(item);
-            Ops.PumpEvents();
-        }
-        Path.resize(length);
+    void ListGroup(std::uint32_t position) { IterateGroup(Cat, In, position, *this, {&Path}); }
+
+    bool GoesOn() override { return !Ops.Stopped(); }
+    void Between() override { Ops.PumpEvents(); }
+    void Visit(const TGroupRecord& record) override {
+        Path += record.Item.Name;
+        ListItem(record);
     }
 
 private:
-    void ListItem(const TItemRec& item) {
-        const bool group = item.Kind == KindGroup;
+    void ListItem(const TGroupRecord& record) {
+        const TItemRec& item = record.Item;
+        const bool group = record.Class.IsGroup();
         // An item's address only labels its line: it wraps, as on the walk's lines.
         const std::uint32_t address = item.Offset + 4u;
-        if (item.Kind < KindStored || item.Kind > KindGroup) {
+        if (record.Class.Kind == TItemKindClass::Odd) {
             Line(LogTag::Kind, &item.Size, address);
-        } else if (HasDotDotComponent(item.Name)) {
+        } else if (record.Class.Refused) {
             // The walk passes it over and never enters it.
             if (group)
                 Path += '/';
             Line(LogTag::Skipped, group ? nullptr : &item.Size, address);
         } else if (!group) {
-            Line(item.Kind == KindStored ? LogTag::File : LogTag::Compressed, &item.Size, address);
+            Line(record.Class.Kind == TItemKindClass::Stored ? LogTag::File : LogTag::Compressed,
+                 &item.Size, address);
         } else {
-            // Checked as the walk checks a group it enters.
-            const std::uint32_t checked = CheckedAdd(item.Offset, 4);
+            const std::uint32_t checked = record.GroupAddress();
             Path += '/';
             Line(LogTag::Group, nullptr, checked);
             ListGroup(item.Offset);

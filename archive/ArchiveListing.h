@@ -1,3 +1,4 @@
+// The listing of an archive's catalogue: one line per group and item, nothing written.
 #pragma once
 
 #include "platform/FileSystem.h"

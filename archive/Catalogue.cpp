@@ -1,3 +1,4 @@
+// Reading group headers, item records and the root position through the bounds-checked reader.
 #include "archive/Catalogue.h"
 
 #include "platform/ByteReader.h"

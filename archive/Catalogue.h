@@ -1,3 +1,4 @@
+// The catalogue of an archive run: its group headers and item records, read and numbered.
 #pragma once
 
 #include "platform/AnsiNames.h"

@@ -1,6 +1,7 @@
+// Reading a batch of chunks ahead and inflating it in the run's chunk memory.
 #include "archive/ChunkReadAhead.h"
 
-#include "archive/InflateHelper.h"
+#include "archive/TwoThreadRunner.h"
 #include "decompress/zemt.h"
 #include "platform/Checked.h"
 #include "platform/InputFile.h"
@@ -113,32 +114,32 @@ struct TChunkBatch {
 TChunkMemory::TChunkMemory() : Batch(std::make_unique<TChunkBatch>()) {}
 TChunkMemory::~TChunkMemory() = default;
 
-TChunkReadAhead::TChunkReadAhead(TInputFile& in, TInflateHelper& helper, TChunkMemory& memory,
+TChunkReadAhead::TChunkReadAhead(TInputFile& in, TTwoThreadRunner& runner, TChunkMemory& memory,
                                  std::uint32_t size)
-    : In(in), Helper(helper), Size(size), Batch(*memory.Batch) {
+    : In(in), Runner(runner), Size(size), Batch(*memory.Batch) {
     ReadAndInflate(0);
 }
 
 TChunkReadAhead::~TChunkReadAhead() {
-    Helper.Finish();
+    Runner.Finish();
 }
 
 void TChunkReadAhead::ReadAndInflate(std::uint64_t startPos) {
     Batch.Read(In, startPos, Size);
     Taken = 0;
-    Helper.Start(Batch.Count,
+    Runner.Start(Batch.Count,
                  [&batch = Batch, size = Size](std::size_t i) { batch.InflateAhead(i, size); });
 }
 
 std::span<const std::uint8_t> TChunkReadAhead::Next(std::uint32_t pos, std::uint32_t room) {
     if (Taken == Batch.Count) {
-        Helper.Finish();
+        Runner.Finish();
         ReadAndInflate(pos);
     }
     const std::size_t i = Taken++;
     if (i >= Batch.Count)
         return {}; // the archive holds no more chunks for the item
-    Helper.Await(i);
+    Runner.Await(i);
     const TChunk& chunk = Batch.Chunks[i];
     if (chunk.LengthOutOfRange)
         RaiseIoValueOutOfRange(); // the length read for this chunk

@@ -1,3 +1,4 @@
+// The read-ahead of a compressed item's chunks: a batch read and inflated on two threads.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 
 namespace dorvane {
 
-class TInflateHelper;
+class TTwoThreadRunner;
 class TInputFile;
 
 // Most bytes a chunk stands for.
@@ -38,12 +39,12 @@ private:
 // item still needs are read in batches and inflated on both threads, each with the room it
 // gets if every chunk before it comes out full, while the caller writes each chunk as soon as
 // it is done. A chunk asked for with a different room is inflated again; chunks never asked
-// for are dropped unused (a length out of range there is never reported). The helper is done
+// for are dropped unused (a length out of range there is never reported). The runner is done
 // with the batch by the time this is gone, on every path.
 class TChunkReadAhead {
 public:
     // The item's chunks start at the input's current position; `size` is what it unpacks to.
-    TChunkReadAhead(TInputFile& in, TInflateHelper& helper, TChunkMemory& memory,
+    TChunkReadAhead(TInputFile& in, TTwoThreadRunner& runner, TChunkMemory& memory,
                     std::uint32_t size);
     ~TChunkReadAhead();
     TChunkReadAhead(const TChunkReadAhead&) = delete;
@@ -59,7 +60,7 @@ private:
     void ReadAndInflate(std::uint64_t startPos);
 
     TInputFile& In;
-    TInflateHelper& Helper;
+    TTwoThreadRunner& Runner;
     std::uint32_t Size;
     TChunkBatch& Batch;    // in the run's memory
     std::size_t Taken = 0; // chunks of the batch taken so far

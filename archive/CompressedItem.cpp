@@ -1,3 +1,4 @@
+// Unpacking one compressed item, or copying its chunks raw, chunk by chunk.
 #include "archive/CompressedItem.h"
 
 #include "archive/ChunkReadAhead.h"
@@ -17,7 +18,7 @@ namespace {
 // Chunk by chunk, with the results of taking one chunk after another: the next chunk counts
 // only while the item still needs bytes and the last chunk yielded some, and its room never
 // reaches past the item's size, so a chunk that would is refused.
-TItemWritten Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
+TItemWritten Decompress(TInputFile& in, TWindowOps& ops, TTwoThreadRunner& runner,
                         TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
                         const TOutputPlace& place) {
     CheckedBelow2G(size);
@@ -26,7 +27,7 @@ TItemWritten Decompress(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
     const std::uint32_t streamAt = CheckedAdd(offset, 4);
     in.Seek(streamAt);
     TOutputFile out(place);
-    TChunkReadAhead chunks(in, helper, memory, size);
+    TChunkReadAhead chunks(in, runner, memory, size);
 
     const std::uint32_t pos = TakeChunks(chunks, size, [&](auto chunk, std::uint32_t done) {
         out.Write(chunk.data(), chunk.size());
@@ -84,12 +85,12 @@ TItemWritten CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std:
 
 } // namespace
 
-TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
+TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TTwoThreadRunner& runner,
                                TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
                                const TOutputPlace& place) {
     if (ops.RawCopy())
         return CopyRaw(in, ops, offset, size, place);
-    return Decompress(in, ops, helper, memory, offset, size, place);
+    return Decompress(in, ops, runner, memory, offset, size, place);
 }
 
 std::uint64_t RawCopySize(TInputFile& in, std::uint32_t offset, std::uint32_t size) {

@@ -1,3 +1,4 @@
+// Unpacking one compressed item: its chunks inflated and written in order.
 #pragma once
 
 #include "archive/ItemWritten.h"
@@ -8,7 +9,7 @@
 namespace dorvane {
 
 class TChunkMemory;
-class TInflateHelper;
+class TTwoThreadRunner;
 class TInputFile;
 class TWindowOps;
 struct TOutputPlace;
@@ -17,8 +18,8 @@ struct TOutputPlace;
 // or copied as stored when the front end asks for raw copies at this moment. Not complete when
 // the item came out short (a chunk yielded nothing, or the archive ended): the file is still
 // written, decompressed to its full size with its missing tail zeros, or raw with what there
-// was. Chunks are inflated on `helper` and this thread, in the run's `memory`.
-TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TInflateHelper& helper,
+// was. Chunks are inflated on `runner` and this thread, in the run's `memory`.
+TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TTwoThreadRunner& runner,
                                TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
                                const TOutputPlace& place);
 

@@ -1,3 +1,4 @@
+// Measuring where an item's data block ends, its chunks inflated to know.
 #include "archive/DataBlockEnd.h"
 
 #include "archive/Catalogue.h"

@@ -1,3 +1,4 @@
+// How far unpacking an item reads into the archive: the end of its data block.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The count ahead of the walk: the files, bytes and groups on the way that it will meet.
 #pragma once
 
 #include "archive/RunProgress.h"

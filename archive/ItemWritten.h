@@ -1,3 +1,4 @@
+// What writing one file item left: whether it is whole, and its length.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Matching item names against selected paths: shell patterns on code points, plain names looked up.
 #include "archive/PathSelection.h"
 
 #include "platform/Utf8.h"

@@ -1,3 +1,4 @@
+// The selected archive paths of a run and how each item stands to them.
 #pragma once
 
 #include <compare>

@@ -1,10 +1,12 @@
+// The depth-first walk of an archive's catalogue that unpacks what it reaches.
 #include "archive/PkgUnpacker.h"
 
 #include "archive/ChunkReadAhead.h"
 #include "archive/CompressedItem.h"
 #include "archive/FileCount.h"
-#include "archive/InflateHelper.h"
+#include "archive/GroupIteration.h"
 #include "archive/StoredItem.h"
+#include "archive/TwoThreadRunner.h"
 #include "archive/WindowOps.h"
 #include "archive/WriteBehind.h"
 #include "platform/Checked.h"
@@ -26,115 +28,136 @@ TPkgUnpacker::~TPkgUnpacker() = default;
 void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& destDir,
                              const TUnpackChoice& choice) {
     Cat.Clear();
-    Selection = TPathSelection(choice.Selection);
-    Keep = choice.Keep;
-    Way.clear();
-    WayAt = 0;
-    Through = false;
-    Incomplete = 0;
-    Written = {};
-    Progress = {};
-    Depth = 0;
-    Dest = destDir;
-    Path = destDir;
-    Relative.clear();
+    State = {};
+    State.Selection = TPathSelection(choice.Selection);
+    State.Keep = choice.Keep;
+    State.Dest = destDir;
+    State.Path = destDir;
     // The archive and the destination are held for this run only.
     const TScopeExit close([this] {
-        InFile.reset();
-        Root.reset();
+        State.InFile.reset();
+        State.Root.reset();
     });
 
-    InFile = std::make_unique<TInputFile>(archivePath, Fs);
-    Input = InFile->Identity();
-    const std::uint32_t root = ReadRootPosition(*InFile);
+    State.InFile = std::make_unique<TInputFile>(archivePath, Fs);
+    State.Input = State.InFile->Identity();
+    const std::uint32_t root = ReadRootPosition(*State.InFile);
     // The destination is made as the user named it; the folders below it are made by the
     // group items that lead to them, never through a link.
-    Ops.LogLine(LogTag::Group, root + 4, Path); // checked as it was read
+    Ops.LogLine(LogTag::Group, root + 4, State.Path); // checked as it was read
     TEntryInfo before;
     TGroupFolder rootGroup;
-    rootGroup.New = Fs.InfoOf(Path, before) == ENOENT;
-    NamingFile(Path, [&] { ForceDirectories(Path, Fs); });
-    TFileCount count = CountFiles(*InFile, Ops, root, Selection);
-    Progress = count.Progress;
-    Way = std::move(count.Way);
+    rootGroup.MadeByRun = Fs.InfoOf(State.Path, before) == ENOENT;
+    NamingFile(State.Path, [&] { ForceDirectories(State.Path, Fs); });
+    TFileCount count = CountFiles(*State.InFile, Ops, root, State.Selection);
+    State.Progress = count.Progress;
+    State.Way = std::move(count.Way);
     CheckRoom(root);
-    Ops.SetRunProgress(Progress);
-    WalkGroup(root, Selection.Root(), rootGroup);
-    Through = !Ops.Stopped();
-    if (Incomplete > 0)
-        RaiseIncomplete(Incomplete);
+    Ops.SetRunProgress(State.Progress);
+    WalkGroup(root, State.Selection.Root(), rootGroup);
+    State.WentThrough = !Ops.Stopped();
+    if (State.Incomplete > 0)
+        RaiseIncomplete(State.Incomplete);
+}
+
+// The walk of one group: each record it reaches is handled, and the small stored files that
+// follow a selected one are started ahead while it is named.
+class TPkgUnpacker::TGroupWalk final : public TGroupVisitor {
+public:
+    TGroupWalk(TPkgUnpacker& run, const TSelectionPlace& place, TGroupFolder& folder)
+        : Run(run), Place(place), Folder(folder), DirLength(run.State.Path.size()) {}
+
+    void Opened(std::uint32_t, const TGroupItems& items) override {
+        Items = items;
+        Ahead = items.First;
+    }
+    bool GoesOn() override { return !Run.Ops.Stopped(); }
+    void Between() override { Run.Ops.PumpEvents(); }
+    void Visit(const TGroupRecord& record) override;
+
+private:
+    // Whether the record was written behind, or kept, rather than left to ExtractItem.
+    bool WriteBehind(const TGroupRecord& record);
+    // Starts the files after the one at hand, as far as they go the same way.
+    void StartFollowing();
+
+    TPkgUnpacker& Run;
+    const TSelectionPlace& Place;
+    TGroupFolder& Folder;
+    const std::size_t DirLength; // of the group's own path
+    TGroupItems Items;
+    std::uint32_t Ahead = 0; // the next item that may be started ahead
+};
+
+void TPkgUnpacker::TGroupWalk::Visit(const TGroupRecord& record) {
+    Run.State.Path += PathDelim;
+    Run.State.Path += record.Item.Name;
+    TSelectionPlace sub;
+    const TPathFit fit = Run.State.Selection.Reach(Place, record.Item.Name, &sub);
+    // Only what is selected, and the groups on the way to it, is shown or handled.
+    if (fit != TPathFit::Selected && !(fit == TPathFit::OnTheWay && record.Class.IsGroup()))
+        return;
+    Run.Ops.SetStatusText(ShownText(Run.State.Path));
+    if (fit == TPathFit::Selected &&
+        NamingFile(Run.State.Path, [&] { return WriteBehind(record); }))
+        return;
+    Run.ExtractItem(record, Folder, fit, sub);
+}
+
+bool TPkgUnpacker::TGroupWalk::WriteBehind(const TGroupRecord& record) {
+    const TItemRec& item = record.Item;
+    const std::uint32_t i = record.Slot;
+    if (!(Run.Behind && Run.Behind->Holds(i)) && !Run.GoesBehind(item, Folder))
+        return false;
+    // Checked at its turn: a file started ahead whose name was taken meanwhile (by one of the
+    // same name before it among others) is dropped unnamed.
+    if (Run.KeepsExisting(item, *Folder.Folder, item.Name)) {
+        if (Run.Behind->Holds(i))
+            Run.Behind->DropOldest();
+        Run.Advance(item);
+        return true;
+    }
+    if (!Run.Behind->Holds(i)) {
+        Run.StartBehind(item, i, Run.State.Path, Folder);
+        Ahead = i + 1;
+    }
+    // The files that follow are written while this one is named.
+    StartFollowing();
+    Run.CommitBehind(item);
+    return true;
+}
+
+void TPkgUnpacker::TGroupWalk::StartFollowing() {
+    for (; Ahead - Items.First < Items.Total && !Run.Behind->Full(); ++Ahead) {
+        const TItemRec next = Run.Cat.Item(Ahead);
+        if (!Run.StartsAhead(next, Folder, Place))
+            break;
+        Run.StartBehind(next, Ahead, Run.State.Path.substr(0, DirLength) + PathDelim + next.Name,
+                        Folder);
+    }
 }
 
 // Walks the group whose header is at `position`, its folder made and its line logged: Path and
 // Relative name its folder, `place` says where it stands to the selection.
 void TPkgUnpacker::WalkGroup(std::uint32_t position, const TSelectionPlace& place,
                              TGroupFolder& folder) {
-    const TGroupItems items = Cat.ReadGroup(*InFile, position);
-    const std::uint32_t first = items.First, total = items.Total;
-
-    const std::size_t dirLength = Path.size(), relativeLength = Relative.size();
     // Files started ahead and not reached (the walk stopped or failed) are dropped unnamed.
     const TScopeExit drop([this] {
         if (Behind)
             Behind->DropAll();
     });
-    std::uint32_t ahead = first; // the next item that may be started ahead
-    for (std::uint32_t i = first; i - first < total && !Ops.Stopped(); ++i) {
-        // The table grows while sub-groups are read, so the record is copied, not referenced.
-        const TItemRec item = Cat.Item(i);
-        Path.resize(dirLength);
-        Path += PathDelim;
-        Path += item.Name;
-        TSelectionPlace sub;
-        const TPathFit fit = Selection.Reach(place, item.Name, &sub);
-        // Only what is selected, and the groups on the way to it, is shown or handled.
-        if (fit == TPathFit::Selected || (fit == TPathFit::OnTheWay && item.Kind == KindGroup)) {
-            Ops.SetStatusText(ShownText(Path));
-            const bool behind =
-                fit == TPathFit::Selected && NamingFile(Path, [&] {
-                    if (!(Behind && Behind->Holds(i)) && !GoesBehind(item, folder))
-                        return false;
-                    // Checked at its turn: a file started ahead whose name was taken meanwhile (by
-                    // one of the same name before it among others) is dropped unnamed.
-                    if (KeepsExisting(item, *folder.Folder, item.Name)) {
-                        if (Behind->Holds(i))
-                            Behind->DropOldest();
-                        Advance(item);
-                        return true;
-                    }
-                    if (!Behind->Holds(i)) {
-                        StartBehind(item, i, Path, folder);
-                        ahead = i + 1;
-                    }
-                    // The files that follow, as far as they go the same way, are written while
-                    // this one is named.
-                    for (; ahead - first < total && !Behind->Full(); ++ahead) {
-                        const TItemRec next = Cat.Item(ahead);
-                        if (!StartsAhead(next, folder, place))
-                            break;
-                        StartBehind(next, ahead, Path.substr(0, dirLength) + PathDelim + next.Name,
-                                    folder);
-                    }
-                    CommitBehind(item);
-                    return true;
-                });
-            if (!behind)
-                ExtractItem(item, folder, fit, sub);
-        }
-        Relative.resize(relativeLength);
-        Ops.PumpEvents();
-    }
-    Path.resize(dirLength);
+    TGroupWalk walk(*this, place, folder);
+    IterateGroup(Cat, *State.InFile, position, walk, {&State.Path, &State.Relative});
     Ops.SetStatusText({});
 }
 
 bool TPkgUnpacker::GoesBehind(const TItemRec& item, TGroupFolder& group) {
-    if (item.Kind != KindStored || item.Size >= TInputFile::BufferSize ||
-        item.Name.find_first_of(NameSeparators) != std::string::npos ||
-        HasDotDotComponent(item.Name))
+    const TItemClass kind = ClassifyItem(item);
+    if (kind.Kind != TItemKindClass::Stored || item.Size >= TInputFile::BufferSize ||
+        item.Name.find_first_of(NameSeparators) != std::string::npos || kind.Refused)
         return false;
     if (!group.Folder)
-        group.Folder = RootFolder().OpenBelow(Relative, Path);
+        group.Folder = RootFolder().OpenBelow(State.Relative, State.Path);
     if (!group.Folder)
         return false; // a link stands in the way: passed over as usual
     if (!Behind)
@@ -146,62 +169,65 @@ bool TPkgUnpacker::StartsAhead(const TItemRec& item, TGroupFolder& group,
                                const TSelectionPlace& place) {
     if (!GoesBehind(item, group))
         return false;
-    if (Selection.Judge(place, item.Name) != TPathFit::Selected)
+    if (State.Selection.Judge(place, item.Name) != TPathFit::Selected)
         return false;
     // A name taken in a folder that was there is left for its turn rather than written for
     // nothing; in a folder the run made, only the run's own files can take one, met at their
     // turn.
     TEntryInfo info;
-    return !Keep || group.New || Fs.InfoAt(group.Folder->Handle(), item.Name, info) == ENOENT;
+    return !State.Keep || group.MadeByRun ||
+           Fs.InfoAt(group.Folder->Handle(), item.Name, info) == ENOENT;
 }
 
 bool TPkgUnpacker::KeepsExisting(const TItemRec& item, const TFolder& folder,
                                  const std::string& leaf) {
     TEntryInfo info;
-    if (!Keep || folder.Fs().InfoAt(folder.Handle(), leaf, info) != 0)
+    if (!State.Keep || folder.Fs().InfoAt(folder.Handle(), leaf, info) != 0)
         return false;
     // Nothing is read for it: its address only labels the line.
-    Ops.LogLine(LogTag::Kept, item.Offset + 4u, Path);
+    Ops.LogLine(LogTag::Kept, item.Offset + 4u, State.Path);
     return true;
 }
 
 void TPkgUnpacker::CheckRoom(std::uint32_t root) {
-    if (!Progress.Counted)
+    if (!State.Progress.Counted)
         return;
     // A raw copy writes a compressed item's chunks, as long as their words make them whatever
     // the item's size declares: only counting them tells what it needs.
     const bool raw = Ops.RawCopy();
-    if (!raw && Progress.BytesTotal == 0)
+    if (!raw && State.Progress.BytesTotal == 0)
         return;
     // Where the destination cannot be looked at, the walk says why.
     TSysFile dir = NoFile;
-    if (Fs.OpenFolder(Dest, dir) != 0)
+    if (Fs.OpenFolder(State.Dest, dir) != 0)
         return;
     const TOpenFile held(Fs, dir);
     std::uint64_t free = 0;
-    if (Fs.FreeSpace(dir, free) != 0 || (!raw && Progress.BytesTotal <= free))
+    if (Fs.FreeSpace(dir, free) != 0 || (!raw && State.Progress.BytesTotal <= free))
         return;
     // Files already at the items' paths give their room back as they are replaced, and are not
     // written at all when kept: a second run over the same folder needs only the difference.
     // Only a plain file with no other name gives back anything, and only the room its data
     // takes: a link there is replaced, not written through.
     std::uint64_t total = 0, there = 0;
-    const TFileCount again =
-        CountFiles(*InFile, Ops, root, Selection, [&](const TItemRec& item, const std::string& at) {
+    const TFileCount again = CountFiles(
+        *State.InFile, Ops, root, State.Selection,
+        [&](const TItemRec& item, const std::string& at) {
             const std::uint64_t size = raw && item.Kind == KindCompressed
-                                           ? RawCopySize(*InFile, item.Offset, item.Size)
+                                           ? RawCopySize(*State.InFile, item.Offset, item.Size)
                                            : item.Size;
             total += size;
             const std::size_t cut = LastNameSeparator(at);
             TSysFile folder = NoFile;
-            if (Fs.OpenFolder(cut == std::string::npos ? Dest : JoinPath(Dest, at.substr(0, cut)),
+            if (Fs.OpenFolder(cut == std::string::npos ? State.Dest
+                                                       : JoinPath(State.Dest, at.substr(0, cut)),
                               folder) != 0)
                 return;
             const TOpenFile open(Fs, folder);
             TEntryInfo info;
             if (Fs.InfoAt(folder, cut == std::string::npos ? at : at.substr(cut + 1), info) != 0)
                 return;
-            if (Keep)
+            if (State.Keep)
                 there += size;
             else if (info.Kind == TEntryInfo::TKind::File && info.Links == 1)
                 there += std::min({info.Size, info.Held, size});
@@ -210,20 +236,20 @@ void TPkgUnpacker::CheckRoom(std::uint32_t root) {
         return;
     const std::uint64_t needed = total - std::min(there, total);
     if (needed > free)
-        RaiseNoRoom(needed, free, Dest);
+        RaiseNoRoom(needed, free, State.Dest);
 }
 
 std::vector<std::string> TPkgUnpacker::Unmatched() const {
-    return Through ? Selection.Unmatched() : std::vector<std::string>{};
+    return State.WentThrough ? State.Selection.Unmatched() : std::vector<std::string>{};
 }
 
 bool TPkgUnpacker::EntersWayGroup() {
     // A group the count never reached is entered: the walk finds out itself.
-    if (WayAt >= Way.size())
+    if (State.WayAt >= State.Way.size())
         return true;
-    const TWayGroup& group = Way[WayAt++];
+    const TWayGroup& group = State.Way[State.WayAt++];
     if (!group.Holds)
-        WayAt += group.Below;
+        State.WayAt += group.Below;
     return group.Holds;
 }
 
@@ -232,109 +258,121 @@ void TPkgUnpacker::StartBehind(const TItemRec& item, std::uint32_t index, const 
     std::exception_ptr failure;
     std::span<const std::uint8_t> data;
     try {
-        InFile->Seek(CheckedAdd(item.Offset, 4));
-        data = InFile->Take(item.Size);
+        State.InFile->Seek(CheckedAdd(item.Offset, 4));
+        data = State.InFile->Take(item.Size);
     } catch (...) {
         failure = std::current_exception();
     }
-    Behind->Start(TOutputPlace{*group.Folder, item.Name, path, &Input, group.New}, data, item.Size,
-                  failure, index);
+    Behind->Start(TOutputPlace{*group.Folder, item.Name, path, &State.Input, group.MadeByRun}, data,
+                  item.Size, failure, index);
 }
 
 void TPkgUnpacker::CommitBehind(const TItemRec& item) {
     const std::uint64_t written = Behind->Commit();
-    Ops.LogLine(LogTag::File, item.Offset + 4, Path); // offset + 4 was checked when it started
+    Ops.LogLine(LogTag::File, item.Offset + 4,
+                State.Path); // offset + 4 was checked when it started
     if (written != item.Size) {
-        ++Incomplete;
-        Ops.LogLine(LogTag::Incomplete, item.Offset + 4, Path);
+        ++State.Incomplete;
+        Ops.LogLine(LogTag::Incomplete, item.Offset + 4, State.Path);
     }
     // Its file is made the item's size whatever the archive held.
-    ++Written.Files;
-    Written.Bytes += item.Size;
+    ++State.Written.Files;
+    State.Written.Bytes += item.Size;
     Advance(item);
 }
 
 void TPkgUnpacker::Advance(const TItemRec& item) {
-    ++Progress.FilesDone;
-    Progress.BytesDone += item.Size;
-    Ops.SetRunProgress(Progress);
+    ++State.Progress.FilesDone;
+    State.Progress.BytesDone += item.Size;
+    Ops.SetRunProgress(State.Progress);
 }
 
 void TPkgUnpacker::PassOver(const TItemRec& item) {
     // The address only labels the line: it wraps rather than ending the run.
-    Ops.LogLine(LogTag::Skipped, item.Offset + 4u, Path);
+    Ops.LogLine(LogTag::Skipped, item.Offset + 4u, State.Path);
 }
 
 const TFolder& TPkgUnpacker::RootFolder() {
     // A destination that could not be made fails here, at the first file written in it.
-    if (!Root)
-        Root.emplace(NamingFile(Dest, [&] { return TFolder::Open(Dest, Path, Fs); }));
-    return *Root;
+    if (!State.Root)
+        State.Root.emplace(
+            NamingFile(State.Dest, [&] { return TFolder::Open(State.Dest, State.Path, Fs); }));
+    return *State.Root;
 }
 
 bool TPkgUnpacker::MakeGroupFolder(const TItemRec& item, const TGroupFolder& parent,
                                    TGroupFolder& made) {
     // A folder that cannot be made (its path too long among other causes) is not reported
     // here: its files fail when written.
-    if (PathChars(Path) > MaxPathChars)
+    if (PathChars(State.Path) > MaxPathChars)
         return true;
     try {
         // From the parent's folder when it is open, so that a deep tree does not pay for its
         // depth on every group.
-        TMadeFolder result =
-            parent.Folder ? parent.Folder->MakeBelow(item.Name) : RootFolder().MakeBelow(Relative);
+        TMadeFolder result = parent.Folder ? parent.Folder->MakeBelow(item.Name)
+                                           : RootFolder().MakeBelow(State.Relative);
         if (result.Outcome == TMadeFolder::TOutcome::ThroughLink)
             return false;
         made.Folder = std::move(result.Folder);
-        made.New = result.New;
+        made.MadeByRun = result.New;
         return true;
     } catch (const RunError&) {
         return true;
     }
 }
 
-void TPkgUnpacker::ExtractItem(const TItemRec& item, TGroupFolder& group, TPathFit fit,
+void TPkgUnpacker::ExtractItem(const TGroupRecord& record, TGroupFolder& group, TPathFit fit,
                                const TSelectionPlace& place) {
-    if (item.Kind < KindStored || item.Kind > KindGroup)
+    if (record.Class.Kind == TItemKindClass::Odd)
         return;
-    if (HasDotDotComponent(item.Name)) {
-        // Only on the way: the count did not enter it either.
-        if (fit != TPathFit::Selected)
-            return;
-        // Following it could write outside the destination folder.
-        PassOver(item);
-        if (item.Kind != KindGroup)
-            Advance(item);
+    if (record.Class.Refused) {
+        PassOverRefused(record, fit);
         return;
     }
-    if (item.Kind != KindGroup) {
-        NamingFile(Path, [&] { ExtractFile(item, group); });
-        Advance(item);
+    if (!record.Class.IsGroup()) {
+        NamingFile(State.Path, [&] { ExtractFile(record.Item, group); });
+        Advance(record.Item);
         return;
     }
-    const std::uint32_t address = CheckedAdd(item.Offset, 4);
-    const std::size_t wayFrom = WayAt;
+    EnterGroup(record, group, fit, place);
+}
+
+void TPkgUnpacker::PassOverRefused(const TGroupRecord& record, TPathFit fit) {
+    // Only on the way: the count did not enter it either.
+    if (fit != TPathFit::Selected)
+        return;
+    // Following it could write outside the destination folder.
+    PassOver(record.Item);
+    if (!record.Class.IsGroup())
+        Advance(record.Item);
+}
+
+void TPkgUnpacker::EnterGroup(const TGroupRecord& record, const TGroupFolder& parent, TPathFit fit,
+                              const TSelectionPlace& place) {
+    const TItemRec& item = record.Item;
+    const std::uint32_t address = record.GroupAddress();
+    const std::size_t wayFrom = State.WayAt;
     if (fit == TPathFit::OnTheWay && !EntersWayGroup())
         return;
-    Relative = CleanRelative(Relative + "/" + item.Name);
+    State.Relative = CleanRelative(State.Relative + "/" + item.Name);
     TGroupFolder sub;
-    if (!MakeGroupFolder(item, group, sub)) {
+    if (!MakeGroupFolder(item, parent, sub)) {
         PassOver(item);
         // The groups on the way below it are not met.
-        if (fit == TPathFit::OnTheWay && wayFrom < Way.size())
-            WayAt = wayFrom + 1 + Way[wayFrom].Below;
+        if (fit == TPathFit::OnTheWay && wayFrom < State.Way.size())
+            State.WayAt = wayFrom + 1 + State.Way[wayFrom].Below;
         return;
     }
     // Only the upper levels keep their folders open through their sub-groups' walks: a folder
     // held by every level would run a deep tree out of file handles. A deeper group opens its
     // folder from the destination when a file needs it, and its sub-groups are made from there.
-    if (Depth >= HeldFolderLevels)
+    if (State.Depth >= HeldFolderLevels)
         sub.Folder.reset();
-    Ops.LogLine(LogTag::Group, address, Path);
-    ++Written.Folders;
-    ++Depth;
+    Ops.LogLine(LogTag::Group, address, State.Path);
+    ++State.Written.Folders;
+    ++State.Depth;
     WalkGroup(item.Offset, place, sub);
-    --Depth;
+    --State.Depth;
 }
 
 void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
@@ -346,11 +384,11 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
     bool newFolder = false;
     if (cut == std::string::npos) {
         if (!group.Folder)
-            group.Folder = RootFolder().OpenBelow(Relative, Path);
+            group.Folder = RootFolder().OpenBelow(State.Relative, State.Path);
         folder = group.Folder ? &*group.Folder : nullptr;
-        newFolder = group.New;
+        newFolder = group.MadeByRun;
     } else {
-        own = RootFolder().OpenBelow(Relative + "/" + item.Name.substr(0, cut), Path);
+        own = RootFolder().OpenBelow(State.Relative + "/" + item.Name.substr(0, cut), State.Path);
         folder = own ? &*own : nullptr;
     }
     if (folder == nullptr) { // a link stands in the way
@@ -360,23 +398,23 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
     if (KeepsExisting(item, *folder, leaf))
         return;
 
-    const TOutputPlace place{*folder, leaf, Path, &Input, newFolder};
+    const TOutputPlace place{*folder, leaf, State.Path, &State.Input, newFolder};
     TItemWritten written;
     if (item.Kind == KindStored) {
-        written = ExtractStored(*InFile, Ops, item.Offset, item.Size, place);
+        written = ExtractStored(*State.InFile, Ops, item.Offset, item.Size, place);
     } else {
-        if (!Helper) {
-            Helper = std::make_unique<TInflateHelper>();
+        if (!Runner) {
+            Runner = std::make_unique<TTwoThreadRunner>();
             ChunkMemory = std::make_unique<TChunkMemory>();
         }
-        written =
-            ExtractCompressed(*InFile, Ops, *Helper, *ChunkMemory, item.Offset, item.Size, place);
+        written = ExtractCompressed(*State.InFile, Ops, *Runner, *ChunkMemory, item.Offset,
+                                    item.Size, place);
     }
-    ++Written.Files;
-    Written.Bytes += written.Bytes;
+    ++State.Written.Files;
+    State.Written.Bytes += written.Bytes;
     if (!written.Complete) {
-        ++Incomplete;
-        Ops.LogLine(LogTag::Incomplete, item.Offset + 4, Path); // offset + 4 was checked
+        ++State.Incomplete;
+        Ops.LogLine(LogTag::Incomplete, item.Offset + 4, State.Path); // offset + 4 was checked
     }
 }
 

@@ -1,3 +1,4 @@
+// The archive run: the walk of a PKG archive's catalogue that unpacks it below a folder.
 #pragma once
 
 #include "archive/Catalogue.h"
@@ -17,9 +18,10 @@ namespace dorvane {
 
 class TWindowOps;
 class TChunkMemory;
-class TInflateHelper;
+class TTwoThreadRunner;
 class TWriteBehind;
 class TInputFile;
+struct TGroupRecord;
 
 // What an archive run writes, beyond the defaults of every item and replacing what stands at
 // an item's path.
@@ -50,7 +52,7 @@ public:
 
     const TCatalogue& Catalogue() const { return Cat; }
     // What the last run wrote, also when it stopped or failed.
-    const TRunTally& Tally() const { return Written; }
+    const TRunTally& Tally() const { return State.Written; }
     // The selected paths the last run met nothing for, in the order given, once its walk went
     // through to its end (finished, or with files left incomplete); none otherwise.
     std::vector<std::string> Unmatched() const;
@@ -60,13 +62,20 @@ private:
     // written), and whether this run made it.
     struct TGroupFolder {
         std::optional<TFolder> Folder;
-        bool New = false;
+        bool MadeByRun = false;
     };
+
+    class TGroupWalk;
 
     void WalkGroup(std::uint32_t position, const TSelectionPlace& place, TGroupFolder& folder);
     // `place`: the item's own place in the selection, for a group.
-    void ExtractItem(const TItemRec& item, TGroupFolder& group, TPathFit fit,
+    void ExtractItem(const TGroupRecord& record, TGroupFolder& group, TPathFit fit,
                      const TSelectionPlace& place);
+    // A record whose name would lead outside the destination: logged as passed over.
+    void PassOverRefused(const TGroupRecord& record, TPathFit fit);
+    // Makes the folder of the group `record` leads to, logs its line and walks it.
+    void EnterGroup(const TGroupRecord& record, const TGroupFolder& parent, TPathFit fit,
+                    const TSelectionPlace& place);
     // Whether the walk enters the group on the way it has reached, as the count found it; when
     // not, the groups below it that the count met are stepped over.
     bool EntersWayGroup();
@@ -95,31 +104,38 @@ private:
                      const TGroupFolder& group);
     void CommitBehind(const TItemRec& item);
 
+    // What one run keeps, made afresh when a run starts. What the last run wrote and whether its
+    // walk went through stay until the next one, for Tally and Unmatched.
+    struct TRunState {
+        // The path of the group or item at hand, as logged, and the folder of the group at hand
+        // below the destination: each grows by a name as the walk descends and shrinks back, so
+        // that a deep tree costs one path's memory, not one per level.
+        std::string Path;
+        std::string Relative;
+        std::string Dest;
+        std::optional<TFolder> Root; // the destination, opened at its first use
+        std::unique_ptr<TInputFile> InFile;
+        TFileIdentity Input; // no item may replace it
+        unsigned Incomplete = 0;
+        TRunTally Written;
+        TRunProgress Progress;
+        unsigned Depth = 0; // how many levels below the root the group being walked lies
+        TPathSelection Selection;
+        bool Keep = false;
+        std::vector<TWayGroup> Way; // the groups on the way, as the count found them
+        std::size_t WayAt = 0;      // the next one the walk meets
+        bool WentThrough = false;   // the walk went through to its end
+    };
+
     TWindowOps& Ops;
     TFileSystem& Fs;
+    // Emptied when a run starts; its name decoder is kept from run to run.
     TCatalogue Cat;
-    // The path of the group or item at hand, as logged, and the folder of the group at hand
-    // below the destination: each grows by a name as the walk descends and shrinks back, so
-    // that a deep tree costs one path's memory, not one per level.
-    std::string Path;
-    std::string Relative;
-    std::string Dest;
-    std::optional<TFolder> Root; // the destination, opened at its first use
-    std::unique_ptr<TInputFile> InFile;
-    TFileIdentity Input; // no item may replace it
-    // Made at the first compressed item.
-    std::unique_ptr<TInflateHelper> Helper;
+    TRunState State;
+    // Made at the first compressed item, and kept for the next runs.
+    std::unique_ptr<TTwoThreadRunner> Runner;
     std::unique_ptr<TChunkMemory> ChunkMemory;
     std::unique_ptr<TWriteBehind> Behind; // made at the first small stored file
-    unsigned Incomplete = 0;
-    TRunTally Written;
-    TRunProgress Progress;
-    unsigned Depth = 0; // how many levels below the root the group being walked lies
-    TPathSelection Selection;
-    bool Keep = false;
-    std::vector<TWayGroup> Way; // the groups on the way, as the count found them
-    std::size_t WayAt = 0;      // the next one the walk meets
-    bool Through = false;       // the last walk went through to its end
     // How many levels of groups below the root keep their folders open while walked.
     static constexpr unsigned HeldFolderLevels = 16;
 };

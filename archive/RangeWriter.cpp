@@ -1,3 +1,4 @@
+// Writing a range of the archive's bytes to a file under its name.
 #include "archive/RangeWriter.h"
 
 #include "platform/InputFile.h"

@@ -1,3 +1,4 @@
+// Writing a range of the archive's bytes to a file, padded or not where the archive ends early.
 #pragma once
 
 #include <cstdint>

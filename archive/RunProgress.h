@@ -1,3 +1,4 @@
+// How far an archive run has got, and what it wrote: the progress and the tally.
 #pragma once
 
 #include <cstdint>

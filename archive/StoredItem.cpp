@@ -1,3 +1,4 @@
+// Unpacking one stored item and logging its line.
 #include "archive/StoredItem.h"
 
 #include "archive/RangeWriter.h"

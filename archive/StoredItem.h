@@ -1,3 +1,4 @@
+// Unpacking one stored item: its bytes copied to its file.
 #pragma once
 
 #include "archive/ItemWritten.h"

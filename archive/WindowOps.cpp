@@ -1,3 +1,4 @@
+// The front end's interface, shared parts: log lines, address suffixes and names shown safely.
 #include "archive/WindowOps.h"
 
 #include "platform/Utf8.h"

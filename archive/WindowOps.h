@@ -1,3 +1,4 @@
+// The interface through which unpacking and packing report to the front end that drives them.
 #pragma once
 
 #include "archive/RunProgress.h"

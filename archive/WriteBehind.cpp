@@ -1,3 +1,4 @@
+// The second thread that writes small files ahead, and the walk's naming of them in order.
 #include "archive/WriteBehind.h"
 
 #include "platform/AtomicWait.h"

@@ -1,3 +1,4 @@
+// Small stored files written on a second thread ahead of their naming, named in walk order.
 #pragma once
 
 #include "platform/OutputFile.h"

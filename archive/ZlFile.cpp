@@ -1,3 +1,4 @@
+// Unpacking a single ZL01 or ZL02 file to its output file.
 #include "archive/ZlFile.h"
 
 #include "archive/WindowOps.h"

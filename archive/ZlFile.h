@@ -1,3 +1,4 @@
+// Unpacking a single ZL file, and telling one by its signature.
 #pragma once
 
 #include "platform/FileSystem.h"

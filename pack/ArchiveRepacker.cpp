@@ -1,8 +1,10 @@
+// The repack of an archive: a copy with the changed files of a folder put back as new blocks.
 #include "pack/ArchiveRepacker.h"
 
 #include "archive/ChunkReadAhead.h"
 #include "archive/DataBlockEnd.h"
-#include "archive/InflateHelper.h"
+#include "archive/GroupIteration.h"
+#include "archive/TwoThreadRunner.h"
 #include "archive/WindowOps.h"
 #include "pack/DataBlock.h"
 #include "pack/ItemComparison.h"
@@ -55,49 +57,35 @@ TArchiveRepacker::~TArchiveRepacker() = default;
 void TArchiveRepacker::Repack(const std::string& archivePath, const std::string& dirPath,
                               const std::string& outPath, int level) {
     Cat.Clear();
-    Nodes.clear();
-    Found.clear();
-    ByPath.clear();
-    CachedNode = UINT32_MAX;
-    CachedPath.clear();
-    Patched.clear();
-    GroupSpans.clear();
-    GroupReads.clear();
-    DataRead.clear();
-    DataReachedBy.clear();
-    ChunkStreams.clear();
-    PastEnd.clear();
-    Lines.clear();
-    Written = {};
-    Reported.clear();
-    Relative.clear();
-    Through = false;
+    State = {};
     const TScopeExit release([this] {
-        HeldFolder.reset();
-        In.reset();
-        Source.reset();
+        State.HeldFolder.reset();
+        State.In.reset();
+        State.Source.reset();
     });
-    Deflater = std::make_unique<TDeflater>(level);
+    State.Deflater = std::make_unique<TDeflater>(level);
 
-    In = std::make_unique<TInputFile>(archivePath, Fs);
-    ArchiveLength = In->Length(); // where new blocks start, asked once rather than per item
-    const TFileIdentity input = In->Identity();
+    State.In = std::make_unique<TInputFile>(archivePath, Fs);
+    // Where new blocks start, asked once rather than per item.
+    State.ArchiveLength = State.In->Length();
+    const TFileIdentity input = State.In->Identity();
     if (IdentityOf(outPath, Fs) == input)
         throw RunError(ErrorText::ReplacesInput, outPath);
     // The folder is no part of the archive: an error opening it names it.
-    Source = NamingFile(dirPath, [&] { return std::make_unique<TSourceFolder>(dirPath, Fs); });
+    State.Source =
+        NamingFile(dirPath, [&] { return std::make_unique<TSourceFolder>(dirPath, Fs); });
 
     // Which items have a file in the folder, reading the catalogue as unpacking does.
-    const std::uint32_t root = ReadRootPosition(*In);
+    const std::uint32_t root = ReadRootPosition(*State.In);
     std::optional<TFolder> rootFolder;
-    Nodes.push_back({UINT32_MAX, 0, root});
+    State.Nodes.push_back({UINT32_MAX, 0, root});
     FindGroup(root, 0, rootFolder);
     if (Ops.Stopped())
         return;
 
     TRunProgress progress;
     progress.Counted = true;
-    for (const TFound& found : Found) {
+    for (const TFoundItem& found : State.Found) {
         if (found.Shadowed)
             continue;
         ++progress.FilesTotal;
@@ -107,8 +95,8 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
 
     // Overwriting a file the run reads would lose it.
     if (const std::optional<TFileIdentity> out = IdentityOf(outPath, Fs)) {
-        for (const TFound& found : Found) {
-            if (IdentityOf(Source->PathOf(RelativeOf(found)), Fs) == out)
+        for (const TFoundItem& found : State.Found) {
+            if (IdentityOf(State.Source->PathOf(RelativeOf(found)), Fs) == out)
                 throw RunError(ErrorText::ReplacesInput, outPath);
         }
     }
@@ -118,12 +106,12 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     NamingFile(outPath, [&] {
         // Never rewritten in place: a failed run keeps an old OUT as it was.
         TOutputFile out(outPath, Fs, &input, false);
-        CopyWhole(*In, archivePath, out);
-        for (std::size_t i = 0; i < Found.size() && !Ops.Stopped(); ++i) {
-            if (Found[i].Shadowed)
+        CopyWhole(*State.In, archivePath, out);
+        for (std::size_t i = 0; i < State.Found.size() && !Ops.Stopped(); ++i) {
+            if (State.Found[i].Shadowed)
                 continue;
-            const TItemRec& item = Cat.Item(Found[i].Slot);
-            Ops.SetStatusText(ShownText(Source->PathOf(RelativeOf(Found[i]))));
+            const TItemRec& item = Cat.Item(State.Found[i].Slot);
+            Ops.SetStatusText(ShownText(State.Source->PathOf(RelativeOf(State.Found[i]))));
             PutBack(i, out);
             ++progress.FilesDone;
             progress.BytesDone += item.Size;
@@ -134,114 +122,144 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
         if (Ops.Stopped())
             return; // nothing is named
         out.Commit(out.Length());
-        Through = true;
-        for (const TLine& line : Lines)
-            Ops.LogLine(line.Tag, line.Address, Source->PathOf(RelativeOf(Found[line.Found])));
+        State.CopyWritten = true;
+        for (const TLine& line : State.Lines)
+            Ops.LogLine(line.Tag, line.Address,
+                        State.Source->PathOf(RelativeOf(State.Found[line.Found])));
     });
 }
 
+// The search of one group for the files of its items.
+class TArchiveRepacker::TGroupSearch final : public TGroupVisitor {
+public:
+    TGroupSearch(TArchiveRepacker& run, std::uint32_t node, std::optional<TFolder>& folder)
+        : Run(run), Node(node), Folder(folder) {}
+
+    void Opened(std::uint32_t position, const TGroupItems& items) override {
+        Position = position;
+        Run.NoteGroupRead(position, items);
+    }
+    bool GoesOn() override { return !Run.Ops.Stopped(); }
+    void Between() override { Run.Ops.PumpEvents(); }
+    void Visit(const TGroupRecord& record) override {
+        const std::uint64_t recordAt = std::uint64_t(Position) + GroupHeaderSize +
+                                       std::uint64_t(record.Index) * ItemRecordSize;
+        Run.FindItem(record, recordAt, Node, Folder, Looked);
+    }
+
+private:
+    TArchiveRepacker& Run;
+    const std::uint32_t Node;
+    std::optional<TFolder>& Folder;
+    std::uint32_t Position = 0;
+    bool Looked = false; // whether the group's folder was looked for yet
+};
+
 void TArchiveRepacker::FindGroup(std::uint32_t position, std::uint32_t node,
                                  std::optional<TFolder>& folder) {
-    const TGroupItems items = Cat.ReadGroup(*In, position);
-    std::uint64_t& spanEnd = GroupSpans[position];
-    spanEnd = std::max(spanEnd, std::uint64_t(position) + GroupHeaderSize +
-                                    std::uint64_t(items.Total) * ItemRecordSize);
-    ++GroupReads[position];
-    const std::size_t length = Relative.size();
-    bool looked = false; // whether the group's folder was looked for yet
-    for (std::uint32_t i = items.First; i - items.First < items.Total && !Ops.Stopped(); ++i) {
-        // The table grows while sub-groups are read, so the record is copied.
-        const TItemRec item = Cat.Item(i);
-        const std::uint64_t recordAt = std::uint64_t(position) + GroupHeaderSize +
-                                       std::uint64_t(i - items.First) * ItemRecordSize;
-        FindItem(item, i, recordAt, node, folder, looked);
-        Relative.resize(length);
-        Ops.PumpEvents();
-    }
-    Relative.resize(length);
+    TGroupSearch search(*this, node, folder);
+    IterateGroup(Cat, *State.In, position, search, {&State.Relative});
 }
 
-void TArchiveRepacker::FindItem(const TItemRec& item, std::uint32_t slot, std::uint64_t recordAt,
+void TArchiveRepacker::NoteGroupRead(std::uint32_t position, const TGroupItems& items) {
+    std::uint64_t& spanEnd = State.GroupSpans[position];
+    spanEnd = std::max(spanEnd, std::uint64_t(position) + GroupHeaderSize +
+                                    std::uint64_t(items.Total) * ItemRecordSize);
+    ++State.GroupReads[position];
+}
+
+void TArchiveRepacker::FindItem(const TGroupRecord& record, std::uint64_t recordAt,
                                 std::uint32_t node, std::optional<TFolder>& folder, bool& looked) {
+    const TItemRec& item = record.Item;
     // What unpacking passes over has no file.
-    if (item.Kind < KindStored || item.Kind > KindGroup || HasDotDotComponent(item.Name))
+    if (record.Class.Kind == TItemKindClass::Odd || record.Class.Refused)
         return;
     // A data block from its skipped word on; how far a chunk stream runs is only known once its
     // chunks are inflated, which waits until a record is to be patched.
-    if (item.Kind == KindStored) {
-        DataRead.emplace_back(item.Offset, 4 + std::uint64_t(item.Size));
+    if (record.Class.Kind == TItemKindClass::Stored) {
+        State.DataRead.emplace_back(item.Offset, 4 + std::uint64_t(item.Size));
         NotePastEnd(item.Offset, std::uint64_t(item.Offset) + 4 + item.Size, recordAt);
-    } else if (item.Kind == KindCompressed) {
-        ChunkStreams.emplace_back(slot, recordAt);
+    } else if (record.Class.Kind == TItemKindClass::Compressed) {
+        State.ChunkStreams.emplace_back(record.Slot, recordAt);
     }
-    const std::size_t cut = LastNameSeparator(item.Name);
-    const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
-    if (item.Kind == KindGroup) {
-        CheckedAdd(item.Offset, 4); // as unpacking checks a group it enters
-        Relative = CleanRelative(Relative + "/" + item.Name);
-        Nodes.push_back({node, slot, item.Offset});
+    if (record.Class.IsGroup()) {
+        record.GroupAddress(); // as unpacking checks a group it enters
+        State.Relative = CleanRelative(State.Relative + "/" + item.Name);
+        State.Nodes.push_back({node, record.Slot, item.Offset});
         std::optional<TFolder> sub;
-        FindGroup(item.Offset, static_cast<std::uint32_t>(Nodes.size() - 1), sub);
+        FindGroup(item.Offset, static_cast<std::uint32_t>(State.Nodes.size() - 1), sub);
         return;
     }
+    FindFile(record, recordAt, node, folder, looked);
+}
+
+void TArchiveRepacker::FindFile(const TGroupRecord& record, std::uint64_t recordAt,
+                                std::uint32_t node, std::optional<TFolder>& folder, bool& looked) {
+    const TItemRec& item = record.Item;
+    const std::size_t cut = LastNameSeparator(item.Name);
+    const std::string leaf = cut == std::string::npos ? item.Name : item.Name.substr(cut + 1);
     // A name whose last part is empty names no file unpacking could write.
     if (leaf.empty() || leaf == ".")
         return;
     std::optional<TFolder> own;
     const std::optional<TFolder>* in = &folder;
     if (cut != std::string::npos) {
-        own = Source->FindFolder(CleanRelative(Relative + "/" + item.Name.substr(0, cut)));
+        own = State.Source->FindFolder(
+            CleanRelative(State.Relative + "/" + item.Name.substr(0, cut)));
         in = &own;
     } else if (!looked) {
-        folder = Source->FindFolder(Relative);
+        folder = State.Source->FindFolder(State.Relative);
         looked = true;
     }
-    if (!*in || !Source->FindFile(**in, leaf))
+    if (!*in || !State.Source->FindFile(**in, leaf))
         return;
-    const std::string relative = CleanRelative(Relative + "/" + item.Name);
-    const TFound found{node, slot, recordAt, std::hash<std::string>{}(NameKey(relative)), false};
+    const std::string relative = CleanRelative(State.Relative + "/" + item.Name);
+    const TFoundItem found{node, record.Slot, recordAt, std::hash<std::string>{}(NameKey(relative)),
+                           false};
     // Unpacking wrote this path's items one over the other (and those of paths the file system
     // takes as this one): the file holds the last one's.
     if (const std::optional<std::size_t> earlier = FoundAt(relative)) {
-        Found[*earlier].Shadowed = true;
-        for (auto [it, end] = ByPath.equal_range(found.Hash); it != end; ++it)
+        State.Found[*earlier].Shadowed = true;
+        for (auto [it, end] = State.ByPath.equal_range(found.Hash); it != end; ++it)
             if (it->second == *earlier)
-                it->second = Found.size();
+                it->second = State.Found.size();
     } else {
-        ByPath.emplace(found.Hash, Found.size());
+        State.ByPath.emplace(found.Hash, State.Found.size());
     }
-    Found.push_back(found);
+    State.Found.push_back(found);
 }
 
 const std::string& TArchiveRepacker::NodePath(std::uint32_t node) {
-    if (node != CachedNode) {
+    if (node != State.CachedNode) {
         // Its groups' names from the root down, joined and cleaned as the walk joined them.
         std::vector<std::uint32_t> way;
-        for (std::uint32_t at = node; Nodes[at].Parent != UINT32_MAX; at = Nodes[at].Parent)
+        for (std::uint32_t at = node; State.Nodes[at].Parent != UINT32_MAX;
+             at = State.Nodes[at].Parent)
             way.push_back(at);
-        CachedPath.clear();
+        State.CachedPath.clear();
         for (auto it = way.rbegin(); it != way.rend(); ++it)
-            CachedPath = CleanRelative(CachedPath + "/" + Cat.Item(Nodes[*it].Slot).Name);
-        CachedNode = node;
+            State.CachedPath =
+                CleanRelative(State.CachedPath + "/" + Cat.Item(State.Nodes[*it].Slot).Name);
+        State.CachedNode = node;
     }
-    return CachedPath;
+    return State.CachedPath;
 }
 
-std::string TArchiveRepacker::RelativeOf(const TFound& found) {
+std::string TArchiveRepacker::RelativeOf(const TFoundItem& found) {
     return CleanRelative(NodePath(found.Node) + "/" + Cat.Item(found.Slot).Name);
 }
 
 std::optional<std::size_t> TArchiveRepacker::FoundAt(const std::string& relative) {
     // By the file system's way of comparing names: a path in another case names the same file.
     const std::string key = NameKey(relative);
-    for (auto [it, end] = ByPath.equal_range(std::hash<std::string>{}(key)); it != end; ++it)
-        if (NameKey(RelativeOf(Found[it->second])) == key)
+    for (auto [it, end] = State.ByPath.equal_range(std::hash<std::string>{}(key)); it != end; ++it)
+        if (NameKey(RelativeOf(State.Found[it->second])) == key)
             return it->second;
     return std::nullopt;
 }
 
 void TArchiveRepacker::ReportStrays() {
-    Source->Scan(
+    State.Source->Scan(
         [this](const std::string& relative) { return FoundAt(relative).has_value(); },
         [this](const std::string& relative, TSourceFolder::TStray kind, const std::string& error) {
             switch (kind) {
@@ -265,47 +283,48 @@ const char* TArchiveRepacker::PatchConflict(std::uint64_t recordAt, std::uint32_
     for (const std::uint64_t word : {recordAt + SizeField, recordAt + OffsetField}) {
         // Its own group's span holds it as its record: any other holding a byte of it reads it
         // as something else.
-        for (const auto& [start, end] : GroupSpans)
+        for (const auto& [start, end] : State.GroupSpans)
             if (start != group && start < word + 4 && end > word)
                 return PackText::CatalogueOverlap;
         // Nor may any item's data block hold it: that item would unpack to something else.
-        const auto starts = std::lower_bound(DataRead.begin(), DataRead.end(),
+        const auto starts = std::lower_bound(State.DataRead.begin(), State.DataRead.end(),
                                              std::pair<std::uint64_t, std::uint64_t>(word + 4, 0));
-        if (starts != DataRead.begin() && DataReachedBy[starts - DataRead.begin() - 1] > word)
+        if (starts != State.DataRead.begin() &&
+            State.DataReachedBy[starts - State.DataRead.begin() - 1] > word)
             return PackText::DataOverlap;
     }
     return nullptr;
 }
 
 void TArchiveRepacker::MeasureDataBlocks() {
-    for (const auto& [slot, recordAt] : ChunkStreams) {
+    for (const auto& [slot, recordAt] : State.ChunkStreams) {
         const TItemRec& item = Cat.Item(slot);
-        const std::uint64_t end = DataBlockEnd(*In, item);
-        DataRead.emplace_back(item.Offset, end - item.Offset);
+        const std::uint64_t end = DataBlockEnd(*State.In, item);
+        State.DataRead.emplace_back(item.Offset, end - item.Offset);
         NotePastEnd(item.Offset, end, recordAt);
     }
-    std::sort(DataRead.begin(), DataRead.end());
-    for (const auto& [at, length] : DataRead)
-        DataReachedBy.push_back(
-            std::max(DataReachedBy.empty() ? 0 : DataReachedBy.back(), at + length));
+    std::sort(State.DataRead.begin(), State.DataRead.end());
+    for (const auto& [at, length] : State.DataRead)
+        State.DataReachedBy.push_back(
+            std::max(State.DataReachedBy.empty() ? 0 : State.DataReachedBy.back(), at + length));
 }
 
 void TArchiveRepacker::NotePastEnd(std::uint64_t start, std::uint64_t end, std::uint64_t recordAt) {
     // New blocks go at the end, below 2 GiB: a block read on into that room would take them in.
-    if (start < Limit2G && end > ArchiveLength)
-        PastEnd.push_back(recordAt);
+    if (start < Limit2G && end > State.ArchiveLength)
+        State.PastEnd.push_back(recordAt);
 }
 
 void TArchiveRepacker::Note(std::string_view relative, std::string text) {
-    Reported.push_back({Source->PathOf(relative), std::move(text)});
+    State.Reported.push_back({State.Source->PathOf(relative), std::move(text)});
 }
 
 bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
-    const TFound& found = Found[index];
+    const TFoundItem& found = State.Found[index];
     const TItemRec& item = Cat.Item(found.Slot);
     const std::string relative = RelativeOf(found);
-    const std::uint32_t group = Nodes[found.Node].Position;
-    const std::string path = Source->PathOf(relative);
+    const std::uint32_t group = State.Nodes[found.Node].Position;
+    const std::string path = State.Source->PathOf(relative);
     const std::size_t cut = LastNameSeparator(relative);
     // What reading and comparing raise concerns the file (as unpacking names the item's file);
     // what writing raises, the archive being written.
@@ -315,28 +334,28 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
     const bool same = NamingFile(path, [&] {
         // Items come folder by folder: the last one is kept at hand.
         std::string within(cut == std::string::npos ? std::string_view() : relative.substr(0, cut));
-        if (!HeldFolder || within != HeldPath) {
-            HeldFolder.reset();
-            HeldFolder.emplace(Source->FindFolder(within));
-            HeldPath = std::move(within);
+        if (!State.HeldFolder || within != State.HeldPath) {
+            State.HeldFolder.reset();
+            State.HeldFolder.emplace(State.Source->FindFolder(within));
+            State.HeldPath = std::move(within);
         }
-        const std::optional<TFolder>& folder = *HeldFolder;
+        const std::optional<TFolder>& folder = *State.HeldFolder;
         if (!folder)
             return true; // gone meanwhile: the item stays as it is
-        file.emplace(Source->OpenFile(
+        file.emplace(State.Source->OpenFile(
             *folder, std::string(cut == std::string::npos ? relative : relative.substr(cut + 1)),
             path));
         // Judged by the file opened, not by a name that may change meanwhile.
-        if ((foreign = Source->LinkedFromElsewhere(*folder, *file)))
+        if ((foreign = State.Source->LinkedFromElsewhere(*folder, *file)))
             return true;
         length = file->Length();
         if (length >= ArchiveMax)
             throw RunError(PackText::TooLargeForArchive);
-        if (!Helper) {
-            Helper = std::make_unique<TInflateHelper>();
+        if (!Runner) {
+            Runner = std::make_unique<TTwoThreadRunner>();
             ChunkMemory = std::make_unique<TChunkMemory>();
         }
-        return HoldsItem(*In, *Helper, *ChunkMemory, item, *file);
+        return HoldsItem(*State.In, *Runner, *ChunkMemory, item, *file);
     });
     if (foreign) {
         Note(relative, PackText::ForeignLink);
@@ -344,7 +363,7 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
     }
     if (same)
         return false;
-    if (DataReachedBy.empty())
+    if (State.DataReachedBy.empty())
         MeasureDataBlocks();
     // Patching it would change what the catalogue reads there for something else.
     if (const char* conflict = PatchConflict(found.RecordAt, group)) {
@@ -353,7 +372,8 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
     }
     // Its own block no longer counts once its record points elsewhere; another's would read on
     // into the new data.
-    if (std::ranges::any_of(PastEnd, [&](std::uint64_t at) { return at != found.RecordAt; })) {
+    if (std::ranges::any_of(State.PastEnd,
+                            [&](std::uint64_t at) { return at != found.RecordAt; })) {
         Note(relative, PackText::DataPastEnd);
         return false;
     }
@@ -361,30 +381,30 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
     // The word a reader skips is kept from the old block, where there is one to read.
     std::uint32_t skipped = 0;
     if (item.Offset < Limit2G) {
-        In->Seek(item.Offset);
-        In->ReadWordTolerant(skipped);
+        State.In->Seek(item.Offset);
+        State.In->ReadWordTolerant(skipped);
     }
     const auto size = static_cast<std::uint32_t>(length);
     const std::uint64_t offset = out.Length();
     if (item.Kind == KindStored)
         AppendStoredBlock(out, skipped, *file, path, size);
     else
-        AppendCompressedBlock(out, skipped, *file, path, size, *Deflater);
+        AppendCompressedBlock(out, skipped, *file, path, size, *State.Deflater);
     PatchWord(out, found.RecordAt + SizeField, size);
     PatchWord(out, found.RecordAt + OffsetField, static_cast<std::uint32_t>(offset));
-    Lines.push_back({item.Kind == KindStored ? LogTag::File : LogTag::Compressed,
-                     static_cast<std::uint32_t>(offset + 4), index});
-    ++Written.Files;
-    Written.Bytes += size;
-    if (const auto [it, first] = Patched.try_emplace(found.RecordAt, index); !first) {
+    State.Lines.push_back({item.Kind == KindStored ? LogTag::File : LogTag::Compressed,
+                           static_cast<std::uint32_t>(offset + 4), index});
+    ++State.Written.Files;
+    State.Written.Bytes += size;
+    if (const auto [it, first] = State.Patched.try_emplace(found.RecordAt, index); !first) {
         // The earlier file's content is gone: that is what it is told now.
-        const std::string earlier = Source->PathOf(RelativeOf(Found[it->second]));
-        std::erase(Reported, TRunNote{earlier, PackText::SharedItem});
-        Reported.push_back({earlier, PackText::SharedRecord + ShownText(path) +
-                                         "; that file's content is packed for both"});
+        const std::string earlier = State.Source->PathOf(RelativeOf(State.Found[it->second]));
+        std::erase(State.Reported, TRunNote{earlier, PackText::SharedItem});
+        State.Reported.push_back({earlier, PackText::SharedRecord + ShownText(path) +
+                                               "; that file's content is packed for both"});
         it->second = index;
-    } else if (GroupReads[group] > 1) {
-        Reported.push_back({path, PackText::SharedItem});
+    } else if (State.GroupReads[group] > 1) {
+        State.Reported.push_back({path, PackText::SharedItem});
     }
     return true;
 }

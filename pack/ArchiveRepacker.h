@@ -1,3 +1,4 @@
+// The repacker: writes a copy of an archive with a folder's changed files put back.
 #pragma once
 
 #include "archive/Catalogue.h"
@@ -20,6 +21,7 @@ namespace dorvane {
 
 class TInputFile;
 class TSourceFolder;
+struct TGroupRecord;
 class TWindowOps;
 
 namespace PackText {
@@ -65,10 +67,12 @@ public:
                 const std::string& outPath, int level = TDeflater::DefaultLevel);
 
     // What the last run put back, once its copy was written: the items, and their files' bytes.
-    TRunTally Tally() const { return Through ? Written : TRunTally{}; }
+    TRunTally Tally() const { return State.CopyWritten ? State.Written : TRunTally{}; }
     // What the last run did not take from the folder, or took in a way that lost something, in
     // the order met, once its copy was written.
-    std::vector<TRunNote> Notes() const { return Through ? Reported : std::vector<TRunNote>{}; }
+    std::vector<TRunNote> Notes() const {
+        return State.CopyWritten ? State.Reported : std::vector<TRunNote>{};
+    }
 
 private:
     // A group as the walk met it: the group whose item it is (none for the root), that item's
@@ -80,7 +84,7 @@ private:
     };
     // An item whose file stands in the folder. Its path is not kept but made again when needed
     // (from its group's and its own name), so that a large folder costs little memory.
-    struct TFound {
+    struct TFoundItem {
         std::uint32_t Node = 0; // its group
         std::uint32_t Slot = 0;
         std::uint64_t RecordAt = 0;
@@ -88,12 +92,20 @@ private:
         bool Shadowed = false;  // a later item of the same path was unpacked over it
     };
 
+    class TGroupSearch;
+
+    // Looks for the files of the items of the group whose header is at `position`, and below.
     void FindGroup(std::uint32_t position, std::uint32_t node, std::optional<TFolder>& folder);
-    void FindItem(const TItemRec& item, std::uint32_t slot, std::uint64_t recordAt,
-                  std::uint32_t node, std::optional<TFolder>& folder, bool& looked);
+    // Notes where the group's header and records lie, and that it was read once more.
+    void NoteGroupRead(std::uint32_t position, const TGroupItems& items);
+    void FindItem(const TGroupRecord& record, std::uint64_t recordAt, std::uint32_t node,
+                  std::optional<TFolder>& folder, bool& looked);
+    // Looks for the file of a stored or compressed item where unpacking writes it.
+    void FindFile(const TGroupRecord& record, std::uint64_t recordAt, std::uint32_t node,
+                  std::optional<TFolder>& folder, bool& looked);
     // The path below the folder of a group met, and of an item found.
     const std::string& NodePath(std::uint32_t node);
-    std::string RelativeOf(const TFound& found);
+    std::string RelativeOf(const TFoundItem& found);
     // The item found last at `relative`, or at a path the file system takes as it, if any.
     std::optional<std::size_t> FoundAt(const std::string& relative);
     void ReportStrays();
@@ -110,51 +122,60 @@ private:
     // archive's end.
     void NotePastEnd(std::uint64_t start, std::uint64_t end, std::uint64_t recordAt);
 
-    TWindowOps& Ops;
-    TFileSystem& Fs;
-    TCatalogue Cat;
-    std::unique_ptr<TInputFile> In;
-    std::unique_ptr<TSourceFolder> Source;
-    std::unique_ptr<TDeflater> Deflater;
-    std::unique_ptr<class TInflateHelper> Helper;
-    std::unique_ptr<class TChunkMemory> ChunkMemory;
-    std::string Relative; // the group at hand, below the folder
-    // The folder of the last file put back or compared, and its path below the source folder.
-    std::optional<std::optional<TFolder>> HeldFolder;
-    std::string HeldPath;
-    std::vector<TGroupNode> Nodes;
-    std::vector<TFound> Found;
-    // The last item found at each path, by the path's hash (paths that share one are told apart
-    // by comparing them).
-    std::unordered_multimap<std::uint64_t, std::size_t> ByPath;
-    std::uint32_t CachedNode = UINT32_MAX; // the group whose path NodePath made last
-    std::string CachedPath;
-    // Record position: the item found whose file was put there.
-    std::unordered_map<std::uint64_t, std::size_t> Patched;
-    // Each group's header and records, from its position to their end; a group read twice is
-    // one span.
-    std::map<std::uint32_t, std::uint64_t> GroupSpans;
-    // How often the walk read each group: more than once for a group met at two paths.
-    std::unordered_map<std::uint32_t, unsigned> GroupReads;
-    // The items' data blocks as unpacking reads them: their positions and lengths, in order of
-    // position once measured, and the farthest end among each one and those before it.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> DataRead;
-    std::vector<std::uint64_t> DataReachedBy;
-    // The compressed items' slots and records, measured last.
-    std::vector<std::pair<std::uint32_t, std::uint64_t>> ChunkStreams;
-    // The records of the items whose data block reads on past the archive's end.
-    std::vector<std::uint64_t> PastEnd;
-    std::uint64_t ArchiveLength = 0; // as the run found it
     // The lines of the files put back, logged once the copy is written: before, nothing is.
     struct TLine {
         std::string_view Tag;
         std::uint32_t Address = 0;
         std::size_t Found = 0; // the item put back
     };
-    std::vector<TLine> Lines;
-    TRunTally Written;
-    std::vector<TRunNote> Reported;
-    bool Through = false; // the last run's copy was written
+    // What one run keeps, made afresh when a run starts. What it put back and reported stay
+    // until the next one, for Tally and Notes.
+    struct TRunState {
+        std::unique_ptr<TInputFile> In;
+        std::unique_ptr<TSourceFolder> Source;
+        std::unique_ptr<TDeflater> Deflater;
+        std::string Relative; // the group at hand, below the folder
+        // The folder of the last file put back or compared, and its path below the source
+        // folder.
+        std::optional<std::optional<TFolder>> HeldFolder;
+        std::string HeldPath;
+        std::vector<TGroupNode> Nodes;
+        std::vector<TFoundItem> Found;
+        // The last item found at each path, by the path's hash (paths that share one are told
+        // apart by comparing them).
+        std::unordered_multimap<std::uint64_t, std::size_t> ByPath;
+        std::uint32_t CachedNode = UINT32_MAX; // the group whose path NodePath made last
+        std::string CachedPath;
+        // Record position: the item found whose file was put there.
+        std::unordered_map<std::uint64_t, std::size_t> Patched;
+        // Each group's header and records, from its position to their end; a group read twice
+        // is one span.
+        std::map<std::uint32_t, std::uint64_t> GroupSpans;
+        // How often the walk read each group: more than once for a group met at two paths.
+        std::unordered_map<std::uint32_t, unsigned> GroupReads;
+        // The items' data blocks as unpacking reads them: their positions and lengths, in order
+        // of position once measured, and the farthest end among each one and those before it.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> DataRead;
+        std::vector<std::uint64_t> DataReachedBy;
+        // The compressed items' slots and records, measured last.
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> ChunkStreams;
+        // The records of the items whose data block reads on past the archive's end.
+        std::vector<std::uint64_t> PastEnd;
+        std::uint64_t ArchiveLength = 0; // as the run found it
+        std::vector<TLine> Lines;
+        TRunTally Written;
+        std::vector<TRunNote> Reported;
+        bool CopyWritten = false; // the run's copy was written
+    };
+
+    TWindowOps& Ops;
+    TFileSystem& Fs;
+    // Emptied when a run starts; its name decoder is kept from run to run.
+    TCatalogue Cat;
+    TRunState State;
+    // Made at the first file compared, and kept for the next runs.
+    std::unique_ptr<class TTwoThreadRunner> Runner;
+    std::unique_ptr<class TChunkMemory> ChunkMemory;
 };
 
 } // namespace dorvane

@@ -1,3 +1,4 @@
+// Appending a file to the copy of an archive as a stored block or as ZL02 chunks.
 #include "pack/DataBlock.h"
 
 #include "archive/ChunkReadAhead.h"

@@ -1,3 +1,4 @@
+// The data blocks repack appends to the copy of an archive, stored or in chunks.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The seam to the compression library: one compressor making zlib streams at one level.
 #pragma once
 
 #include <cstddef>

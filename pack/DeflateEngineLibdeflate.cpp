@@ -1,3 +1,4 @@
+// The compressor over libdeflate, where the system has it.
 #include "pack/DeflateEngine.h"
 
 #include <libdeflate.h>

@@ -1,3 +1,4 @@
+// The compressor over zlib, for the Windows build.
 #include "pack/DeflateEngine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Making ZL blocks with one compressor kept for every block.
 #include "pack/Deflater.h"
 
 #include "pack/DeflateEngine.h"

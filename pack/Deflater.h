@@ -1,3 +1,4 @@
+// Making ZL blocks (ZL01 or ZL02) at one compression level.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Comparing a file with an item's stored bytes or inflated chunks, zero tails included.
 #include "pack/ItemComparison.h"
 
 #include "archive/Catalogue.h"
@@ -53,11 +54,11 @@ bool HoldsStored(TInputFile& archive, const TItemRec& item, TInputFile& file) {
 }
 
 // Chunk by chunk as unpacking takes them.
-bool HoldsCompressed(TInputFile& archive, TInflateHelper& helper, TChunkMemory& memory,
+bool HoldsCompressed(TInputFile& archive, TTwoThreadRunner& runner, TChunkMemory& memory,
                      const TItemRec& item, TInputFile& file) {
     const std::uint32_t size = CheckedBelow2G(item.Size);
     archive.Seek(CheckedAdd(item.Offset, 4));
-    TChunkReadAhead chunks(archive, helper, memory, size);
+    TChunkReadAhead chunks(archive, runner, memory, size);
     bool same = true;
     const std::uint32_t pos = TakeChunks(
         chunks, size, [&](auto chunk, std::uint32_t) { return same = Next(file, chunk); });
@@ -66,13 +67,13 @@ bool HoldsCompressed(TInputFile& archive, TInflateHelper& helper, TChunkMemory& 
 
 } // namespace
 
-bool HoldsItem(TInputFile& archive, TInflateHelper& helper, TChunkMemory& memory,
+bool HoldsItem(TInputFile& archive, TTwoThreadRunner& runner, TChunkMemory& memory,
                const TItemRec& item, TInputFile& file) {
     if (file.Length() != item.Size)
         return false;
     file.Seek(0);
     return item.Kind == KindStored ? HoldsStored(archive, item, file)
-                                   : HoldsCompressed(archive, helper, memory, item, file);
+                                   : HoldsCompressed(archive, runner, memory, item, file);
 }
 
 } // namespace dorvane

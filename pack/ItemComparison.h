@@ -1,9 +1,10 @@
+// Whether a file holds exactly what unpacking an archive's item gives.
 #pragma once
 
 namespace dorvane {
 
 class TChunkMemory;
-class TInflateHelper;
+class TTwoThreadRunner;
 class TInputFile;
 struct TItemRec;
 
@@ -11,7 +12,7 @@ struct TItemRec;
 // gives: its bytes, or its chunks inflated one by one, with zeros where the archive or the
 // chunks end short. Raises what unpacking the item would raise. Reads no further than the first
 // difference.
-bool HoldsItem(TInputFile& archive, TInflateHelper& helper, TChunkMemory& memory,
+bool HoldsItem(TInputFile& archive, TTwoThreadRunner& runner, TChunkMemory& memory,
                const TItemRec& item, TInputFile& file);
 
 } // namespace dorvane

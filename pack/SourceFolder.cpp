@@ -1,3 +1,4 @@
+// Finding files below the source folder without following links, and listing what nothing took.
 #include "pack/SourceFolder.h"
 
 #include "platform/Paths.h"

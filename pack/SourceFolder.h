@@ -1,3 +1,4 @@
+// The folder whose files repack puts back, resolved below it without following links.
 #pragma once
 
 #include "platform/FileSystem.h"

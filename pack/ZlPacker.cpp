@@ -1,3 +1,4 @@
+// Packing one file as a ZL file that appears only once whole.
 #include "pack/ZlPacker.h"
 
 #include "archive/WindowOps.h"

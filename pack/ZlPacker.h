@@ -1,3 +1,4 @@
+// Packing one file as a ZL file.
 #pragma once
 
 #include "pack/Deflater.h"

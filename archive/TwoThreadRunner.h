@@ -1,3 +1,4 @@
+// A job runner that shares a range of indices between one helper thread and the caller.
 #pragma once
 
 #include <atomic>
@@ -10,15 +11,15 @@
 
 namespace dorvane {
 
-// A second pair of hands for inflating chunks: a job is run for every index on one helper
-// thread and, as the caller waits for an index or joins in, on the calling thread too. Without
-// a second core the caller runs them all.
-class TInflateHelper {
+// Runs a job for every index of a range on one helper thread and, as the caller waits for an
+// index or joins in, on the calling thread too: unpacking and packing inflate chunks on it.
+// Without a second core the caller runs them all.
+class TTwoThreadRunner {
 public:
-    TInflateHelper();
-    ~TInflateHelper();
-    TInflateHelper(const TInflateHelper&) = delete;
-    TInflateHelper& operator=(const TInflateHelper&) = delete;
+    TTwoThreadRunner();
+    ~TTwoThreadRunner();
+    TTwoThreadRunner(const TTwoThreadRunner&) = delete;
+    TTwoThreadRunner& operator=(const TTwoThreadRunner&) = delete;
 
     // Starts calling job(i) for each i in [0, count) on the helper; the caller may do other work
     // meanwhile. The job must not throw.

@@ -1,15 +1,16 @@
-#include "archive/InflateHelper.h"
+// The two-thread job runner: the helper thread's loop and the caller's share of the indices.
+#include "archive/TwoThreadRunner.h"
 
 #include "platform/AtomicWait.h"
 
 namespace dorvane {
 
-TInflateHelper::TInflateHelper() {
+TTwoThreadRunner::TTwoThreadRunner() {
     if (std::thread::hardware_concurrency() > 1)
         Helper = std::thread([this] { HelperLoop(); });
 }
 
-TInflateHelper::~TInflateHelper() {
+TTwoThreadRunner::~TTwoThreadRunner() {
     if (!Helper.joinable())
         return;
     {
@@ -20,18 +21,18 @@ TInflateHelper::~TInflateHelper() {
     Helper.join();
 }
 
-void TInflateHelper::Run(std::size_t i) {
+void TTwoThreadRunner::Run(std::size_t i) {
     Job(i);
     Done[i].store(true, std::memory_order_release);
     AtomicNotifyAll(Done[i]);
 }
 
-void TInflateHelper::Drain() {
+void TTwoThreadRunner::Drain() {
     for (std::size_t i = Next++; i < Count; i = Next++)
         Run(i);
 }
 
-void TInflateHelper::Await(std::size_t i) {
+void TTwoThreadRunner::Await(std::size_t i) {
     while (!Done[i].load(std::memory_order_acquire)) {
         if (const std::size_t j = Next++; j < Count)
             Run(j);
@@ -40,7 +41,7 @@ void TInflateHelper::Await(std::size_t i) {
     }
 }
 
-void TInflateHelper::HelperLoop() {
+void TTwoThreadRunner::HelperLoop() {
     unsigned seen = 0;
     std::unique_lock<std::mutex> guard(Lock);
     for (;;) {
@@ -56,7 +57,7 @@ void TInflateHelper::HelperLoop() {
     }
 }
 
-void TInflateHelper::Start(std::size_t count, std::function<void(std::size_t)> job) {
+void TTwoThreadRunner::Start(std::size_t count, std::function<void(std::size_t)> job) {
     Finish();
     bool wake = false;
     {
@@ -80,7 +81,7 @@ void TInflateHelper::Start(std::size_t count, std::function<void(std::size_t)> j
         Wake.notify_one();
 }
 
-void TInflateHelper::Finish() {
+void TTwoThreadRunner::Finish() {
     if (!Started)
         return;
     Drain();
