@@ -137,8 +137,8 @@ void TPkgUnpacker::TGroupWalk::StartFollowing() {
     }
 }
 
-// Walks the group whose header is at `position`, its folder made and its line logged: Path and
-// Relative name its folder, `place` says where it stands to the selection.
+// Walks the group whose header is at `position`, its folder made and its line logged: State.Path
+// and State.Relative name its folder, `place` says where it stands to the selection.
 void TPkgUnpacker::WalkGroup(std::uint32_t position, const TSelectionPlace& place,
                              TGroupFolder& folder) {
     // Files started ahead and not reached (the walk stopped or failed) are dropped unnamed.
