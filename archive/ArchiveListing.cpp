@@ -1,11 +1,10 @@
-// The listing of an archive's catalogue, line by line, that writes nothing.
+// The listing of an archive's catalogue: one walk that hands on entries, lines made of them.
 #include "archive/ArchiveListing.h"
 
 #include "archive/Catalogue.h"
 #include "archive/GroupIteration.h"
 #include "archive/WindowOps.h"
 #include "platform/InputFile.h"
-#include "platform/Paths.h"
 
 #include <cstdio>
 #include <string_view>
@@ -16,70 +15,101 @@ namespace {
 
 class TLister final : public TGroupVisitor {
 public:
-    TLister(TInputFile& in, TWindowOps& ops, bool longForm) : In(in), Ops(ops), Long(longForm) {}
+    TLister(TInputFile& in, TWindowOps& ops, const TOnListedEntry& onEntry)
+        : In(in), Ops(ops), OnEntry(onEntry) {}
 
-    // Lists the group whose header is at `position`; Path holds its path with its trailing '/'
-    // (empty for the root).
-    void ListGroup(std::uint32_t position) { IterateGroup(Cat, In, position, *this, {&Path}); }
+    // Lists the group whose header is at `position`; Entry.Path holds its path (empty for the
+    // root) and Entry.Depth the depth of what it holds.
+    void ListGroup(std::uint32_t position) {
+        IterateGroup(Cat, In, position, *this, {&Entry.Path});
+    }
 
     bool GoesOn() override { return !Ops.Stopped(); }
     void Between() override { Ops.PumpEvents(); }
     void Visit(const TGroupRecord& record) override {
-        Path += record.Item.Name;
+        if (!Entry.Path.empty())
+            Entry.Path += '/';
+        Entry.Path += record.Item.Name;
         ListItem(record);
     }
 
 private:
     void ListItem(const TGroupRecord& record) {
         const TItemRec& item = record.Item;
-        const bool group = record.Class.IsGroup();
+        Entry.Group = record.Class.IsGroup();
+        Entry.Size = item.Size;
+        Entry.Offset = item.Offset;
         // An item's address only labels its line: it wraps, as on the walk's lines.
-        const std::uint32_t address = item.Offset + 4u;
+        Entry.Address = item.Offset + 4u;
         if (record.Class.Kind == TItemKindClass::Odd) {
-            Line(LogTag::Kind, &item.Size, address);
+            Entry.Kind = TListedKind::Unknown;
         } else if (record.Class.Refused) {
-            // The walk passes it over and never enters it.
-            if (group)
-                Path += '/';
-            Line(LogTag::Skipped, group ? nullptr : &item.Size, address);
-        } else if (!group) {
-            Line(record.Class.Kind == TItemKindClass::Stored ? LogTag::File : LogTag::Compressed,
-                 &item.Size, address);
+            Entry.Kind = TListedKind::Skipped; // the walk passes it over and never enters it
+        } else if (!Entry.Group) {
+            Entry.Kind = record.Class.Kind == TItemKindClass::Stored ? TListedKind::Stored
+                                                                     : TListedKind::Compressed;
         } else {
-            const std::uint32_t checked = record.GroupAddress();
-            Path += '/';
-            Line(LogTag::Group, nullptr, checked);
+            Entry.Address = record.GroupAddress();
+            Entry.Kind = TListedKind::Group;
+            OnEntry(Entry);
+            ++Entry.Depth;
             ListGroup(item.Offset);
+            --Entry.Depth;
+            return;
         }
-    }
-
-    // tag, [size or "-", address,] path: one space between each.
-    void Line(std::string_view tag, const std::uint32_t* size, std::uint32_t address) {
-        std::string line(tag);
-        line += ' ';
-        if (Long) {
-            line += size ? std::to_string(*size) : std::string("-");
-            char hex[16];
-            std::snprintf(hex, sizeof hex, " %08X ", static_cast<unsigned>(address));
-            line += hex;
-        }
-        line += ShownText(Path);
-        Ops.Log(line);
+        OnEntry(Entry);
     }
 
     TInputFile& In;
     TWindowOps& Ops;
-    const bool Long;
+    const TOnListedEntry& OnEntry;
     TCatalogue Cat;
-    std::string Path;
+    TListedEntry Entry;
 };
+
+std::string_view TagOf(TListedKind kind) {
+    switch (kind) {
+    case TListedKind::Group:
+        return LogTag::Group;
+    case TListedKind::Stored:
+        return LogTag::File;
+    case TListedKind::Compressed:
+        return LogTag::Compressed;
+    case TListedKind::Skipped:
+        return LogTag::Skipped;
+    case TListedKind::Unknown:
+        break;
+    }
+    return LogTag::Kind;
+}
+
+// tag, [size or "-", address,] path: one space between each.
+std::string ListingLine(const TListedEntry& entry, bool longForm) {
+    std::string line(TagOf(entry.Kind));
+    line += ' ';
+    if (longForm) {
+        line += entry.Group ? std::string("-") : std::to_string(entry.Size);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " %08X ", static_cast<unsigned>(entry.Address));
+        line += hex;
+    }
+    line += ShownText(entry.Group ? entry.Path + '/' : entry.Path);
+    return line;
+}
 
 } // namespace
 
-void ListArchive(const std::string& archivePath, TWindowOps& ops, bool longForm, TFileSystem& fs) {
+void ListEntries(const std::string& archivePath, const TOnListedEntry& onEntry, TWindowOps& ops,
+                 TFileSystem& fs) {
     TInputFile in(archivePath, fs);
-    TLister lister(in, ops, longForm);
+    TLister lister(in, ops, onEntry);
     lister.ListGroup(ReadRootPosition(in));
+}
+
+void ListArchive(const std::string& archivePath, TWindowOps& ops, bool longForm, TFileSystem& fs) {
+    ListEntries(
+        archivePath, [&](const TListedEntry& entry) { ops.Log(ListingLine(entry, longForm)); }, ops,
+        fs);
 }
 
 } // namespace dorvane

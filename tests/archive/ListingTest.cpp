@@ -53,6 +53,91 @@ TListed List(const TTempDir& dir, const TBytes& archive, TFakeOps& ops, bool lon
     return listed;
 }
 
+// The entries ListEntries hands on, and the error that ended it.
+struct TEntries {
+    std::optional<std::string> Error;
+    std::vector<TListedEntry> Entries;
+};
+
+TEntries Entries(const TTempDir& dir, const TBytes& archive, TFakeOps& ops) {
+    WriteFile(dir / "in.pkg", archive);
+    TEntries listed;
+    const THangGuard guard("the listing's entries");
+    listed.Error = RunGuarded([&] {
+        ListEntries(
+            dir / "in.pkg", [&](const TListedEntry& e) { listed.Entries.push_back(e); }, ops);
+    });
+    return listed;
+}
+
+std::uint32_t RecordWord(const TArchive& a, const std::string& place, std::size_t field) {
+    const std::size_t at = a.Places.at(place).RecordAt + field;
+    return std::uint32_t(a.Bytes[at]) | std::uint32_t(a.Bytes[at + 1]) << 8 |
+           std::uint32_t(a.Bytes[at + 2]) << 16 | std::uint32_t(a.Bytes[at + 3]) << 24;
+}
+
+// Every entry as the walk meets it, with what its record says; the lines are made of the same.
+TEST(ArchiveListing, EntriesCarryEachRecordInWalkOrder) {
+    TEntry sized = Group("sized", {Stored("in", "1"), Group("deeper", {Stored("d", "dd")})});
+    sized.Size = 77; // a group's size word is handed on, though no line shows it
+    TEntry wraps = Stored("wraps", "w");
+    wraps.Offset = 0xFFFFFFFE;
+    const TArchive archive = BuildArchive(
+        Group("", {Stored("a.txt", "alpha"),
+                   Group("data", {Compressed("b.bin", TextData(3000)), OtherKind("odd", 9),
+                                  Group("empty", {}), Stored("c", "cc")}),
+                   sized, Stored("../x", "1"), Group("g/..", {Stored("in", "1")}),
+                   Group(AnsiName("Папка"), {Stored(AnsiName("Файл.txt"), "ф")}),
+                   Stored("dir/inner.txt", "x"), Stored("tab\tname", "t"), wraps}));
+    struct TExpectedEntry {
+        std::string Place; // the key of TArchive::Places
+        std::string Path;
+        std::uint32_t Depth;
+        TListedKind Kind;
+        bool Group;
+    };
+    using K = TListedKind;
+    const TExpectedEntry expected[] = {
+        {"a.txt", "a.txt", 0, K::Stored, false},
+        {"data", "data", 0, K::Group, true},
+        {"data/b.bin", "data/b.bin", 1, K::Compressed, false},
+        {"data/odd", "data/odd", 1, K::Unknown, false},
+        {"data/empty", "data/empty", 1, K::Group, true},
+        {"data/c", "data/c", 1, K::Stored, false},
+        {"sized", "sized", 0, K::Group, true},
+        {"sized/in", "sized/in", 1, K::Stored, false},
+        {"sized/deeper", "sized/deeper", 1, K::Group, true},
+        {"sized/deeper/d", "sized/deeper/d", 2, K::Stored, false},
+        {"../x", "../x", 0, K::Skipped, false},
+        {"g/..", "g/..", 0, K::Skipped, true},
+        {AnsiName("Папка"), "Папка", 0, K::Group, true},
+        {AnsiName("Папка") + "/" + AnsiName("Файл.txt"), "Папка/Файл.txt", 1, K::Stored, false},
+        {"dir/inner.txt", "dir/inner.txt", 0, K::Stored, false},
+        {"tab\tname", "tab\tname", 0, K::Stored, false}, // exact, not as shown
+        {"wraps", "wraps", 0, K::Stored, false},
+    };
+    TTempDir dir;
+    TFakeOps ops;
+    const TEntries listed = Entries(dir, archive.Bytes, ops);
+    EXPECT_EQ(listed.Error, std::nullopt);
+    ASSERT_EQ(listed.Entries.size(), std::size(expected));
+    for (std::size_t i = 0; i < listed.Entries.size(); ++i) {
+        const TListedEntry& got = listed.Entries[i];
+        const TExpectedEntry& want = expected[i];
+        SCOPED_TRACE(want.Path);
+        EXPECT_EQ(got.Path, want.Path);
+        EXPECT_EQ(got.Depth, want.Depth);
+        EXPECT_EQ(got.Kind, want.Kind);
+        EXPECT_EQ(got.Group, want.Group);
+        EXPECT_EQ(got.Size, RecordWord(archive, want.Place, RecSize));
+        EXPECT_EQ(got.Offset, RecordWord(archive, want.Place, RecOffset));
+        EXPECT_EQ(got.Address, got.Offset + 4u);
+    }
+    EXPECT_EQ(listed.Entries[6].Size, 77u);
+    EXPECT_EQ(listed.Entries.back().Address, 2u); // an item's address wraps
+    EXPECT_TRUE(ops.Lines.empty());               // the entries are not logged
+}
+
 TEST(ArchiveListing, ShowsEveryGroupAndItemInWalkOrder) {
     struct TCase {
         const char* Name;
@@ -207,6 +292,11 @@ TEST(ArchiveListing, DamagedCataloguesEndAsTheUnpackingRunEnds) {
         EXPECT_EQ(listed.Error, c.Error);
         EXPECT_EQ(listed.Lines.size(), c.LinesBefore);
         EXPECT_EQ(RunArchive(dir, bytes).Error, c.Error);
+        // The entries stop where the lines do.
+        TFakeOps entryOps;
+        const TEntries entries = Entries(dir, bytes, entryOps);
+        EXPECT_EQ(entries.Error, c.Error);
+        EXPECT_EQ(entries.Entries.size(), c.LinesBefore);
     }
 }
 
@@ -224,6 +314,20 @@ TEST(ArchiveListing, AStopEndsItBetweenItems) {
     EXPECT_EQ(listed.Lines, (Lines{"GRP  sub/", "FILE sub/b"}));
     // One after "sub/b", one after "sub/" as its level returns; none after that.
     EXPECT_EQ(ops.Pumps, 2);
+
+    TFakeOps entryOps;
+    int handed = 0;
+    entryOps.OnPump = [&](TFakeOps& o) { o.StopFlag = handed == 2; };
+    WriteFile(dir / "in.pkg", archive.Bytes);
+    std::vector<std::string> paths;
+    ListEntries(
+        dir / "in.pkg",
+        [&](const TListedEntry& e) {
+            ++handed;
+            paths.push_back(e.Path);
+        },
+        entryOps);
+    EXPECT_EQ(paths, (Lines{"sub", "sub/b"}));
 }
 
 } // namespace
