@@ -163,6 +163,77 @@ std::optional<std::u32string> LiteralOf(const std::u32string& pattern) {
 
 } // namespace
 
+TPathPattern::TPathPattern(std::string_view pattern) {
+    for (const std::string& name : SplitPattern(pattern)) {
+        AnyNames.push_back(name == "**");
+        Names.push_back(CodePoints(name));
+    }
+}
+
+void TPathPattern::Close(TStates& states) const {
+    // Each state a "**" adds is one past it: ascending, so one pass sees what it adds.
+    for (std::size_t at = 0; at < states.size(); ++at) {
+        const std::uint32_t k = states[at];
+        if (k < Names.size() && AnyNames[k] && (at + 1 == states.size() || states[at + 1] != k + 1))
+            states.insert(states.begin() + static_cast<std::ptrdiff_t>(at) + 1, k + 1);
+    }
+}
+
+TPathPattern::TStates TPathPattern::Start() const {
+    TStates states{0};
+    Close(states);
+    return states;
+}
+
+void TPathPattern::StepName(const TStates& from, const std::u32string& name, TStates& to) const {
+    to.clear();
+    for (const std::uint32_t k : from) {
+        if (k >= Names.size())
+            continue;
+        // A "**" takes the name and stays; Close passes it on for matching none.
+        std::uint32_t next = k;
+        if (!AnyNames[k]) {
+            if (!MatchPoints(Names[k], name))
+                continue;
+            next = k + 1;
+        }
+        // Each of the ascending states gives itself or one past it: ascending but for repeats.
+        if (to.empty() || to.back() < next)
+            to.push_back(next);
+    }
+    Close(to);
+}
+
+void TPathPattern::Step(const TStates& from, std::string_view name, TStates& to) const {
+    if (from.empty()) { // nothing further can match: the name need not be decoded
+        to.clear();
+        return;
+    }
+    if (name.find('/') == std::string_view::npos) {
+        StepName(from, CodePoints(name), to);
+        return;
+    }
+    TStates here = from;
+    for (const std::string_view part : SplitPath(name)) {
+        StepName(here, CodePoints(part), to);
+        here = to;
+    }
+}
+
+bool TPathPattern::Matches(const TStates& states) const {
+    return !states.empty() && states.back() == Names.size();
+}
+
+bool MatchPath(std::string_view pattern, std::string_view path) {
+    const TPathPattern compiled(pattern);
+    TPathPattern::TStates states = compiled.Start(), next;
+    for (const std::string_view name : SplitPath(path)) {
+        compiled.Step(states, name, next);
+        std::swap(states, next);
+    }
+    return compiled.Matches(states);
+}
+
 TPathSelection::TPathSelection(const std::vector<std::string>& paths) {
     for (const std::string& text : paths) {
         // Decoded once: every path the run reaches is matched against them.

@@ -18,6 +18,38 @@ namespace dorvane {
 // dot is matched like any other character.
 bool MatchName(std::string_view pattern, std::string_view name);
 
+// A pattern for whole paths: split into names at each '/' no backslash escapes (a trailing '/'
+// left out), each name matched as MatchName matches, and "**" as a whole name matching any
+// number of names, none included: "**/*.txt" matches "a.txt" and "x/y/a.txt". A path is
+// matched name by name as it is walked, so that a tree's entries each cost their own name.
+class TPathPattern {
+public:
+    explicit TPathPattern(std::string_view pattern);
+
+    // How far along the pattern's names the path so far has gone: the numbers of names matched,
+    // ascending, every way at once. Empty when nothing below can match.
+    using TStates = std::vector<std::uint32_t>;
+    // Where the pattern stands before the first name.
+    TStates Start() const;
+    // Where it stands once `name` follows `from` ('/' in the name goes down a level, as an
+    // archive's walk takes it). `to` must not be `from`.
+    void Step(const TStates& from, std::string_view name, TStates& to) const;
+    // Whether the path so far is matched whole.
+    bool Matches(const TStates& states) const;
+
+private:
+    // Adds to `states` the ones each "**" reaches by matching no name.
+    void Close(TStates& states) const;
+    // Moves on by one name, given as code points.
+    void StepName(const TStates& from, const std::u32string& name, TStates& to) const;
+
+    std::vector<std::u32string> Names; // as code points
+    std::vector<bool> AnyNames;        // the name is "**"
+};
+
+// Whether `pattern` (TPathPattern) matches the whole of `path` ('/' between names).
+bool MatchPath(std::string_view pattern, std::string_view path);
+
 // How a path in an archive ('/' between names) stands to the paths selected.
 enum class TPathFit {
     Outside,

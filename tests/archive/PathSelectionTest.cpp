@@ -121,4 +121,135 @@ TEST(PathSelection, AGroupsPlaceJudgesAsItsWholePath) {
     EXPECT_EQ(selection.Unmatched(), (std::vector<std::string>{"x", "g/h/d/e"}));
 }
 
+TEST(MatchPath, MatchesTheWholePathNameByName) {
+    struct TCase {
+        const char* Pattern;
+        const char* Path;
+        bool Matches;
+    };
+    const TCase cases[] = {
+        {"a/b", "a/b", true},
+        {"a/b", "a", false}, // the whole path, not the start of it
+        {"a", "a/b", false},
+        {"a/", "a", true}, // a trailing '/' is left out
+        {"*/x", "a/x", true},
+        {"*/x", "a/b/x", false}, // '*' never crosses a '/'
+        {"*x", "a/x", false},
+        {"a?b", "a/b", false},
+        {"a\\/b", "a/b", false},
+        {"К*/*.тхт", "Книги/том.тхт", true},
+        {"К*/*.тхт", "книги/том.тхт", false},
+        // "**" as a whole name: any number of names, none included.
+        {"**/*.txt", "a.txt", true},
+        {"**/*.txt", "x/y/a.txt", true},
+        {"**/*.txt", "x/y/a.bin", false},
+        {"**/*.txt", "a.txt/b", false},
+        {"**", "a/b/c", true},
+        {"a/**", "a", true},
+        {"a/**", "a/b/c", true},
+        {"a/**", "b/a", false},
+        {"a/**/b", "a/b", true},
+        {"a/**/b", "a/x/y/b", true},
+        {"a/**/b", "a/x/y/c", false},
+        {"a/**/b", "x/a/b", false},
+        {"a/**/b/**/c", "a/b/c", true},
+        {"a/**/b/**/c", "a/q/b/r/s/c", true},
+        {"a/**/b/**/c", "a/c", false},
+        {"a/**/b/**/c", "a/c/b", false},
+        {"**/**/x", "x", true},
+        {"**/**/x", "p/q/x", true},
+        {"**/x/**", "p/x", true},
+        {"**/x/**", "p/y", false},
+        {"**/д?", "Папка/да", true},
+        // Within a name "**" is a '*' like any other, and a '\' makes it plain.
+        {"a**/x", "ab/x", true},
+        {"a**/x", "a/b/x", false},
+        {"\\*\\*/x", "**/x", true},
+        {"\\*\\*/x", "a/x", false},
+        {"*\\*/x", "a/x", false},
+        // A '[' never closed is an ordinary character, as in a name.
+        {"[ab", "[ab", true},
+        {"[ab", "a", false},
+        {"**/[ab", "q/a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchPath(c.Pattern, c.Path), c.Matches)
+            << "pattern \"" << c.Pattern << "\", path \"" << c.Path << "\"";
+}
+
+// Without "**", a path is selected exactly when the pattern matches it or the path of a group
+// above it: the two matchers agree.
+TEST(MatchPath, AgreesWithTheSelectionOnPatternsWithoutDoubleStars) {
+    const char* patterns[] = {"a",   "a/b", "*",     "*/b",     "a/*",   "?/[bc]",
+                              "a*b", "*/*", "a/b/c", "[!a]/b*", "\\*/b", "a/\\[x]"};
+    const char* paths[] = {"a",   "b",     "a/b", "a/c",   "ab",  "axb/b",  "a/b/c",
+                           "c/b", "c/bbb", "*/b", "a/[x]", "a/x", "a/b/c/d"};
+    for (const char* pattern : patterns)
+        for (const char* path : paths) {
+            bool matched = false;
+            const std::string whole = path;
+            for (std::size_t cut = whole.find('/');; cut = whole.find('/', cut + 1)) {
+                matched = matched || MatchPath(pattern, whole.substr(0, cut));
+                if (cut == std::string::npos)
+                    break;
+            }
+            EXPECT_EQ(matched, TPathSelection({pattern}).Judge(path) == TPathFit::Selected)
+                << "pattern \"" << pattern << "\", path \"" << path << "\"";
+        }
+}
+
+// A tree's walk steps each entry's name from its group's states: a name holding '/' goes down
+// as many levels as it has names, as it does on the walk.
+TEST(PathPattern, StepsANameHoldingSlashesAsItsLevels) {
+    struct TCase {
+        const char* Pattern;
+        const char* Group; // stepped name by name
+        const char* Name;  // stepped at once
+        bool Matches;
+    };
+    const TCase cases[] = {
+        {"**/*.txt", "g", "x/a.txt", true}, {"g/x/a.txt", "g", "x/a.txt", true},
+        {"g/*.txt", "g", "x/a.txt", false}, {"*/*/*", "", "g/x/a", true},
+        {"g/**/a", "g/h", "a", true},       {"g/**/a", "g/h", "b/c", false},
+        {"x/a", "g", "x/a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Pattern) + " at " + c.Group + " + " + c.Name);
+        const TPathPattern pattern(c.Pattern);
+        TPathPattern::TStates states = pattern.Start(), next;
+        for (std::string_view group = c.Group; !group.empty();) {
+            const std::size_t cut = group.find('/');
+            pattern.Step(states, group.substr(0, cut), next);
+            states.swap(next);
+            group = cut == std::string_view::npos ? "" : group.substr(cut + 1);
+        }
+        pattern.Step(states, c.Name, next);
+        EXPECT_EQ(pattern.Matches(next), c.Matches);
+        const std::string whole = *c.Group ? std::string(c.Group) + "/" + c.Name : c.Name;
+        EXPECT_EQ(MatchPath(c.Pattern, whole), c.Matches);
+    }
+}
+
+// Once no state is left nothing below can match, which lets a tree's walk step over a group.
+TEST(PathPattern, NoStatesLeftWhenNothingBelowCanMatch) {
+    const TPathPattern pattern("a/*/c");
+    TPathPattern::TStates b, after;
+    pattern.Step(pattern.Start(), "b", b);
+    EXPECT_TRUE(b.empty());
+    pattern.Step(b, "c", after);
+    EXPECT_TRUE(after.empty());
+    TPathPattern::TStates a;
+    pattern.Step(pattern.Start(), "a", a);
+    EXPECT_FALSE(a.empty());
+    EXPECT_FALSE(pattern.Matches(a));
+    const TPathPattern any("**");
+    TPathPattern::TStates deep = any.Start(), next;
+    EXPECT_TRUE(any.Matches(deep));
+    for (const char* name : {"x", "y", "z"}) {
+        any.Step(deep, name, next);
+        deep.swap(next);
+        EXPECT_TRUE(any.Matches(deep));
+    }
+}
+
 } // namespace
