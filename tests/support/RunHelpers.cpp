@@ -5,6 +5,7 @@
 #include "archive/ZlFile.h"
 #include "tests/support/HangGuard.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dorvane::test {
@@ -38,6 +39,17 @@ TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
                        const std::string& dest) {
     TFakeOps ops;
     return RunArchive(dir, archive, ops, dest);
+}
+
+TItemAt WriteOneItem(const TTempDir& dir, const fixtures::TEntry& item, std::size_t dropTail) {
+    auto archive = fixtures::BuildArchive(fixtures::Group("", {item}));
+    archive.Bytes.resize(archive.Bytes.size() - std::min(dropTail, archive.Bytes.size()));
+    const std::string path = dir / "in.pkg";
+    fixtures::WriteFile(path, archive.Bytes);
+    const std::uint32_t size = item.Size.value_or(static_cast<std::uint32_t>(item.Data.size()));
+    return {path,
+            item.Offset.value_or(static_cast<std::uint32_t>(archive.Places[item.Name].DataAt)),
+            size};
 }
 
 std::optional<std::string> RunZlFile(TFakeOps& ops, const std::string& input,

@@ -52,6 +52,17 @@ TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive, TFa
 TArchiveRun RunArchive(const TTempDir& dir, const fixtures::TBytes& archive,
                        const std::string& dest = "");
 
+// One file item alone in an archive a test wrote, as its record gives it.
+struct TItemAt {
+    std::string Archive; // the archive's path
+    std::uint32_t Offset = 0;
+    std::uint32_t Size = 0;
+};
+
+// Writes an archive whose root holds `item` alone to `dir`/in.pkg, its last `dropTail` bytes left
+// out, so that the archive ends inside the item's data.
+TItemAt WriteOneItem(const TTempDir& dir, const fixtures::TEntry& item, std::size_t dropTail = 0);
+
 // Unpacks the ZL file at `input` into the folder `dest`; returns the run's error text, if any.
 std::optional<std::string> RunZlFile(TFakeOps& ops, const std::string& input,
                                      const std::string& dest, TFileSystem& fs = RealFileSystem());

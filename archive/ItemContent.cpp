@@ -1,0 +1,109 @@
+// Reading an item's first bytes as unpacking would write them, and measuring its stored bytes.
+#include "archive/ItemContent.h"
+
+#include "archive/Catalogue.h"
+#include "archive/ChunkReadAhead.h"
+#include "archive/DataBlockEnd.h"
+#include "archive/TwoThreadRunner.h"
+#include "platform/Checked.h"
+#include "platform/InputFile.h"
+#include "platform/RunError.h"
+
+#include <algorithm>
+
+namespace dorvane {
+
+namespace {
+
+// The bytes of the archive from `at` on, as many as there are.
+std::uint64_t HeldFrom(TInputFile& in, std::uint64_t at) {
+    const std::uint64_t length = in.Length();
+    return at >= length ? 0 : length - at;
+}
+
+// As ExtractStored reads it: the same checks, in the same order, then the bytes.
+TItemStart StoredStart(TInputFile& in, std::uint32_t offset, std::uint32_t size,
+                       std::size_t limit) {
+    CheckedIoValue(size);
+    const std::uint32_t dataAt = CheckedAdd(offset, 4);
+    in.Seek(dataAt);
+    TItemStart start;
+    start.Bytes.resize(std::min<std::uint64_t>(size, limit));
+    start.Held = in.ReadTolerant(start.Bytes.data(), start.Bytes.size());
+    // Whether unpacking pads the file does not depend on the limit: the archive's length tells.
+    if (HeldFrom(in, dataAt) < size) {
+        start.Damaged = true;
+        start.Error = ErrorText::ReadBeyondEof;
+    }
+    return start;
+}
+
+// As ExtractCompressed inflates it, through the same read-ahead and chunk rules; the read-ahead
+// is told the item ends at the limit, so that it reads no chunk past the one reaching it, while
+// each chunk is still inflated with the room unpacking gives it.
+TItemStart CompressedStart(TInputFile& in, std::uint32_t offset, std::uint32_t size,
+                           std::size_t limit) {
+    CheckedBelow2G(size);
+    in.Seek(CheckedAdd(offset, 4));
+    const auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, limit));
+    TItemStart start;
+    if (wanted == 0)
+        return start;
+    start.Bytes.reserve(wanted);
+    TTwoThreadRunner runner;
+    TChunkMemory memory;
+    std::uint32_t pos = 0;
+    {
+        TChunkReadAhead chunks(in, runner, memory, wanted);
+        pos = TakeChunks(chunks, size, [&](auto chunk, std::uint32_t done) {
+            const std::size_t keep =
+                std::min<std::size_t>(chunk.size(), wanted - start.Bytes.size());
+            start.Bytes.insert(start.Bytes.end(), chunk.begin(), chunk.begin() + long(keep));
+            return done < wanted;
+        });
+    }
+    start.Held = start.Bytes.size();
+    // Below the limit, the chunks ended because one yielded nothing: unpacking's BAD.
+    if (pos < wanted) {
+        start.Damaged = true;
+        start.Error = ErrorText::DamagedData;
+        start.Bytes.resize(wanted, 0);
+    }
+    return start;
+}
+
+} // namespace
+
+TItemStart ReadItemStart(TInputFile& in, std::uint32_t offset, std::uint32_t size,
+                         TItemKindClass kind, std::size_t limit) {
+    switch (kind) {
+    case TItemKindClass::Stored:
+        return StoredStart(in, offset, size, limit);
+    case TItemKindClass::Compressed:
+        return CompressedStart(in, offset, size, limit);
+    default:
+        return {};
+    }
+}
+
+std::uint64_t PackedSize(TInputFile& in, std::uint32_t offset, std::uint32_t size,
+                         TItemKindClass kind) {
+    const std::uint64_t streamAt = std::uint64_t(offset) + 4;
+    switch (kind) {
+    case TItemKindClass::Stored:
+        return std::min<std::uint64_t>(size, HeldFrom(in, streamAt));
+    case TItemKindClass::Compressed: {
+        TItemRec item;
+        item.Offset = offset;
+        item.Size = size;
+        item.Kind = KindCompressed;
+        // The measure may run past the archive's end, where unpacking would read on.
+        const std::uint64_t end = std::min(DataBlockEnd(in, item), in.Length());
+        return end > streamAt ? end - streamAt : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace dorvane
