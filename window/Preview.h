@@ -41,7 +41,7 @@ struct TPreview {
 // they start with a signature the window can draw and the item is at most PreviewImageMax bytes,
 // and Hex otherwise. An empty item is empty Text, and so is a record of any kind but stored or
 // compressed, for which unpacking writes nothing. Reads no more of the item than the text bound
-// needs, and then the whole of an image. Damage is looked for only as far as that.
+// needs, and then the whole of an image; a compressed item's damage is looked for that far only.
 TPreview MakePreview(const std::string& archivePath, std::uint32_t offset, std::uint32_t size,
                      TItemKindClass kind, TFileSystem& fs = RealFileSystem());
 
