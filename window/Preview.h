@@ -39,8 +39,9 @@ struct TPreview {
 // cannot be read, is an Error; any other is Text when its bytes read as text (a UTF-16 or UTF-8
 // byte-order mark, valid UTF-8, or Windows-1251 with no NUL and few control bytes), Image when
 // they start with a signature the window can draw and the item is at most PreviewImageMax bytes,
-// and Hex otherwise. An empty item is empty Text. Reads no more than the text bound needs, the
-// item whole only for an image.
+// and Hex otherwise. An empty item is empty Text, and so is a record of any kind but stored or
+// compressed, for which unpacking writes nothing. Reads no more of the item than the text bound
+// needs, and then the whole of an image; a compressed item's damage is looked for that far only.
 TPreview MakePreview(const std::string& archivePath, std::uint32_t offset, std::uint32_t size,
                      TItemKindClass kind, TFileSystem& fs = RealFileSystem());
 
