@@ -2,7 +2,13 @@
 // onto them.
 #include "ui/FrmMain.h"
 
+#include "ui/ContentsModel.h"
+#include "ui/ContentsTree.h"
 #include "ui/FolderPicker.h"
+#include "ui/PreviewPane.h"
+#include "window/Contents.h"
+#include "window/ErrorHelp.h"
+#include "window/Preview.h"
 #include "window/WindowTexts.h"
 
 #include <QApplication>
@@ -14,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +31,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
 
@@ -95,9 +104,10 @@ public:
         QWidget* w = Form.Widget(control);
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             edit->setText(Q(text));
-        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             button->setText(Q(text));
-        else if (auto* label = qobject_cast<QLabel*>(w))
+            Form.BindMnemonic(control); // a new caption drops a button's shortcut
+        } else if (auto* label = qobject_cast<QLabel*>(w))
             label->setText(Q(text));
     }
 
@@ -135,8 +145,10 @@ public:
         // A drop is refused while it is dragged over the window, as the model says (DroppedPath).
     }
 
-    std::optional<std::string> ChooseFile() override {
-        // One dialog for both buttons: it opens on the name last chosen through either of them.
+    std::optional<std::string> ChooseFile(bool zlFile) override {
+        // One dialog for both buttons: it opens on the name last chosen through either of them,
+        // its filter set for the box it fills.
+        Form.dlgOpen->selectNameFilter(Form.dlgOpen->nameFilters().at(zlFile ? 1 : 0));
         if (Form.dlgOpen->exec() != QDialog::Accepted || Form.dlgOpen->selectedFiles().isEmpty())
             return std::nullopt;
         const QString chosen = Form.dlgOpen->selectedFiles().first();
@@ -161,6 +173,25 @@ public:
     }
 
     void Close() override { Form.close(); }
+
+    void ShowContents() override {
+        Form.ContentsRows->Reset();
+        // What a filter finds is shown where it lies, its groups opened.
+        if (!Form.Model.Filter().Text().empty())
+            Form.tvContents->expandAll();
+    }
+
+    void ShowPreview(const TPreview& preview) override { Form.pnlPreview->Show(preview); }
+
+    std::string NewTempFolder() override {
+        // Kept until the program ends: the file manager copies from it after the drop.
+        auto folder = std::make_unique<QTemporaryDir>();
+        if (!folder->isValid())
+            return {};
+        const std::string path = QDir::toNativeSeparators(folder->path()).toStdString();
+        Form.DragFolders.push_back(std::move(folder));
+        return path;
+    }
 
     std::string FullPath(const std::string& path) const override {
         const QFileInfo info(QString::fromStdString(path));
@@ -188,8 +219,11 @@ public:
         box.setObjectName(BoxName(message.Kind));
         if (message.Kind != TMessageKind::StopQuestion && message.Kind != TMessageKind::Done)
             box.setTextFormat(Qt::PlainText); // error texts may hold names, and so does the file's
-        if (!message.Detail.empty())
-            SetPlainInformativeText(box, Q(message.Detail));
+        QString detail = Q(message.Detail);
+        if (!message.Help.empty())
+            detail += (detail.isEmpty() ? "" : "\n\n") + Q(message.Help);
+        if (!detail.isEmpty())
+            SetPlainInformativeText(box, detail);
         QPushButton* open = nullptr;
         if (message.Buttons == TBoxButtons::OkOpenFolder) {
             open = box.addButton(Q(texts::OpenFolder), QMessageBox::ActionRole);
@@ -225,10 +259,22 @@ TFrmMain::TFrmMain(QWidget* parent)
       memDebug(Make<QPlainTextEdit>(this, "memDebug")),
       prgFile(Make<QProgressBar>(this, "prgFile")), stsInfo(Make<QStatusBar>(this, "stsInfo")),
       stsText(Make<QLabel>(stsInfo, "stsText")), stsOverall(Make<QLabel>(stsInfo, "stsOverall")),
+      chkKeep(Make<QCheckBox>(this, "chkKeep")), lblFilter(Make<QLabel>(this, "lblFilter")),
+      edtFilter(Make<QLineEdit>(this, "edtFilter")),
+      tvContents(Make<TContentsTree>(this, "tvContents")),
+      pnlPreview(Make<TPreviewPane>(this, "pnlPreview")),
       dlgOpen(Make<QFileDialog>(this, "dlgOpen")), View(std::make_unique<TView>(*this)),
       Ops({.Log = memDebug, .Status = stsText, .Progress = prgFile, .Overall = stsOverall}, *View,
           Runs),
       Runs(Ops), Model(*View, Runs, Ops),
+      ContentsRows(new TContentsModel(
+          Model.Contents(), Model.Filter(), Model.Choice(),
+          [this](std::uint32_t entry, bool checked) {
+              Model.CheckEntry(entry, checked);
+              ContentsRows->ChecksChanged();
+              tvContents->viewport()->update();
+          },
+          [this](std::uint32_t entry) { return Q(Model.PackedText(entry)); }, this)),
       FolderOpener([](const QUrl& folder) { return QDesktopServices::openUrl(folder); }) {
     setObjectName("FrmMain");
     setWindowTitle(Q(texts::Title));
@@ -270,15 +316,49 @@ TFrmMain::TFrmMain(QWidget* parent)
     setAcceptDrops(true);
     for (QWidget* w :
          {static_cast<QWidget*>(edtPkg), static_cast<QWidget*>(edtZL),
-          static_cast<QWidget*>(edtDest), static_cast<QWidget*>(memDebug), memDebug->viewport()})
+          static_cast<QWidget*>(edtDest), static_cast<QWidget*>(memDebug), memDebug->viewport(),
+          static_cast<QWidget*>(edtFilter), tvContents->viewport()})
         w->installEventFilter(this);
 
-    dlgOpen->setNameFilters({Q(texts::AllFilesFilter) + QStringLiteral(" (*)"),
-                             Q(texts::PkgFilter) + QStringLiteral(" (*.pkg)")});
+    dlgOpen->setNameFilters({Q(texts::PkgFilter) + " (" + Q(texts::PkgPatterns) + ")",
+                             Q(texts::ZlFilter) + " (" + Q(texts::ZlPatterns) + ")",
+                             Q(texts::AllFilesFilter) + " (" + Q(texts::AllFilesPatterns) + ")"});
     dlgOpen->setFileMode(QFileDialog::ExistingFile); // a run on a missing file would only fail
     dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen->setOption(QFileDialog::DontUseNativeDialog);
     dlgOpen->setSizeGripEnabled(true);
+
+    // The pane: the contents with their filter and check boxes, and the preview.
+    edtFilter->setClearButtonEnabled(true);
+    lblFilter->setBuddy(edtFilter);
+    tvContents->setModel(ContentsRows);
+    tvContents->setUniformRowHeights(true); // 100 000 rows are laid out without measuring each
+    tvContents->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tvContents->setDragEnabled(true);
+    tvContents->setDragDropMode(QAbstractItemView::DragOnly);
+    tvContents->header()->setStretchLastSection(false);
+    tvContents->header()->setSectionResizeMode(TContentsModel::Name, QHeaderView::Stretch);
+    for (int column = TContentsModel::Kind; column < TContentsModel::Columns; ++column)
+        tvContents->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    tvContents->SetDragOut([this] {
+        QList<QUrl> urls;
+        for (const std::string& file : Model.DragOut(ChosenEntries()))
+            urls << QUrl::fromLocalFile(QString::fromStdString(file));
+        return urls;
+    });
+    connect(edtFilter, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Model.FilterChanged(text.toStdString()); });
+    connect(tvContents->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    Model.EntryChosen(TContentsModel::EntryOf(current));
+                else
+                    pnlPreview->Clear();
+            });
+    connect(edtPkg, &QLineEdit::editingFinished, this, [this] { Model.ArchiveBoxLeft(); });
+
+    for (TControl control : AllControls)
+        Widget(control)->setAccessibleName(Q(AccessibleName(control)));
 
     QWidget* previous = nullptr;
     for (TControl control : AllControls) {
@@ -290,20 +370,28 @@ TFrmMain::TFrmMain(QWidget* parent)
     }
 
     for (TControl control : {TControl::rdbPkg, TControl::rdbZL, TControl::btnPkg, TControl::btnZL,
-                             TControl::btnDest, TControl::btnUnPack})
+                             TControl::btnDest, TControl::btnUnPack, TControl::chkKeep})
         connect(static_cast<QAbstractButton*>(Widget(control)), &QAbstractButton::clicked, this,
                 [this, control] { Model.Clicked(control); });
 
     Model.Start();
-    setMinimumSize(MinWidth, MinHeight);
-    resize(DesignWidth, DesignHeight);
+    BindMnemonics();
+    setMinimumSize(WindowMinWidth, MinHeight);
+    resize(WindowDesignWidth, DesignHeight);
     LayOut();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     edtPkg->setFocus();
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain() {
+    // The widgets outlive the window model they show: as they are hidden and torn down, none may
+    // reach it.
+    edtPkg->disconnect(this);
+    edtFilter->disconnect(this);
+    tvContents->selectionModel()->disconnect(this);
+    tvContents->setModel(nullptr);
+}
 
 QWidget* TFrmMain::Widget(TControl control) const {
     switch (control) {
@@ -337,8 +425,54 @@ QWidget* TFrmMain::Widget(TControl control) const {
         return lblDest;
     case TControl::stsInfo:
         return stsInfo;
+    case TControl::chkKeep:
+        return chkKeep;
+    case TControl::lblFilter:
+        return lblFilter;
+    case TControl::edtFilter:
+        return edtFilter;
+    case TControl::tvContents:
+        return tvContents;
+    case TControl::pnlPreview:
+        return pnlPreview;
     }
     return nullptr;
+}
+
+void TFrmMain::BindMnemonics() {
+    for (TControl control : AllControls) {
+        const std::string_view letter = Mnemonic(control);
+        QWidget* target = Widget(MnemonicTarget(control));
+        if (letter.empty() || qobject_cast<QAbstractButton*>(target) != nullptr)
+            continue; // none, or the button's own (BindMnemonic)
+        const QKeySequence keys(QStringLiteral("Alt+") + Q(letter));
+        auto* shortcut = new QShortcut(keys, this); // owned by the window
+        connect(shortcut, &QShortcut::activated, target,
+                [target] { target->setFocus(Qt::ShortcutFocusReason); });
+        Widget(control)->setToolTip(keys.toString(QKeySequence::NativeText));
+    }
+    for (TControl control : AllControls)
+        BindMnemonic(control);
+}
+
+void TFrmMain::BindMnemonic(TControl control) {
+    auto* button = qobject_cast<QAbstractButton*>(Widget(control));
+    const std::string_view letter = Mnemonic(control);
+    if (button == nullptr || letter.empty())
+        return;
+    // The caption keeps its text as it stands: the letter is bound, and named in the tip, while
+    // the caption holds it ("Прервать" has no "Р").
+    const QKeySequence keys(QStringLiteral("Alt+") + Q(letter));
+    const bool holds = button->text().contains(Q(letter), Qt::CaseInsensitive);
+    button->setShortcut(holds ? keys : QKeySequence());
+    button->setToolTip(holds ? keys.toString(QKeySequence::NativeText) : QString());
+}
+
+std::vector<std::uint32_t> TFrmMain::ChosenEntries() const {
+    std::vector<std::uint32_t> entries;
+    for (const QModelIndex& row : tvContents->selectionModel()->selectedRows())
+        entries.push_back(TContentsModel::EntryOf(row));
+    return entries;
 }
 
 void TFrmMain::LayOut() {
@@ -357,6 +491,13 @@ bool TFrmMain::TakePath(const QString& path) {
     return Model.TakePath(path.toStdString());
 }
 
+bool TFrmMain::TakePaths(const QStringList& paths) {
+    std::vector<std::string> taken;
+    for (const QString& path : paths)
+        taken.push_back(path.toStdString());
+    return Model.TakePaths(taken);
+}
+
 void TFrmMain::TakeArguments(const QStringList& arguments) {
     // A launcher may hand a file's URL rather than its path. Only "file://" makes one: a name
     // such as "file:x.pkg" is a file of the current folder, as any other program takes it.
@@ -373,21 +514,27 @@ void TFrmMain::TakeArguments(const QStringList& arguments) {
     Model.TakeArguments(paths);
 }
 
-std::optional<QString> TFrmMain::DroppedPath(const QDropEvent& event) const {
-    if (!Model.TakesDrops())
+std::optional<QStringList> TFrmMain::DroppedPaths(const QDropEvent& event) const {
+    if (!Model.TakesDrops() || event.source() == tvContents) // its own rows dragged back
         return std::nullopt;
     const QMimeData* data = event.mimeData();
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty())
         return std::nullopt;
-    const QUrl url = data->urls().first();
-    if (!url.isLocalFile())
-        return std::nullopt;
-    const QString path = url.toLocalFile();
-    // A file manager drops "file://" addresses, whole paths: one with no "//" ("file:x.pkg")
-    // would be taken from this program's current folder, which the user never saw.
-    if (path.isEmpty() || QDir::isRelativePath(path) || !QFileInfo::exists(path))
-        return std::nullopt;
-    return path;
+    QStringList paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return std::nullopt;
+        const QString path = url.toLocalFile();
+        // A file manager drops "file://" addresses, whole paths: one with no "//" ("file:x.pkg")
+        // would be taken from this program's current folder, which the user never saw.
+        if (path.isEmpty() || QDir::isRelativePath(path) || !QFileInfo::exists(path))
+            return std::nullopt;
+        // Several at once are files to unpack; a folder among them has no place.
+        if (data->urls().size() > 1 && QFileInfo(path).isDir())
+            return std::nullopt;
+        paths << path;
+    }
+    return paths;
 }
 
 bool TFrmMain::HandleDrop(QEvent* event) {
@@ -395,7 +542,7 @@ bool TFrmMain::HandleDrop(QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (DroppedPath(*drag)) {
+        if (DroppedPaths(*drag)) {
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
         } else {
@@ -405,8 +552,8 @@ bool TFrmMain::HandleDrop(QEvent* event) {
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const auto path = DroppedPath(*drop);
-        if (path && TakePath(*path)) {
+        const auto paths = DroppedPaths(*drop);
+        if (paths && TakePaths(*paths)) {
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
         } else {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QFileDialog;
@@ -19,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class QTemporaryDir;
 class QUrl;
 
 namespace dorvane {
@@ -43,6 +45,8 @@ public:
 
     // Takes a local file or folder as a drop does (see TWindowModel::TakePath).
     bool TakePath(const QString& path);
+    // Takes several dropped at once (see TWindowModel::TakePaths).
+    bool TakePaths(const QStringList& paths);
     // The program's arguments, FILE [DEST]: FILE taken as a drop, DEST as the destination.
     void TakeArguments(const QStringList& arguments);
 
@@ -65,7 +69,13 @@ private:
     QWidget* Widget(TControl control) const;
     void LayOut();
     // Whether a drag or drop at this moment holds something the window takes, and what.
-    std::optional<QString> DroppedPath(const QDropEvent& event) const;
+    std::optional<QStringList> DroppedPaths(const QDropEvent& event) const;
+    // Binds each control's mnemonic letter with Alt, and names it in the control's tip.
+    void BindMnemonics();
+    // A button's letter, bound again whenever its caption changes.
+    void BindMnemonic(TControl control);
+    // The entries of the contents' selected rows, for a drag out.
+    std::vector<std::uint32_t> ChosenEntries() const;
     // Answers a drag or drop anywhere on the window, the controls that take text included.
     bool HandleDrop(QEvent* event);
 
@@ -88,12 +98,20 @@ private:
     QStatusBar* stsInfo;
     QLabel* stsText;    // the status bar's panel for the item at hand
     QLabel* stsOverall; // its field at the right, for the run as a whole
+    QCheckBox* chkKeep;
+    QLabel* lblFilter;
+    QLineEdit* edtFilter;
+    class TContentsTree* tvContents;
+    class TPreviewPane* pnlPreview;
     QFileDialog* dlgOpen;
 
     std::unique_ptr<TView> View;
     TFormOps Ops;
     TRunner Runs;
     TWindowModel Model;
+    class TContentsModel* ContentsRows;
+    // The folders rows dragged out were unpacked into, removed when the window goes.
+    std::vector<std::unique_ptr<QTemporaryDir>> DragFolders;
     TFolderOpener FolderOpener;
 };
 

@@ -25,23 +25,36 @@ enum class TControl : int {
     rdbZL,
     lblDest,
     stsInfo,
+    // The pane the window gains at its right: what the archive holds, chosen and previewed.
+    chkKeep,
+    lblFilter,
+    edtFilter,
+    tvContents,
+    pnlPreview,
 };
 
 // Every control, in the order of the keyboard.
-inline constexpr std::array<TControl, 15> AllControls{
-    TControl::edtPkg,  TControl::btnUnPack, TControl::edtDest, TControl::memDebug,
-    TControl::prgFile, TControl::btnPkg,    TControl::btnDest, TControl::chkShowAddr,
-    TControl::chkNoz,  TControl::edtZL,     TControl::btnZL,   TControl::rdbPkg,
-    TControl::rdbZL,   TControl::lblDest,   TControl::stsInfo};
+inline constexpr std::array<TControl, 20> AllControls{
+    TControl::edtPkg,    TControl::btnUnPack, TControl::edtDest,    TControl::memDebug,
+    TControl::prgFile,   TControl::btnPkg,    TControl::btnDest,    TControl::chkShowAddr,
+    TControl::chkNoz,    TControl::edtZL,     TControl::btnZL,      TControl::rdbPkg,
+    TControl::rdbZL,     TControl::lblDest,   TControl::stsInfo,    TControl::chkKeep,
+    TControl::lblFilter, TControl::edtFilter, TControl::tvContents, TControl::pnlPreview};
 
 // Whether Tab stops at the control at all (a radio button only while it is the chosen one).
 bool TakesTab(TControl control);
 
-// The client area as designed, and the smallest the window may be made.
+// The first controls' area as designed, and the smallest it may be made.
 inline constexpr int DesignWidth = 648;
 inline constexpr int DesignHeight = 471;
 inline constexpr int MinWidth = 527;
 inline constexpr int MinHeight = 243;
+// The contents pane at their right, as designed. A window wider or narrower than designed shares
+// the difference between the two areas, half each.
+inline constexpr int PaneDesignWidth = 360;
+// The whole client area, as designed and at its smallest: where the first area is at its own.
+inline constexpr int WindowDesignWidth = DesignWidth + PaneDesignWidth;
+inline constexpr int WindowMinWidth = WindowDesignWidth - 2 * (DesignWidth - MinWidth);
 // Docked at the bottom: the status bar, and the progress bar just above it.
 inline constexpr int StatusHeight = 19;
 inline constexpr int ProgressHeight = 16;
@@ -54,8 +67,10 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-// The edges a control keeps its distance to when the window is resized.
-enum TAnchor { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+// The edges a control keeps its distance to when the window is resized. The pane's two halves
+// share its height: the upper one takes half of a change (HalfBottom), the lower one moves by
+// that half and takes the rest (HalfTop with Bottom).
+enum TAnchor { Left = 1, Top = 2, Right = 4, Bottom = 8, HalfBottom = 16, HalfTop = 32 };
 
 struct TControlPlace {
     TControl Control;
@@ -80,14 +95,37 @@ inline constexpr std::array<TControlPlace, 13> Places{{
     {TControl::memDebug, {5, 95, 637, 336}, Left | Top | Right | Bottom},
 }};
 
+// The pane's controls, placed within the pane (its left edge is x = 0).
+inline constexpr std::array<TControlPlace, 5> PanePlaces{{
+    {TControl::chkKeep, {5, 10, 350, 17}, Left | Top | Right},
+    {TControl::lblFilter, {5, 39, 50, 13}, Left | Top},
+    {TControl::edtFilter, {60, 35, 295, 21}, Left | Top | Right},
+    {TControl::tvContents, {5, 65, 350, 185}, Left | Top | Right | HalfBottom},
+    {TControl::pnlPreview, {5, 255, 350, 176}, Left | Right | HalfTop | Bottom},
+}};
+
 struct TPlaced {
     TControl Control;
     TRect Rect;
 };
 
 // Where every control stands in a client area of `width` x `height`: the anchored ones first,
-// in the order of Places, then the status bar and the progress bar.
-std::array<TPlaced, 15> LayOut(int width, int height);
+// in the order of Places, then the status bar and the progress bar, then the pane's, in the
+// order of PanePlaces. The bars span both areas.
+// Without the pane (`pane` false), the first area takes the whole width and the pane's controls
+// have no room.
+std::array<TPlaced, 20> LayOut(int width, int height, bool pane = true);
+// The width of the first controls' area in a client area `width` wide; the pane has the rest.
+int FirstAreaWidth(int width);
+
+// The name a screen reader gives the control: its caption, or for an edit box its label's.
+std::string_view AccessibleName(TControl control);
+// The letter, upper-case, of the control's caption that Alt reaches it by (UTF-8), or none. An
+// edit box is reached by its label's. Each is unique among the window's controls. The captions
+// keep their texts as they stand: each face binds the letter as a shortcut and names it in a tip.
+std::string_view Mnemonic(TControl control);
+// The control Alt with its mnemonic reaches: a label's edit box, else the control itself.
+TControl MnemonicTarget(TControl control);
 
 // The text a control is made with: a caption, or an edit box's default; empty for the rest.
 // The destination's default depends on the user's home, so the window model sets it.

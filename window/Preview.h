@@ -25,11 +25,11 @@ struct TPreview {
     TKind Kind = TKind::Text;
     // Text: the item's text in UTF-8, line ends LF. Hex: the dump of its first bytes. Error: the
     // error's text as an error box shows it, in English.
-    std::string Text;
+    std::string Text{};
     // Image: the whole item. Error: the bytes the archive held before the damage, at most the
     // first PreviewHexMax (empty when nothing could be read), for the window to show with
     // HexDump if it chooses.
-    std::vector<std::uint8_t> Bytes;
+    std::vector<std::uint8_t> Bytes{};
     // More of the item exists than Text or Bytes shows.
     bool Cut = false;
 };

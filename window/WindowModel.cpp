@@ -1,13 +1,18 @@
 // The window's decisions: first state, mode, paths taken in, the unpack button and a run's end.
 #include "window/WindowModel.h"
 
+#include "archive/ItemContent.h"
 #include "archive/WindowOps.h"
 #include "archive/ZlFile.h"
+#include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
 #include "platform/ScopeExit.h"
 #include "run/RunTexts.h"
+#include "window/ErrorHelp.h"
 #include "window/WindowTexts.h"
+
+#include <algorithm>
 
 namespace dorvane {
 
@@ -17,11 +22,26 @@ TRunInput RunInputOf(bool archive, const std::string& pkg, const std::string& zl
             dest};
 }
 
-std::string ShownPath(std::string path) {
+namespace {
+
+// How the readers know an item of the contents.
+TItemKindClass ItemKindOf(const TContentsEntry& entry) {
+    return entry.Kind == TListedKind::Compressed ? TItemKindClass::Compressed
+                                                 : TItemKindClass::Stored;
+}
+
+// An archive path ('/' between names) with the system's separators.
+std::string NativePath(std::string path) {
     for (char& c : path)
         if (c == '/')
             c = PathDelim;
-    return ShownText(std::move(path));
+    return path;
+}
+
+} // namespace
+
+std::string ShownPath(std::string path) {
+    return ShownText(NativePath(std::move(path)));
 }
 
 void TWindowModel::Start() {
@@ -52,6 +72,8 @@ void TWindowModel::Clicked(TControl control) {
     case TControl::btnPkg:
         BrowseFile(TControl::edtPkg);
         break;
+    case TControl::chkKeep: // read at a run's start
+        break;
     case TControl::btnZL:
         BrowseFile(TControl::edtZL);
         break;
@@ -73,6 +95,7 @@ void TWindowModel::SyncModeControls() {
     View.SetEnabled(TControl::edtPkg, !zl);
     View.SetEnabled(TControl::btnPkg, !zl);
     View.SetEnabled(TControl::chkNoz, !zl);
+    View.SetEnabled(TControl::chkKeep, !zl);
     // Only the chosen radio button is reached by Tab.
     View.SetTabStop(TControl::rdbPkg, !zl);
     View.SetTabStop(TControl::rdbZL, zl);
@@ -87,8 +110,138 @@ TControl TWindowModel::ModeBox() const {
 void TWindowModel::BrowseFile(TControl box) {
     // Opened between items of a run, the dialog would otherwise sit over a stale log.
     Ops.Flush();
-    if (const auto chosen = View.ChooseFile())
-        View.SetText(box, *chosen);
+    const auto chosen = View.ChooseFile(box == TControl::edtZL);
+    if (!chosen)
+        return;
+    // A ZL file chosen for the archive box is taken as a drop takes it: the mode follows.
+    if (box == TControl::edtPkg && !Runs.Running() && StartsAsZl(*chosen)) {
+        TakePath(*chosen);
+        return;
+    }
+    View.SetText(box, *chosen);
+    if (box == TControl::edtPkg && !Runs.Running())
+        ReadContents();
+}
+
+void TWindowModel::ArchiveBoxLeft() {
+    if (Runs.Running() || View.Checked(TControl::rdbZL))
+        return;
+    const std::string text = View.Text(TControl::edtPkg);
+    if (!text.empty() && StartsAsZl(View.FullPath(text)))
+        TakePath(text);
+    else
+        ReadContents();
+}
+
+// The archive's contents: read, filtered, checked, previewed and dragged out.
+
+void TWindowModel::ReadContents() {
+    const std::string text = View.Text(TControl::edtPkg);
+    const std::string full = text.empty() ? std::string() : View.FullPath(text);
+    if (ContentsAreOf(full))
+        return;
+    Items = full.empty() ? TContents() : TContents::Read(full);
+    ContentsPath = full;
+    const std::string filter = RowFilter.Text();
+    RowFilter = TContentsFilter(Items);
+    RowFilter.SetFilter(filter);
+    Checks = TContentsChoice(Items);
+    Packed.assign(Items.Count(), std::nullopt);
+    View.ShowContents();
+    View.ShowPreview({});
+}
+
+bool TWindowModel::ContentsAreOf(const std::string& archive) const {
+    // Read again when asked for anew, so that a file replaced since shows as it is now.
+    return !archive.empty() && archive == ContentsPath && Items.ErrorText().empty();
+}
+
+void TWindowModel::FilterChanged(const std::string& text) {
+    RowFilter.SetFilter(text);
+    View.ShowContents();
+}
+
+void TWindowModel::CheckEntry(std::uint32_t entry, bool checked) {
+    if (entry < Items.Count() && !Runs.Running())
+        Checks.SetChecked(static_cast<std::int32_t>(entry), checked);
+}
+
+std::string TWindowModel::PackedText(std::uint32_t entry) {
+    if (entry >= Items.Count() || !Items.Entry(entry).IsFile())
+        return {};
+    auto& packed = Packed[entry];
+    if (!packed) {
+        try {
+            TInputFile in(ContentsPath);
+            const TContentsEntry& e = Items.Entry(entry);
+            packed = PackedSize(in, e.Offset, e.Size, ItemKindOf(e));
+        } catch (const RunError&) {
+            return "?"; // the row's preview says what is wrong
+        }
+    }
+    return RussianNumber(*packed);
+}
+
+void TWindowModel::EntryChosen(std::uint32_t entry) {
+    if (entry >= Items.Count() && !Items.ErrorText().empty()) {
+        // The row that says why the catalogue could not be read whole: what it means.
+        const std::string help = ErrorHelp(Items.ErrorText());
+        View.ShowPreview({.Kind = TPreview::TKind::Error,
+                          .Text = ShownText(Items.ErrorText()) + "\n" +
+                                  ShownPath(Items.ErrorFile()) + "\n\n" + help});
+        return;
+    }
+    if (entry >= Items.Count() || !Items.Entry(entry).IsFile()) {
+        View.ShowPreview({});
+        return;
+    }
+    const TContentsEntry& e = Items.Entry(entry);
+    TPreview preview = MakePreview(ContentsPath, e.Offset, e.Size, ItemKindOf(e));
+    if (preview.Kind == TPreview::TKind::Error) {
+        const std::string help = ErrorHelp(preview.Text);
+        preview.Text = ShownText(preview.Text) + (help.empty() ? "" : "\n\n" + help);
+    }
+    View.ShowPreview(preview);
+}
+
+std::vector<std::string> TWindowModel::DragOut(const std::vector<std::uint32_t>& entries) {
+    if (Runs.Running() || entries.empty() || ContentsPath.empty())
+        return {};
+    // The entries' paths as a run selects them, by the same check boxes' rules.
+    TContentsChoice dragged(Items);
+    for (const std::uint32_t entry : entries)
+        if (entry < Items.Count())
+            dragged.SetChecked(static_cast<std::int32_t>(entry), true);
+    if (dragged.CheckedFiles() == 0)
+        return {};
+    const std::string folder = View.NewTempFolder();
+    if (folder.empty())
+        return {};
+    TRunInput input{TRunInput::TMode::Archive, ContentsPath, folder};
+    input.Selection = dragged.Selection();
+    const auto end = Runs.Run(input, [this](const TRunEnd&) { Ops.Flush(); });
+    if (!end)
+        return {};
+    if (end->Error) {
+        View.Later([this, text = DisplayText(*end->Error), file = end->ErrorFile] {
+            ShowError(text, file, {});
+        });
+        return {};
+    }
+    std::vector<std::string> made;
+    for (const std::uint32_t entry : entries) {
+        if (entry >= Items.Count())
+            continue;
+        // A row whose group was dragged too comes with its group.
+        bool inside = false;
+        for (std::int32_t up = Items.Entry(entry).Parent; up != ContentsRoot && !inside;
+             up = Items.Entry(static_cast<std::uint32_t>(up)).Parent)
+            inside = std::find(entries.begin(), entries.end(), static_cast<std::uint32_t>(up)) !=
+                     entries.end();
+        if (!inside)
+            made.push_back(BelowFolder(folder, NativePath(Items.Entry(entry).Path)));
+    }
+    return made;
 }
 
 void TWindowModel::BrowseDest() {
@@ -114,6 +267,54 @@ bool TWindowModel::TakePath(const std::string& path) {
     View.SetChecked(TControl::rdbPkg, !zl);
     View.SetChecked(TControl::rdbZL, zl);
     SyncModeControls();
+    if (!zl)
+        ReadContents();
+    return true;
+}
+
+std::string OwnFolderName(std::string_view archivePath) {
+    const std::size_t slash = archivePath.find_last_of(NameSeparators);
+    std::string_view name =
+        slash == std::string_view::npos ? archivePath : archivePath.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    return std::string(name);
+}
+
+bool TWindowModel::TakePaths(const std::vector<std::string>& paths) {
+    if (paths.size() == 1)
+        return TakePath(paths[0]);
+    if (paths.empty() || Runs.Running())
+        return false;
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
+        files.push_back(View.FullPath(path));
+        if (View.IsFolder(files.back())) // which of them would be the destination?
+            return false;
+    }
+    const std::string dest = View.Text(TControl::edtDest);
+    std::vector<TRunInput> inputs;
+    for (const std::string& file : files) {
+        if (StartsAsZl(file)) {
+            inputs.push_back({TRunInput::TMode::SingleFile, file, dest});
+        } else {
+            TRunInput input{TRunInput::TMode::Archive, file,
+                            BelowFolder(dest, OwnFolderName(file))};
+            input.Keep = View.Checked(TControl::chkKeep);
+            inputs.push_back(std::move(input));
+        }
+    }
+    // The archive box shows the first archive, as for one dropped.
+    for (const TRunInput& input : inputs)
+        if (input.Mode == TRunInput::TMode::Archive) {
+            View.SetText(TControl::edtPkg, input.Input);
+            View.SetChecked(TControl::rdbPkg, true);
+            View.SetChecked(TControl::rdbZL, false);
+            SyncModeControls();
+            break;
+        }
+    RunAll(inputs, dest);
     return true;
 }
 
@@ -139,10 +340,31 @@ void TWindowModel::UnpackClicked() {
     }
 }
 
+struct TWindowModel::TBatch {
+    std::size_t Inputs = 0;
+    TRunTally Tally{};
+    double Seconds = 0;
+    bool Stopped = false;
+    // The first error, with its file, and how many inputs ended with one.
+    std::optional<std::string> Error{};
+    std::string ErrorFile{};
+    std::size_t Failed = 0;
+};
+
 void TWindowModel::RunOnce() {
     // The texts are taken once, now; edits during the run do not change it.
-    const TRunInput input = RunInputOf(View.Checked(TControl::rdbPkg), View.Text(TControl::edtPkg),
-                                       View.Text(TControl::edtZL), View.Text(TControl::edtDest));
+    TRunInput input = RunInputOf(View.Checked(TControl::rdbPkg), View.Text(TControl::edtPkg),
+                                 View.Text(TControl::edtZL), View.Text(TControl::edtDest));
+    if (input.Mode == TRunInput::TMode::Archive) {
+        input.Keep = View.Checked(TControl::chkKeep);
+        // The checked files of the archive shown, when it is the one to unpack.
+        if (ContentsAreOf(View.FullPath(input.Input)))
+            input.Selection = Checks.Selection();
+    }
+    RunAll({input}, input.Folder);
+}
+
+void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::string& folder) {
     View.SetText(TControl::btnUnPack, texts::Stop);
     View.ClearRunDisplay();
     View.AcceptDrops(false); // a drop during a run is refused at the door
@@ -152,26 +374,53 @@ void TWindowModel::RunOnce() {
         View.AcceptDrops(true);
     });
 
-    const auto end = Runs.Run(input, [this, &input](const TRunEnd& soFar) {
-        Ops.Flush();
-        // A single-file run lets no event through; a close request made meanwhile is seen now.
-        View.LetPostedThrough();
-        // Still a run while the box is up: a close request made then is kept for its end.
-        if (!soFar.Error && !Runs.CloseRequested())
-            ShowCompletion(soFar, input.Folder);
-        View.SetText(TControl::btnUnPack, texts::Unpack);
-    });
-    if (!end) // only an idle window starts a run
-        return;
+    TBatch batch{.Inputs = inputs.size()};
+    bool closeAfter = false;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const TRunInput& input = inputs[i];
+        const bool last = i + 1 == inputs.size();
+        const auto end = Runs.Run(input, [&](const TRunEnd& soFar) {
+            batch.Tally.Files += soFar.Tally.Files;
+            batch.Tally.Folders += soFar.Tally.Folders;
+            batch.Tally.Bytes += soFar.Tally.Bytes;
+            batch.Seconds += soFar.Seconds;
+            batch.Stopped = Runs.State() == TRunState::Stopping;
+            if (soFar.Error) {
+                if (!batch.Error) {
+                    batch.Error = soFar.Error;
+                    batch.ErrorFile = soFar.ErrorFile;
+                }
+                ++batch.Failed;
+            }
+            if (!last && !batch.Stopped && !Runs.CloseRequested())
+                return; // the next input follows in the same run of the window
+            Ops.Flush();
+            // A single-file run lets no event through; a close request made meanwhile is seen now.
+            View.LetPostedThrough();
+            // Still a run while the box is up: a close request made then is kept for its end.
+            if (!soFar.Error && !Runs.CloseRequested())
+                ShowCompletion(batch, folder);
+            View.SetText(TControl::btnUnPack, texts::Unpack);
+        });
+        if (!end) // only an idle window starts a run
+            return;
+        closeAfter = end->CloseRequested;
+        if (end->Stopped || closeAfter)
+            break;
+    }
 
     // The error is shown once this handler has been left, the window already back at idle.
-    const bool closeAfter = end->CloseRequested;
-    if (end->Error) {
-        View.Later([this, text = DisplayText(*end->Error), file = end->ErrorFile, closeAfter] {
-            ShowError(text, file);
-            if (closeAfter)
-                View.Close();
-        });
+    if (batch.Error) {
+        std::string note;
+        if (batch.Inputs > 1)
+            note = std::string(texts::SomeFailed) + std::to_string(batch.Failed) + " из " +
+                   std::to_string(batch.Inputs);
+        View.Later(
+            [this, text = DisplayText(*batch.Error), file = batch.ErrorFile, note, closeAfter] {
+                ShowError(text, file, note);
+                if (closeAfter)
+                    View.Close();
+            });
     } else if (closeAfter) {
         View.Later([this] { View.Close(); });
     }
@@ -187,11 +436,11 @@ void TWindowModel::AskStop() {
         Runs.Stop();
 }
 
-void TWindowModel::ShowCompletion(const TRunEnd& end, const std::string& dest) {
+void TWindowModel::ShowCompletion(const TBatch& batch, const std::string& dest) {
     const TMessage done{.Kind = TMessageKind::Done,
                         .Caption = std::string(texts::AppName),
                         .Text = std::string(texts::Done),
-                        .Detail = SummaryText(end.Tally, end.Seconds),
+                        .Detail = SummaryText(batch.Tally, batch.Seconds),
                         .Buttons = TBoxButtons::OkOpenFolder};
     if (View.Show(done) != TBoxAnswer::OpenFolder)
         return;
@@ -205,12 +454,17 @@ void TWindowModel::ShowCompletion(const TRunEnd& end, const std::string& dest) {
                    .Icon = TBoxIcon::Warning});
 }
 
-void TWindowModel::ShowError(const std::string& text, const std::string& file) {
+void TWindowModel::ShowError(const std::string& text, const std::string& file,
+                             const std::string& note) {
     // The error's text, and below it the file it concerns; no name can forge a line there.
+    std::string detail = file.empty() ? std::string() : ShownPath(file);
+    if (!note.empty())
+        detail += (detail.empty() ? "" : "\n") + note;
     View.Show({.Kind = TMessageKind::Error,
                .Caption = std::string(texts::AppName),
                .Text = ShownText(text),
-               .Detail = file.empty() ? std::string() : ShownPath(file),
+               .Detail = detail,
+               .Help = ErrorHelp(text),
                .Icon = TBoxIcon::Error});
 }
 

@@ -4,7 +4,13 @@
 
 #include "run/BufferedOps.h"
 #include "run/Runner.h"
+#include "window/Contents.h"
+#include "window/ContentsChoice.h"
+#include "window/ContentsFilter.h"
 #include "window/WindowView.h"
+
+#include <cstdint>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -33,6 +39,13 @@ public:
     // starts with a ZL signature the ZL file, any other file the archive, the mode switching as
     // for a click. False, with nothing changed, during a run.
     bool TakePath(const std::string& path);
+    // Several paths dropped at once. One is taken as TakePath takes it; several files are
+    // unpacked one after another at once, each archive into a folder of its own name under the
+    // destination and each ZL file into the destination, with one summary. False, with nothing
+    // changed, during a run or when a folder is among several.
+    bool TakePaths(const std::vector<std::string>& paths);
+    // The archive box was edited and left: a ZL file there switches the mode as a drop does.
+    void ArchiveBoxLeft();
     // The program's arguments, FILE [DEST]: FILE taken as a drop, DEST as the destination.
     void TakeArguments(const std::vector<std::string>& arguments);
     // Whether the window takes a drop now: never during a run.
@@ -45,25 +58,62 @@ public:
     // What the unpack button does: start a run, confirm a stop, or nothing while one unwinds.
     void UnpackClicked();
 
+    // The archive box's contents as last read, the filter over them and their check boxes. A
+    // run of that archive unpacks the checked files, or all when none is checked.
+    const TContents& Contents() const { return Items; }
+    const TContentsFilter& Filter() const { return RowFilter; }
+    const TContentsChoice& Choice() const { return Checks; }
+    // The filter box's text changed.
+    void FilterChanged(const std::string& text);
+    // A check box of the contents was clicked.
+    void CheckEntry(std::uint32_t entry, bool checked);
+    // An entry's packed size as its row shows it, read the first time it is asked for.
+    std::string PackedText(std::uint32_t entry);
+    // The entry that became current: its preview is shown.
+    void EntryChosen(std::uint32_t entry);
+    // Unpacks `entries` (and what they hold) into a new temporary folder, as a run of the
+    // window, for a drag onto a file manager: the files and folders made for them, as full
+    // paths, or none when nothing was made.
+    std::vector<std::string> DragOut(const std::vector<std::uint32_t>& entries);
+
 private:
+    // What a run of several inputs has come to so far.
+    struct TBatch;
+
     void BrowseFile(TControl box);
     void BrowseDest();
     void RunOnce();
+    // Runs `inputs` one after another as one run of the window: one stop, one summary; the
+    // completion box opens `folder`.
+    void RunAll(const std::vector<TRunInput>& inputs, const std::string& folder);
     void AskStop();
     // `dest` is the destination as the run took it.
-    void ShowCompletion(const TRunEnd& end, const std::string& dest);
-    void ShowError(const std::string& text, const std::string& file);
+    void ShowCompletion(const TBatch& batch, const std::string& dest);
+    void ShowError(const std::string& text, const std::string& file, const std::string& note);
     std::string DefaultDest() const;
+    // Reads the archive box's archive into the contents, unless they are that archive's.
+    void ReadContents();
+    // Whether the contents are of the archive a run of the boxes would unpack.
+    bool ContentsAreOf(const std::string& archive) const;
 
     TWindowView& View;
     TRunner& Runs;
     TBufferedOps& Ops;
+    TContents Items;
+    TContentsFilter RowFilter{Items};
+    TContentsChoice Checks{Items};
+    std::string ContentsPath; // the archive the contents were read from, full
+    std::vector<std::optional<std::uint64_t>> Packed; // by entry, once asked for
 };
 
 // How the window's boxes become a run's input: the archive or the ZL file, as the mode says,
 // into the destination.
 TRunInput RunInputOf(bool archive, const std::string& pkg, const std::string& zl,
                      const std::string& dest);
+
+// The name an archive's own folder gets when several are unpacked at once: its file name
+// without the last extension (a name that is only an extension keeps it).
+std::string OwnFolderName(std::string_view archivePath);
 
 // `name` below `folder`, with one separator between them however `folder` ends.
 std::string BelowFolder(std::string folder, std::string_view name);

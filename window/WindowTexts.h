@@ -25,15 +25,57 @@ inline constexpr std::string_view DefaultZl = "rus.dat";
 // The folder in the user's home a run goes to until they pick another.
 inline constexpr std::string_view DefaultDestName = "Kordal";
 
+inline constexpr std::string_view Keep = "Не заменять существующие файлы";
+inline constexpr std::string_view FilterLabel = "Фильтр:";
+
 inline constexpr std::string_view DestDialogTitle = "Распаковать в";
-inline constexpr std::string_view AllFilesFilter = "All Files";
-inline constexpr std::string_view PkgFilter = "PKG";
+// The open dialog's filters, each followed by its patterns.
+inline constexpr std::string_view PkgFilter = "Архивы PKG";
+inline constexpr std::string_view PkgPatterns = "*.pkg";
+inline constexpr std::string_view ZlFilter = "Файлы ZL";
+inline constexpr std::string_view ZlPatterns = "*.dat *.zl";
+inline constexpr std::string_view AllFilesFilter = "Все файлы";
+inline constexpr std::string_view AllFilesPatterns = "*";
+
+// What a screen reader calls the controls whose caption does not say it.
+inline constexpr std::string_view PkgBoxName = "Файл PKG";
+inline constexpr std::string_view ZlBoxName = "Файл ZL";
+inline constexpr std::string_view BrowsePkgName = "Выбрать файл PKG";
+inline constexpr std::string_view BrowseZlName = "Выбрать файл ZL";
+inline constexpr std::string_view BrowseDestName = "Выбрать папку";
+inline constexpr std::string_view LogName = "Журнал";
+inline constexpr std::string_view ProgressName = "Ход распаковки файла";
+inline constexpr std::string_view StatusName = "Состояние";
+inline constexpr std::string_view FilterName = "Фильтр";
+inline constexpr std::string_view ContentsName = "Содержимое архива";
+inline constexpr std::string_view PreviewName = "Просмотр";
+
+// The contents' columns, and the kinds of its rows.
+inline constexpr std::string_view NameColumn = "Имя";
+inline constexpr std::string_view KindColumn = "Тип";
+inline constexpr std::string_view SizeColumn = "Размер";
+inline constexpr std::string_view PackedColumn = "Сжато";
+inline constexpr std::string_view AddressColumn = "Адрес";
+inline constexpr std::string_view GroupKind = "папка";
+inline constexpr std::string_view StoredKind = "файл";
+inline constexpr std::string_view CompressedKind = "сжатый файл";
+inline constexpr std::string_view SkippedKind = "пропускается";
+inline constexpr std::string_view UnknownKind = "неизвестный";
+// A row's check box as a screen reader reads it.
+inline constexpr std::string_view RowChecked = "отмечен";
+inline constexpr std::string_view RowPartlyChecked = "отмечен частично";
+inline constexpr std::string_view RowUnchecked = "не отмечен";
+// A preview's notes: what is shown of a longer item, and an image the toolkit cannot draw.
+inline constexpr std::string_view PreviewCut = "Показано начало файла.";
+inline constexpr std::string_view ContentsError = "Не удалось прочитать содержимое архива: ";
 
 inline constexpr std::string_view StopCaption = "Стоп";
 inline constexpr std::string_view StopQuestion = "Вы уверены, что хотите прервать?";
 inline constexpr std::string_view Done = "Распаковка завершена";
 inline constexpr std::string_view OpenFolder = "Открыть папку";
 inline constexpr std::string_view OpenFolderFailed = "Не удалось открыть папку";
+// Several archives dropped at once: the error box's note when some could not be unpacked.
+inline constexpr std::string_view SomeFailed = "Не распакованы архивы: ";
 
 // The program's arguments, as its help describes them.
 inline constexpr std::string_view ProgramSummary = "Распаковывает архивы PKG и файлы ZL.";

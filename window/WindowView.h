@@ -3,6 +3,7 @@
 #pragma once
 
 #include "window/Controls.h"
+#include "window/Preview.h"
 
 #include <functional>
 #include <optional>
@@ -24,12 +25,14 @@ enum class TBoxAnswer { Ok, Yes, No, OpenFolder };
 // Which of the window's boxes a message is: a face may place or name them apart (in this order).
 enum class TMessageKind { StopQuestion, Done, OpenFolderFailed, Error };
 
-// A message box: its text, and below it a detail (the file concerned, or a run's summary).
+// A message box: its text, and below it a detail (the file concerned, or a run's summary) and,
+// for an error, what it means and what to try.
 struct TMessage {
     TMessageKind Kind = TMessageKind::Error;
     std::string Caption{};
     std::string Text{};
     std::string Detail{};
+    std::string Help{};
     TBoxIcon Icon = TBoxIcon::None;
     TBoxButtons Buttons = TBoxButtons::Ok;
 };
@@ -58,12 +61,21 @@ public:
 
     // Shows a box and waits for its answer.
     virtual TBoxAnswer Show(const TMessage& message) = 0;
-    // The open-file dialog: the chosen path, or nothing on cancel.
-    virtual std::optional<std::string> ChooseFile() = 0;
+    // The open-file dialog, its filter set for archives or for ZL files: the chosen path, or
+    // nothing on cancel.
+    virtual std::optional<std::string> ChooseFile(bool zlFile) = 0;
     // The folder picker: the chosen folder, or empty text on cancel.
     virtual std::string ChooseFolder(std::string_view title) = 0;
     // Opens a folder in the desktop's file manager; true when it could.
     virtual bool OpenFolder(const std::string& folder) = 0;
+
+    // The contents were read anew or filtered: the tree is drawn again from the model's.
+    virtual void ShowContents() = 0;
+    // The preview pane shows `preview`.
+    virtual void ShowPreview(const TPreview& preview) = 0;
+    // A new private folder in the system's temporary place that lasts as long as the window, for
+    // rows dragged out; empty when none could be made.
+    virtual std::string NewTempFolder() = 0;
 
     // Lets through what was posted to the window and what is sent to it, but no input: a run
     // that let no event through still sees a close request made meanwhile.

@@ -117,15 +117,17 @@ public:
     void AcceptDrops(bool accept) override { DragAcceptFiles(W.Hwnd, accept ? TRUE : FALSE); }
 
     TBoxAnswer Show(const TMessage& message) override {
-        return W.Services.Box({.Owner = W.Hwnd,
-                               .Caption = Wide(message.Caption),
-                               .Text = Wide(message.Text),
-                               .Detail = Wide(message.Detail),
-                               .Icon = message.Icon,
-                               .Buttons = message.Buttons});
+        return W.Services.Box(
+            {.Owner = W.Hwnd,
+             .Caption = Wide(message.Caption),
+             .Text = Wide(message.Text),
+             .Detail = Wide(message.Help.empty() ? message.Detail
+                                                 : message.Detail + "\n\n" + message.Help),
+             .Icon = message.Icon,
+             .Buttons = message.Buttons});
     }
 
-    std::optional<std::string> ChooseFile() override {
+    std::optional<std::string> ChooseFile(bool) override {
         if (const auto chosen = W.dlgOpen.Show(W.Hwnd))
             return Utf8(*chosen);
         return std::nullopt;
@@ -138,6 +140,11 @@ public:
     bool OpenFolder(const std::string& folder) override {
         return W.Services.OpenFolder(Wide(folder));
     }
+
+    // This window shows no contents pane yet: it unpacks whole archives.
+    void ShowContents() override {}
+    void ShowPreview(const TPreview&) override {}
+    std::string NewTempFolder() override { return {}; }
 
     void LetPostedThrough() override { W.PumpPosted(); }
 
@@ -290,10 +297,10 @@ void TMainWindow::LayOut() {
         return; // sized while it is made, before its controls
     RECT client{};
     GetClientRect(Hwnd, &client);
-    const auto placed = dorvane::LayOut(client.right, client.bottom);
+    const auto placed = dorvane::LayOut(client.right, client.bottom, false);
     HDWP moves = BeginDeferWindowPos(static_cast<int>(placed.size()));
     for (const TPlaced& p : placed)
-        if (moves != nullptr)
+        if (moves != nullptr && Control(p.Control) != nullptr)
             moves = DeferWindowPos(moves, Control(p.Control), nullptr, p.Rect.Left, p.Rect.Top,
                                    p.Rect.Width, p.Rect.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     if (moves != nullptr)

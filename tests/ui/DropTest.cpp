@@ -179,7 +179,7 @@ TEST(WindowDrop, TakesAFileOrFolderWhereverItLands) {
     }
 }
 
-TEST(WindowDrop, RefusesWhatIsNotOneLocalFileOrFolder) {
+TEST(WindowDrop, RefusesWhatIsNotLocalFilesOrOneFolder) {
     TTempDir dir;
     WriteFile(dir / "a.pkg", BuildArchive(Group("", {})).Bytes);
     const TCurrentFolder current(dir.Path());
@@ -192,8 +192,12 @@ TEST(WindowDrop, RefusesWhatIsNotOneLocalFileOrFolder) {
         std::unique_ptr<QMimeData> Data;
     } cases[] = {
         {"a web address", Urls({QUrl("https://example.org/rus.dat")})},
-        {"two files", Urls({QUrl::fromLocalFile(QString::fromStdString(dir / "a.pkg")),
-                            QUrl::fromLocalFile(QString::fromStdString(dir / "rus.dat"))})},
+        // Several are files to unpack; which of them would a folder among them be for?
+        {"a file and a folder", Urls({QUrl::fromLocalFile(QString::fromStdString(dir / "a.pkg")),
+                                      QUrl::fromLocalFile(QString::fromStdString(dir.Path()))})},
+        {"a file and a web address",
+         Urls({QUrl::fromLocalFile(QString::fromStdString(dir / "a.pkg")),
+               QUrl("https://example.org/rus.dat")})},
         {"a file that is gone", LocalFile(dir / "gone.pkg")},
         // An address with no "//" names no whole path, though the current folder holds a.pkg.
         {"a relative file address", Urls({QUrl("file:a.pkg")})},
@@ -213,6 +217,27 @@ TEST(WindowDrop, RefusesWhatIsNotOneLocalFileOrFolder) {
             EXPECT_EQ(Inputs(ui), before);
         }
     }
+}
+
+// Several files dropped at once are unpacked at once, each archive into a folder of its name.
+TEST(WindowDrop, SeveralFilesAreUnpackedOneAfterAnother) {
+    TTempDir dir;
+    WriteFile(dir / "a.pkg", BuildArchive(Group("", {Stored("x", "xx")})).Bytes);
+    WriteFile(dir / "b.pkg", BuildArchive(Group("", {Stored("y", "y")})).Bytes);
+    TFrmMain form;
+    const TWindowControls ui(form);
+    ui.edtDest->setText(QString::fromStdString(dir / "out"));
+    TBoxSeen done;
+    AnswerBox(form, done, QMessageBox::Ok);
+    const TDropSeen seen =
+        DragAndDrop(ui.memDebug->viewport(),
+                    *Urls({QUrl::fromLocalFile(QString::fromStdString(dir / "a.pkg")),
+                           QUrl::fromLocalFile(QString::fromStdString(dir / "b.pkg"))}));
+    EXPECT_TRUE(seen.DropAccepted);
+    EXPECT_TRUE(done.Shown);
+    EXPECT_TRUE(done.InformativeText.startsWith("Файлов: 2")) << done.InformativeText.toStdString();
+    EXPECT_EQ(Slurp(dir / "out/a/x"), "xx");
+    EXPECT_EQ(Slurp(dir / "out/b/y"), "y");
 }
 
 TEST(WindowDrop, IsRefusedWhileARunGoes) {

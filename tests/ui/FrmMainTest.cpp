@@ -41,8 +41,9 @@ TEST(Window, StartState) {
     const TWindowControls ui(form);
     EXPECT_EQ(form.windowTitle(),
               QStringLiteral("Распаковщик файлов PKG v2.3 для игры \"Кордалия\""));
-    EXPECT_EQ(form.size(), QSize(648, 471));
-    EXPECT_EQ(form.minimumSize(), QSize(527, 243));
+    // The designed area, and the contents pane at its right.
+    EXPECT_EQ(form.size(), QSize(648 + 360, 471));
+    EXPECT_EQ(form.minimumSize(), QSize(766, 243)); // the designed area at its smallest
     EXPECT_TRUE(form.Runner().Stopped());
     EXPECT_TRUE(ui.rdbPkg->isChecked());
     EXPECT_EQ(ui.edtPkg->text(), "common.pkg");
@@ -76,8 +77,19 @@ TEST(Window, StartState) {
 TEST(Window, TabOrderAndTheRadioTabStop) {
     TFrmMain form;
     const TWindowControls ui(form);
-    QWidget* expected[] = {ui.edtPkg,  ui.btnUnPack,   ui.edtDest, ui.memDebug, ui.btnPkg,
-                           ui.btnDest, ui.chkShowAddr, ui.chkNoz,  ui.rdbPkg};
+    // The pane's controls come after all the designed ones.
+    QWidget* expected[] = {ui.edtPkg,
+                           ui.btnUnPack,
+                           ui.edtDest,
+                           ui.memDebug,
+                           ui.btnPkg,
+                           ui.btnDest,
+                           ui.chkShowAddr,
+                           ui.chkNoz,
+                           ui.rdbPkg,
+                           FindControl<QWidget>(form, "chkKeep"),
+                           FindControl<QWidget>(form, "edtFilter"),
+                           FindControl<QWidget>(form, "tvContents")};
     QWidget* w = ui.edtPkg;
     for (std::size_t i = 1; i < std::size(expected); ++i) {
         do
@@ -196,16 +208,19 @@ TEST(Window, ResizingFollowsTheAnchorsAndStopsAtTheSmallestSize) {
     TFrmMain form;
     const TWindowControls ui(form);
     form.show();
-    form.resize(648 + 200, 471 + 100);
+    // 400 wider: the designed area takes half, the pane the other half.
+    form.resize(1008 + 400, 471 + 100);
     EXPECT_EQ(ui.edtPkg->geometry(), QRect(90, 5, 593, 21));
     EXPECT_EQ(ui.btnPkg->geometry(), QRect(686, 5, 20, 21));
     EXPECT_EQ(ui.btnUnPack->geometry(), QRect(711, 65, 131, 21));
     EXPECT_EQ(ui.rdbZL->geometry(), QRect(5, 40, 76, 17));
     EXPECT_EQ(ui.memDebug->geometry(), QRect(5, 95, 837, 436));
-    EXPECT_EQ(ui.stsInfo->geometry(), QRect(0, 552, 848, 19));
-    EXPECT_EQ(ui.prgFile->geometry(), QRect(0, 536, 848, 16));
+    EXPECT_EQ(ui.stsInfo->geometry(), QRect(0, 552, 1408, 19));
+    EXPECT_EQ(ui.prgFile->geometry(), QRect(0, 536, 1408, 16));
+    EXPECT_EQ(FindControl<QWidget>(form, "tvContents")->geometry(), QRect(853, 65, 550, 235));
+    EXPECT_EQ(FindControl<QWidget>(form, "pnlPreview")->geometry(), QRect(853, 305, 550, 226));
     form.resize(100, 100);
-    EXPECT_EQ(form.size(), QSize(527, 243));
+    EXPECT_EQ(form.size(), QSize(766, 243));
 }
 
 TEST(Window, FileDialogIsSharedAndRemembersTheLastName) {
@@ -223,16 +238,21 @@ TEST(Window, FileDialogIsSharedAndRemembersTheLastName) {
 
     ui.rdbZL->click();
     QStringList seen;
+    QString filter;
     WhenModal(&form, [&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_EQ(dialog, ui.dlgOpen);
         seen = dialog->selectedFiles();
+        filter = dialog->selectedNameFilter();
         dialog->reject();
     });
     ui.btnZL->click();
     EXPECT_EQ(seen.value(0).toStdString(), dir / "chosen.pkg");
     EXPECT_EQ(ui.edtZL->text(), "rus.dat"); // cancel keeps the text
-    EXPECT_EQ(ui.dlgOpen->nameFilters(), (QStringList{"All Files (*)", "PKG (*.pkg)"}));
+    // Each row's dialog offers its own files first, and all files too.
+    EXPECT_EQ(ui.dlgOpen->nameFilters(),
+              (QStringList{"Архивы PKG (*.pkg)", "Файлы ZL (*.dat *.zl)", "Все файлы (*)"}));
+    EXPECT_EQ(filter, "Файлы ZL (*.dat *.zl)");
 }
 
 TEST(Window, FileDialogRefusesANameThatDoesNotExist) {

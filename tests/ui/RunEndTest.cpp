@@ -1,5 +1,7 @@
 // The end of a run in the window: the completion box's summary and its way to the unpacked
 // files, and the error box naming the file concerned.
+#include "window/ErrorHelp.h"
+
 #include "tests/support/RunHelpers.h"
 #include "tests/ui/WindowControls.h"
 #include "tests/ui/WindowDriving.h"
@@ -190,7 +192,12 @@ TEST(WindowRunEnd, ErrorBoxNamesTheFileConcerned) {
         ASSERT_TRUE(WaitUntil([&] { return error.Shown; }));
         EXPECT_EQ(error.Icon, QMessageBox::Critical);
         EXPECT_FALSE(error.Text.isEmpty());
-        EXPECT_EQ(error.InformativeText, Native(c.Named)) << error.Text.toStdString();
+        // The file, then what the error means and what to try.
+        std::string text = error.Text.toStdString();
+        text.pop_back(); // the full stop the box adds
+        EXPECT_EQ(error.InformativeText,
+                  Native(c.Named) + "\n\n" + QString::fromStdString(ErrorHelp(text)))
+            << error.Text.toStdString();
         EXPECT_EQ(error.InformativeFormat, Qt::PlainText);
     }
 }

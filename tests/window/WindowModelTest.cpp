@@ -4,163 +4,13 @@
 #include "window/WindowTexts.h"
 
 #include "platform/Paths.h"
-#include "tests/fixtures/ArchiveBuilder.h"
-#include "tests/support/HangGuard.h"
-#include "tests/support/RunHelpers.h"
-#include "tests/support/TempDir.h"
+#include "tests/window/RecordingView.h"
 
-#include <deque>
-#include <functional>
 #include <gtest/gtest.h>
-#include <map>
-#include <set>
 
 using namespace dorvane;
 using namespace dorvane::test;
 using namespace dorvane::fixtures;
-
-namespace {
-
-// A window that is a record: texts, checks, enabled states and tab stops by control, the boxes
-// shown with the answers a test gives, and the tasks left for later.
-class TRecordingView final : public TWindowView {
-public:
-    std::map<TControl, std::string> Texts;
-    std::map<TControl, bool> Checks;
-    std::set<TControl> Disabled;
-    std::set<TControl> TabStops;
-    std::vector<TMessage> Boxes;
-    std::function<TBoxAnswer(const TMessage&)> Answer = [](const TMessage&) {
-        return TBoxAnswer::Ok;
-    };
-    std::vector<std::string> ButtonCaptions; // every caption the unpack button was given
-    std::vector<std::string> Events;         // the calls a run's sequence is made of
-    std::deque<std::function<void()>> LaterTasks;
-    std::optional<std::string> ChosenFile;
-    std::string ChosenFolder;
-    std::vector<std::string> Opened;
-    bool OpenSucceeds = true;
-    std::function<void()> WhilePosting; // once, as what was posted is let through
-    std::string Home = "/home/ирина";
-    std::string Current = "/work";
-
-    std::string Text(TControl control) const override {
-        const auto it = Texts.find(control);
-        return it == Texts.end() ? std::string() : it->second;
-    }
-    void SetText(TControl control, std::string_view text) override {
-        Texts[control] = std::string(text);
-        if (control == TControl::btnUnPack)
-            ButtonCaptions.emplace_back(text);
-    }
-    bool Checked(TControl control) const override {
-        const auto it = Checks.find(control);
-        return it != Checks.end() && it->second;
-    }
-    void SetChecked(TControl control, bool checked) override {
-        Checks[control] = checked;
-        // One radio button checked clears the other, as in either toolkit.
-        if (checked && control == TControl::rdbPkg)
-            Checks[TControl::rdbZL] = false;
-        if (checked && control == TControl::rdbZL)
-            Checks[TControl::rdbPkg] = false;
-    }
-    bool Enabled(TControl control) const override { return Disabled.count(control) == 0; }
-    void SetEnabled(TControl control, bool enabled) override {
-        if (enabled)
-            Disabled.erase(control);
-        else
-            Disabled.insert(control);
-    }
-    void SetTabStop(TControl control, bool on) override {
-        if (on)
-            TabStops.insert(control);
-        else
-            TabStops.erase(control);
-    }
-    void MoveFocusOffDisabled(TControl fallback) override {
-        Events.push_back("focus " + std::to_string(static_cast<int>(fallback)));
-    }
-    void ClearRunDisplay() override { Events.emplace_back("clear"); }
-    void AcceptDrops(bool accept) override {
-        Events.emplace_back(accept ? "drops on" : "drops off");
-    }
-    TBoxAnswer Show(const TMessage& message) override {
-        Boxes.push_back(message);
-        Events.push_back("box " + message.Text);
-        return Answer(message);
-    }
-    std::optional<std::string> ChooseFile() override { return ChosenFile; }
-    std::string ChooseFolder(std::string_view title) override {
-        Events.push_back("folder dialog " + std::string(title));
-        return ChosenFolder;
-    }
-    bool OpenFolder(const std::string& folder) override {
-        Opened.push_back(folder);
-        return OpenSucceeds;
-    }
-    void LetPostedThrough() override {
-        Events.emplace_back("posted");
-        if (auto act = std::exchange(WhilePosting, {}))
-            act();
-    }
-    void Later(std::function<void()> task) override { LaterTasks.push_back(std::move(task)); }
-    void Close() override { Events.emplace_back("close"); }
-    std::string FullPath(const std::string& path) const override {
-        return !path.empty() && path[0] == '/' ? path : Current + "/" + path;
-    }
-    bool IsFolder(const std::string& path) const override { return dorvane::test::IsDir(path); }
-    std::string HomeFolder() const override { return Home; }
-
-    void RunLater() {
-        while (!LaterTasks.empty()) {
-            auto task = std::move(LaterTasks.front());
-            LaterTasks.pop_front();
-            task();
-        }
-    }
-};
-
-// Window operations that keep nothing, and let a test act at the run's first event pump.
-class TQuietOps final : public TBufferedOps {
-public:
-    using TBufferedOps::TBufferedOps;
-    bool ShowAddr() override { return false; }
-    bool RawCopy() override { return false; }
-    std::function<void()> AtPump;
-    int Flushes = 0;
-
-private:
-    void Show(const TPending&) override { ++Flushes; }
-    void LetEventsRun() override {
-        if (auto act = std::exchange(AtPump, {}))
-            act();
-    }
-};
-
-struct TWindow {
-    TRecordingView View;
-    TQuietOps Ops{Runs};
-    TRunner Runs{Ops};
-    TWindowModel Model{View, Runs, Ops};
-
-    TWindow() { Model.Start(); }
-
-    // Clicks the unpack button, the run given up on as hung after a minute.
-    void ClickUnpack() {
-        const THangGuard guard("the window's run");
-        Model.Clicked(TControl::btnUnPack);
-    }
-};
-
-// An archive of two groups and three files in `dir`, named in.pkg.
-std::string SmallArchive(const TTempDir& dir) {
-    WriteFile(dir / "in.pkg",
-              BuildArchive(Group("", {Group("sub", {Stored("a.txt", "aaa"), Stored("b.txt", "b")}),
-                                      Stored("last", "end")}))
-                  .Bytes);
-    return dir / "in.pkg";
-}
 
 TEST(WindowModel, FirstStateIsTheDesignedOne) {
     TWindow w;
@@ -210,7 +60,7 @@ TEST(WindowModel, TheModeEnablesItsOwnRow) {
     } cases[] = {
         {TControl::rdbPkg, {TControl::edtZL, TControl::btnZL}, TControl::rdbPkg, TControl::edtPkg},
         {TControl::rdbZL,
-         {TControl::edtPkg, TControl::btnPkg, TControl::chkNoz},
+         {TControl::edtPkg, TControl::btnPkg, TControl::chkNoz, TControl::chkKeep},
          TControl::rdbZL,
          TControl::edtZL},
     };
@@ -229,28 +79,39 @@ TEST(WindowModel, TheModeEnablesItsOwnRow) {
 }
 
 TEST(WindowModel, PlacesFollowTheAnchors) {
-    const auto at = [](int width, int height, TControl control) {
-        for (const TPlaced& p : LayOut(width, height))
+    const auto at = [](int width, int height, TControl control, bool pane = true) {
+        for (const TPlaced& p : LayOut(width, height, pane))
             if (p.Control == control)
                 return p.Rect;
         throw std::logic_error("a control with no place");
     };
-    // As designed, each control stands where the design puts it.
+    // As designed, each control stands where the design puts it, the pane right of the rest.
     for (const TControlPlace& p : Places)
-        EXPECT_EQ(at(DesignWidth, DesignHeight, p.Control), p.Design)
+        EXPECT_EQ(at(WindowDesignWidth, DesignHeight, p.Control), p.Design)
             << static_cast<int>(p.Control);
+    for (const TControlPlace& p : PanePlaces) {
+        TRect shifted = p.Design;
+        shifted.Left += DesignWidth;
+        EXPECT_EQ(at(WindowDesignWidth, DesignHeight, p.Control), shifted)
+            << static_cast<int>(p.Control);
+    }
+    // Wider and taller: each area takes half of the width, the pane's halves half the height.
     const int dx = 100, dy = 50;
-    const int w = DesignWidth + dx, h = DesignHeight + dy;
+    const int w = WindowDesignWidth + 2 * dx, h = DesignHeight + dy;
     const struct {
         TControl Control;
         TRect Rect;
     } cases[] = {
-        {TControl::rdbPkg, {5, 10, 76, 17}},               // left and top: stays
-        {TControl::edtPkg, {90, 5, 393 + dx, 21}},         // left and right: widens
-        {TControl::btnUnPack, {511 + dx, 65, 131, 21}},    // right only: moves
-        {TControl::memDebug, {5, 95, 637 + dx, 336 + dy}}, // all four: grows both ways
-        {TControl::stsInfo, {0, h - 19, w, 19}},           // docked at the bottom
-        {TControl::prgFile, {0, h - 19 - 16, w, 16}},      // just above it
+        {TControl::rdbPkg, {5, 10, 76, 17}},                   // left and top: stays
+        {TControl::edtPkg, {90, 5, 393 + dx, 21}},             // left and right: widens
+        {TControl::btnUnPack, {511 + dx, 65, 131, 21}},        // right only: moves
+        {TControl::memDebug, {5, 95, 637 + dx, 336 + dy}},     // all four: grows both ways
+        {TControl::stsInfo, {0, h - 19, w, 19}},               // docked at the bottom
+        {TControl::prgFile, {0, h - 19 - 16, w, 16}},          // just above it
+        {TControl::chkKeep, {648 + dx + 5, 10, 350 + dx, 17}}, // the pane follows the rest
+        {TControl::lblFilter, {648 + dx + 5, 39, 50, 13}},     // and keeps its left side
+        {TControl::tvContents, {648 + dx + 5, 65, 350 + dx, 185 + dy / 2}}, // the upper half
+        {TControl::pnlPreview, {648 + dx + 5, 255 + dy / 2, 350 + dx, 176 + dy / 2}}, // lower
     };
     for (const auto& c : cases)
         EXPECT_EQ(at(w, h, c.Control), c.Rect) << static_cast<int>(c.Control);
@@ -258,6 +119,28 @@ TEST(WindowModel, PlacesFollowTheAnchors) {
     for (const TPlaced& p : LayOut(w, h))
         placed.insert(p.Control);
     EXPECT_EQ(placed.size(), AllControls.size());
+
+    // An odd pixel, wider or narrower, goes to one area only; the halves share an odd height.
+    const struct {
+        int Width;
+        int First;
+    } widths[] = {{WindowDesignWidth + 1, 648},
+                  {WindowDesignWidth - 1, 647},
+                  {WindowMinWidth, MinWidth},
+                  {WindowDesignWidth + 3, 649}};
+    for (const auto& c : widths) {
+        EXPECT_EQ(FirstAreaWidth(c.Width), c.First) << c.Width;
+        EXPECT_EQ(at(c.Width, DesignHeight, TControl::chkKeep).Left, c.First + 5) << c.Width;
+        EXPECT_EQ(at(c.Width, DesignHeight, TControl::chkKeep).Width, c.Width - c.First - 10)
+            << c.Width;
+    }
+    const TRect upper = at(WindowDesignWidth, DesignHeight + 7, TControl::tvContents);
+    const TRect lower = at(WindowDesignWidth, DesignHeight + 7, TControl::pnlPreview);
+    EXPECT_EQ(lower.Top - (upper.Top + upper.Height), 5);
+    EXPECT_EQ(lower.Top + lower.Height, DesignHeight + 7 - 19 - 16 - 5);
+    // Without the pane, the first area is the whole window, as designed.
+    EXPECT_EQ(at(DesignWidth + dx, DesignHeight, TControl::btnUnPack, false),
+              (TRect{511 + dx, 65, 131, 21}));
 }
 
 TEST(WindowModel, TabReachesTheInputControlsInTheirOrder) {
@@ -265,10 +148,12 @@ TEST(WindowModel, TabReachesTheInputControlsInTheirOrder) {
     for (TControl control : AllControls)
         if (TakesTab(control))
             tabbed.push_back(control);
+    // The pane's controls come after all the others, which keep their order.
     const std::vector<TControl> expected{
-        TControl::edtPkg, TControl::btnUnPack, TControl::edtDest,     TControl::memDebug,
-        TControl::btnPkg, TControl::btnDest,   TControl::chkShowAddr, TControl::chkNoz,
-        TControl::edtZL,  TControl::btnZL,     TControl::rdbPkg,      TControl::rdbZL};
+        TControl::edtPkg,  TControl::btnUnPack, TControl::edtDest,     TControl::memDebug,
+        TControl::btnPkg,  TControl::btnDest,   TControl::chkShowAddr, TControl::chkNoz,
+        TControl::edtZL,   TControl::btnZL,     TControl::rdbPkg,      TControl::rdbZL,
+        TControl::chkKeep, TControl::edtFilter, TControl::tvContents,  TControl::pnlPreview};
     EXPECT_EQ(tabbed, expected);
 }
 
@@ -457,5 +342,3 @@ TEST(WindowModel, TheButtonAsksBeforeStopping) {
         EXPECT_EQ(w.Runs.State(), TRunState::Idle);
     }
 }
-
-} // namespace

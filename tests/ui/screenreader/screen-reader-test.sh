@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs screen_reader.py against the window under a virtual display, with its own session bus
+# and accessibility bus:  screen-reader-test.sh DORVANE SAMPLE_MAKER WORK_DIR
+set -euo pipefail
+program=$1 maker=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work" && mkdir -p "$work/samples"
+"$maker" "$work/samples"
+# A display of our own; Xvfb picks a free number and says which.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
+xvfb=$!
+read -r -t 20 number <&3
+export DISPLAY=":$number" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A window manager gives the window the keyboard, as a desktop does.
+openbox >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
+dbus-run-session -- bash -c '
+  /usr/libexec/at-spi-bus-launcher --launch-immediately &
+  launcher=$!
+  sleep 0.5
+  /usr/bin/python3 "$0" "$1" "$2" "$3"
+  status=$?
+  kill $launcher 2>/dev/null
+  exit $status' "$here/screen_reader.py" "$program" "$work/samples" "$work"
