@@ -13,7 +13,9 @@ struct TRunProgress {
     bool Counted = false; // false when the count pass could not read the whole catalogue
     std::uint32_t FilesDone = 0;
     std::uint32_t FilesTotal = 0;
-    std::uint64_t BytesDone = 0; // the sizes the done files' records give
+    // The sizes the done files' records give, and inside a large item being written the share of
+    // its size written so far.
+    std::uint64_t BytesDone = 0;
     std::uint64_t BytesTotal = 0;
 
     // 0 to 100, by bytes where the files hold any, by files otherwise.
