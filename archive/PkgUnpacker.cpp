@@ -185,6 +185,7 @@ bool TPkgUnpacker::KeepsExisting(const TItemRec& item, const TFolder& folder,
     TEntryInfo info;
     if (!State.Keep || folder.Fs().InfoAt(folder.Handle(), leaf, info) != 0)
         return false;
+    ++State.Written.Kept;
     // Nothing is read for it: its address only labels the line.
     Ops.LogLine(LogTag::Kept, item.Offset + 4u, State.Path);
     return true;

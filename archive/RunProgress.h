@@ -31,11 +31,13 @@ struct TRunProgress {
     }
 };
 
-// What a run that ended wrote: files and group folders, and the files' bytes.
+// What a run that ended wrote: files and group folders, and the files' bytes; and the files it
+// left as they stood (under Keep), not written.
 struct TRunTally {
     std::uint32_t Files = 0;
     std::uint32_t Folders = 0; // group folders walked, the destination itself not counted
     std::uint64_t Bytes = 0;
+    std::uint32_t Kept = 0;
 };
 
 // What a run that went through tells about a file it did not handle as asked: not an error,

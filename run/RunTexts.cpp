@@ -102,9 +102,28 @@ std::string DurationText(double seconds) {
     return RussianNumber(static_cast<std::uint64_t>(whole / 60)) + " мин " + rest + " с";
 }
 
+namespace {
+
+// What follows the files in a run's summary: ", папок: 56, не заменено: 3, 3,4 ГБ за 12,3 с".
+std::string AfterTheFiles(const TRunTally& tally, double seconds) {
+    std::string text = ", папок: " + RussianNumber(tally.Folders);
+    if (tally.Kept > 0)
+        text += ", не заменено: " + RussianNumber(tally.Kept);
+    return text + ", " + SizeText(tally.Bytes) + " за " + DurationText(seconds);
+}
+
+} // namespace
+
 std::string SummaryText(const TRunTally& tally, double seconds) {
-    return "Файлов: " + RussianNumber(tally.Files) + ", папок: " + RussianNumber(tally.Folders) +
-           ", " + SizeText(tally.Bytes) + " за " + DurationText(seconds);
+    return "Файлов: " + RussianNumber(tally.Files) + AfterTheFiles(tally, seconds);
+}
+
+std::string StoppedText(const TRunTally& tally, const TRunProgress& progress, double seconds) {
+    const std::string files = progress.Counted ? RussianNumber(progress.FilesDone) + " из " +
+                                                     RussianNumber(progress.FilesTotal) + " " +
+                                                     FilesAfterOf(progress.FilesTotal)
+                                               : "файлов: " + RussianNumber(progress.FilesDone);
+    return "Прервано: " + files + AfterTheFiles(tally, seconds);
 }
 
 } // namespace dorvane
