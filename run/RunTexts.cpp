@@ -30,6 +30,12 @@ const char* FilesAfterOf(std::uint32_t count) {
     return count % 10 == 1 && count % 100 != 11 ? "файла" : "файлов";
 }
 
+// "1 234 из 5 678 файлов".
+std::string DoneOfTotal(const TRunProgress& progress) {
+    return RussianNumber(progress.FilesDone) + " из " + RussianNumber(progress.FilesTotal) + " " +
+           FilesAfterOf(progress.FilesTotal);
+}
+
 } // namespace
 
 std::string RussianNumber(std::uint64_t value) {
@@ -71,8 +77,7 @@ std::string RussianDecimal(double value, int decimals) {
 std::string OverallText(const TRunProgress& progress) {
     if (!progress.Counted)
         return "Файлов: " + RussianNumber(progress.FilesDone);
-    return RussianNumber(progress.FilesDone) + " из " + RussianNumber(progress.FilesTotal) + " " +
-           FilesAfterOf(progress.FilesTotal) + " · " + RussianNumber(progress.Percent()) + " %";
+    return DoneOfTotal(progress) + " · " + RussianNumber(progress.Percent()) + " %";
 }
 
 std::string SizeText(std::uint64_t bytes) {
@@ -119,10 +124,8 @@ std::string SummaryText(const TRunTally& tally, double seconds) {
 }
 
 std::string StoppedText(const TRunTally& tally, const TRunProgress& progress, double seconds) {
-    const std::string files = progress.Counted ? RussianNumber(progress.FilesDone) + " из " +
-                                                     RussianNumber(progress.FilesTotal) + " " +
-                                                     FilesAfterOf(progress.FilesTotal)
-                                               : "файлов: " + RussianNumber(progress.FilesDone);
+    const std::string files =
+        progress.Counted ? DoneOfTotal(progress) : "файлов: " + RussianNumber(progress.FilesDone);
     return "Прервано: " + files + AfterTheFiles(tally, seconds);
 }
 
