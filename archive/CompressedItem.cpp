@@ -20,21 +20,21 @@ namespace {
 // reaches past the item's size, so a chunk that would is refused.
 TItemWritten Decompress(TInputFile& in, TWindowOps& ops, TTwoThreadRunner& runner,
                         TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
-                        const TOutputPlace& place) {
+                        const TOutputPlace& place, const TRunShare& share) {
     CheckedBelow2G(size);
-    ops.SetProgressMax(size);
-    ops.SetProgressPos(0);
+    TItemProgress progress(ops, size, share);
     const std::uint32_t streamAt = CheckedAdd(offset, 4);
     in.Seek(streamAt);
     TOutputFile out(place);
     TChunkReadAhead chunks(in, runner, memory, size);
 
+    // Called on this thread, while the helper inflates the chunks after this one.
     const std::uint32_t pos = TakeChunks(chunks, size, [&](auto chunk, std::uint32_t done) {
         out.Write(chunk.data(), chunk.size());
-        ops.SetProgressPos(CheckedBelow2G(done));
+        progress.Moved(CheckedBelow2G(done), size);
         return true;
     });
-    ops.SetProgressPos(0);
+    progress.Finish();
     out.Commit(size);
     ops.LogLine(LogTag::Compressed, streamAt, place.Path);
     return {pos == size, size};
@@ -75,10 +75,12 @@ TRawSpan RawSpan(TInputFile& in, std::uint32_t offset, std::uint32_t size) {
 }
 
 TItemWritten CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std::uint32_t size,
-                     const TOutputPlace& place) {
+                     const TOutputPlace& place, const TRunShare& share) {
     const TRawSpan span = RawSpan(in, offset, size);
+    TItemProgress progress(ops, size, share, TItemBar::Still);
     const std::uint64_t copied =
-        WriteRange(in, span.DataAt, span.Count, place, TShortRange::KeepWhatThereIs);
+        WriteRange(in, span.DataAt, span.Count, place, TShortRange::KeepWhatThereIs, progress);
+    progress.Finish();
     ops.LogLine(LogTag::Compressed, offset + 4u, place.Path); // checked by RawSpan
     return {span.Whole && copied == span.Count, copied};
 }
@@ -87,10 +89,10 @@ TItemWritten CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std:
 
 TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TTwoThreadRunner& runner,
                                TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
-                               const TOutputPlace& place) {
+                               const TOutputPlace& place, const TRunShare& share) {
     if (ops.RawCopy())
-        return CopyRaw(in, ops, offset, size, place);
-    return Decompress(in, ops, runner, memory, offset, size, place);
+        return CopyRaw(in, ops, offset, size, place, share);
+    return Decompress(in, ops, runner, memory, offset, size, place, share);
 }
 
 std::uint64_t RawCopySize(TInputFile& in, std::uint32_t offset, std::uint32_t size) {

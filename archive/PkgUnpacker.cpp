@@ -22,7 +22,8 @@
 
 namespace dorvane {
 
-TPkgUnpacker::TPkgUnpacker(TWindowOps& ops, TFileSystem& fs) : Ops(ops), Fs(fs) {}
+TPkgUnpacker::TPkgUnpacker(TWindowOps& ops, TFileSystem& fs)
+    : Ops(ops), Fs(fs), Share([this](std::uint64_t bytes) { AdvanceInItem(bytes); }) {}
 TPkgUnpacker::~TPkgUnpacker() = default;
 
 void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& destDir,
@@ -184,6 +185,7 @@ bool TPkgUnpacker::KeepsExisting(const TItemRec& item, const TFolder& folder,
     TEntryInfo info;
     if (!State.Keep || folder.Fs().InfoAt(folder.Handle(), leaf, info) != 0)
         return false;
+    ++State.Written.Kept;
     // Nothing is read for it: its address only labels the line.
     Ops.LogLine(LogTag::Kept, item.Offset + 4u, State.Path);
     return true;
@@ -282,9 +284,21 @@ void TPkgUnpacker::CommitBehind(const TItemRec& item) {
 }
 
 void TPkgUnpacker::Advance(const TItemRec& item) {
+    State.InItem = 0;
     ++State.Progress.FilesDone;
     State.Progress.BytesDone += item.Size;
     Ops.SetRunProgress(State.Progress);
+}
+
+void TPkgUnpacker::AdvanceInItem(std::uint64_t bytes) {
+    State.InItem = bytes;
+    Ops.SetRunProgress(Progress());
+}
+
+TRunProgress TPkgUnpacker::Progress() const {
+    TRunProgress progress = State.Progress;
+    progress.BytesDone += State.InItem; // below the item's size: never past the total
+    return progress;
 }
 
 void TPkgUnpacker::PassOver(const TItemRec& item) {
@@ -401,14 +415,14 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
     const TOutputPlace place{*folder, leaf, State.Path, &State.Input, newFolder};
     TItemWritten written;
     if (item.Kind == KindStored) {
-        written = ExtractStored(*State.InFile, Ops, item.Offset, item.Size, place);
+        written = ExtractStored(*State.InFile, Ops, item.Offset, item.Size, place, Share);
     } else {
         if (!Runner) {
             Runner = std::make_unique<TTwoThreadRunner>();
             ChunkMemory = std::make_unique<TChunkMemory>();
         }
         written = ExtractCompressed(*State.InFile, Ops, *Runner, *ChunkMemory, item.Offset,
-                                    item.Size, place);
+                                    item.Size, place, Share);
     }
     ++State.Written.Files;
     State.Written.Bytes += written.Bytes;

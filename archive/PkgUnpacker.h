@@ -3,6 +3,7 @@
 
 #include "archive/Catalogue.h"
 #include "archive/FileCount.h"
+#include "archive/ItemProgress.h"
 #include "archive/PathSelection.h"
 #include "archive/RunProgress.h"
 #include "platform/Folder.h"
@@ -42,17 +43,20 @@ public:
     ~TPkgUnpacker();
 
     // The whole run: counts the files the walk will reach, then walks, reporting the run's
-    // progress after every file item. Returns when the walk ends, finished or stopped; raises
-    // the run's error otherwise, and "Incomplete files: N" after a walk that wrote damaged or
-    // cut-short items. An error writing an item names its file; one making the destination
-    // names that folder.
-    // The groups on the way to selected items are made as their items need them, and no other.
+    // progress after every file item and, every TItemProgress::Step bytes, inside a large one
+    // (letting the front end's events through there too). Returns when the walk ends, finished or
+    // stopped; raises the run's error otherwise, and "Incomplete files: N" after a walk that wrote
+    // damaged or cut-short items. An error writing an item names its file; one making the
+    // destination names that folder. The groups on the way to selected items are made as their
+    // items need them, and no other.
     void UnpackPkg(const std::string& archivePath, const std::string& destDir,
                    const TUnpackChoice& choice = {});
 
     const TCatalogue& Catalogue() const { return Cat; }
     // What the last run wrote, also when it stopped or failed.
     const TRunTally& Tally() const { return State.Written; }
+    // The last progress the last run reported, also when it stopped or failed.
+    TRunProgress Progress() const;
     // The selected paths the last run met nothing for, in the order given, once its walk went
     // through to its end (finished, or with files left incomplete); none otherwise.
     std::vector<std::string> Unmatched() const;
@@ -93,6 +97,8 @@ private:
     void PassOver(const TItemRec& item);
     // One more file item handled, written or passed over: reported as the run's progress.
     void Advance(const TItemRec& item);
+    // The item at hand has `bytes` written so far: reported as the run's progress.
+    void AdvanceInItem(std::uint64_t bytes);
 
     // Whether `item` is a small stored file of the group at hand, written ahead of its naming.
     bool GoesBehind(const TItemRec& item, TGroupFolder& group);
@@ -118,8 +124,9 @@ private:
         TFileIdentity Input; // no item may replace it
         unsigned Incomplete = 0;
         TRunTally Written;
-        TRunProgress Progress;
-        unsigned Depth = 0; // how many levels below the root the group being walked lies
+        TRunProgress Progress;    // after the files done
+        std::uint64_t InItem = 0; // the item at hand's bytes reported so far
+        unsigned Depth = 0;       // how many levels below the root the group being walked lies
         TPathSelection Selection;
         bool Keep = false;
         std::vector<TWayGroup> Way; // the groups on the way, as the count found them
@@ -129,6 +136,7 @@ private:
 
     TWindowOps& Ops;
     TFileSystem& Fs;
+    const TRunShare Share; // the items' bytes written so far, to AdvanceInItem
     // Emptied when a run starts; its name decoder is kept from run to run.
     TCatalogue Cat;
     TRunState State;

@@ -13,7 +13,9 @@ struct TRunProgress {
     bool Counted = false; // false when the count pass could not read the whole catalogue
     std::uint32_t FilesDone = 0;
     std::uint32_t FilesTotal = 0;
-    std::uint64_t BytesDone = 0; // the sizes the done files' records give
+    // The sizes the done files' records give, and inside a large item being written the share of
+    // its size written so far.
+    std::uint64_t BytesDone = 0;
     std::uint64_t BytesTotal = 0;
 
     // 0 to 100, by bytes where the files hold any, by files otherwise.
@@ -29,11 +31,13 @@ struct TRunProgress {
     }
 };
 
-// What a run that ended wrote: files and group folders, and the files' bytes.
+// What a run that ended wrote: files and group folders, and the files' bytes; and the files it
+// left as they stood (under Keep), not written.
 struct TRunTally {
     std::uint32_t Files = 0;
     std::uint32_t Folders = 0; // group folders walked, the destination itself not counted
     std::uint64_t Bytes = 0;
+    std::uint32_t Kept = 0;
 };
 
 // What a run that went through tells about a file it did not handle as asked: not an error,

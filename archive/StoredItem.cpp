@@ -9,10 +9,13 @@
 namespace dorvane {
 
 TItemWritten ExtractStored(TInputFile& in, TWindowOps& ops, std::uint32_t offset,
-                           std::uint32_t size, const TOutputPlace& place) {
+                           std::uint32_t size, const TOutputPlace& place, const TRunShare& share) {
     CheckedIoValue(size);
     const std::uint32_t dataAt = CheckedAdd(offset, 4);
-    const std::uint64_t copied = WriteRange(in, dataAt, size, place, TShortRange::PadWithZeros);
+    TItemProgress progress(ops, size, share);
+    const std::uint64_t copied =
+        WriteRange(in, dataAt, size, place, TShortRange::PadWithZeros, progress);
+    progress.Finish();
     ops.LogLine(LogTag::File, dataAt, place.Path);
     return {copied == size, size};
 }

@@ -27,7 +27,8 @@ public:
     virtual void PumpEvents() = 0;
     virtual bool Stopped() = 0;
     // An archive run's progress over the whole archive: once the count pass is over, then after
-    // every file item. A front end that shows none leaves it as it is.
+    // every file item, and now and then inside a large one. A front end that shows none leaves
+    // it as it is.
     virtual void SetRunProgress(const TRunProgress& progress) { (void)progress; }
 
     // " [XXXXXXXX]" with the value in eight upper-case hex digits while addresses are shown,

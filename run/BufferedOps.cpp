@@ -9,8 +9,9 @@ namespace dorvane {
 
 namespace {
 constexpr auto FlushInterval = std::chrono::milliseconds(50);
-// Window events are let through between items at most this often: a person cannot tell 5 ms,
-// while asking the system for events after each of 100,000 small items costs seconds.
+// Window events are let through at most this often, between items and inside large ones: a
+// person cannot tell 5 ms, while asking the system for events after each of 100,000 small items
+// costs seconds.
 constexpr auto PumpInterval = std::chrono::milliseconds(5);
 } // namespace
 

@@ -18,8 +18,9 @@ class TRunner;
 // Window operations that keep log lines, status text and progress and hand them to a window's
 // controls a few times a second, and always on Flush (when a run ends or a dialog opens):
 // redrawing the window after each of 100,000 small items would cost more than the items. For the
-// same reason window events are let through between items every few milliseconds rather than
-// after every item. Each window says how it shows what is pending and lets its events through.
+// same reason window events are let through every few milliseconds rather than after every item
+// (or every few megabytes of a large one). Each window says how it shows what is pending and lets
+// its events through.
 class TBufferedOps : public TWindowOps {
 public:
     // `runner` is the window's: its stop request is the one the logic reads.

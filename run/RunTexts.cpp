@@ -30,6 +30,12 @@ const char* FilesAfterOf(std::uint32_t count) {
     return count % 10 == 1 && count % 100 != 11 ? "файла" : "файлов";
 }
 
+// "1 234 из 5 678 файлов".
+std::string DoneOfTotal(const TRunProgress& progress) {
+    return RussianNumber(progress.FilesDone) + " из " + RussianNumber(progress.FilesTotal) + " " +
+           FilesAfterOf(progress.FilesTotal);
+}
+
 } // namespace
 
 std::string RussianNumber(std::uint64_t value) {
@@ -71,8 +77,7 @@ std::string RussianDecimal(double value, int decimals) {
 std::string OverallText(const TRunProgress& progress) {
     if (!progress.Counted)
         return "Файлов: " + RussianNumber(progress.FilesDone);
-    return RussianNumber(progress.FilesDone) + " из " + RussianNumber(progress.FilesTotal) + " " +
-           FilesAfterOf(progress.FilesTotal) + " · " + RussianNumber(progress.Percent()) + " %";
+    return DoneOfTotal(progress) + " · " + RussianNumber(progress.Percent()) + " %";
 }
 
 std::string SizeText(std::uint64_t bytes) {
@@ -102,9 +107,26 @@ std::string DurationText(double seconds) {
     return RussianNumber(static_cast<std::uint64_t>(whole / 60)) + " мин " + rest + " с";
 }
 
+namespace {
+
+// What follows the files in a run's summary: ", папок: 56, не заменено: 3, 3,4 ГБ за 12,3 с".
+std::string AfterTheFiles(const TRunTally& tally, double seconds) {
+    std::string text = ", папок: " + RussianNumber(tally.Folders);
+    if (tally.Kept > 0)
+        text += ", не заменено: " + RussianNumber(tally.Kept);
+    return text + ", " + SizeText(tally.Bytes) + " за " + DurationText(seconds);
+}
+
+} // namespace
+
 std::string SummaryText(const TRunTally& tally, double seconds) {
-    return "Файлов: " + RussianNumber(tally.Files) + ", папок: " + RussianNumber(tally.Folders) +
-           ", " + SizeText(tally.Bytes) + " за " + DurationText(seconds);
+    return "Файлов: " + RussianNumber(tally.Files) + AfterTheFiles(tally, seconds);
+}
+
+std::string StoppedText(const TRunTally& tally, const TRunProgress& progress, double seconds) {
+    const std::string files =
+        progress.Counted ? DoneOfTotal(progress) : "файлов: " + RussianNumber(progress.FilesDone);
+    return "Прервано: " + files + AfterTheFiles(tally, seconds);
 }
 
 } // namespace dorvane

@@ -15,8 +15,15 @@ namespace dorvane {
 // archive's files could not be counted beforehand.
 std::string OverallText(const TRunProgress& progress);
 
-// The completion box's second line: "Файлов: 1 234, папок: 56, 3,4 ГБ за 12,3 с".
+// The completion box's second line: "Файлов: 1 234, папок: 56, 3,4 ГБ за 12,3 с", with the
+// files left as they were after the folders when there are any: "..., папок: 56, не заменено: 3,
+// 3,4 ГБ за 12,3 с".
 std::string SummaryText(const TRunTally& tally, double seconds);
+
+// What a stopped run did: the files the walk handled (written, kept or passed over) of those it
+// would have reached, then the tally as SummaryText gives it: "Прервано: 120 из 5 678 файлов,
+// папок: 5, 3,4 ГБ за 12,3 с", or "Прервано: файлов: 120, ..." when they were not counted.
+std::string StoppedText(const TRunTally& tally, const TRunProgress& progress, double seconds);
 
 // A byte count as "512 Б", "3,4 ГБ".
 std::string SizeText(std::uint64_t bytes);

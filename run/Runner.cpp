@@ -38,6 +38,7 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
             // What was written counts however the run ends.
             const TScopeExit keepTally([&] {
                 end.Tally = unpacker.Tally();
+                end.Progress = unpacker.Progress();
                 end.Unmatched = unpacker.Unmatched();
             });
             unpacker.UnpackPkg(input.Input, input.Folder, {input.Selection, input.Keep});

@@ -48,6 +48,8 @@ struct TRunEnd {
     // What the run wrote, and how long it took, from its start to the end of its work.
     TRunTally Tally;
     double Seconds = 0;
+    // An archive run's last progress: how far it got when it stopped or failed.
+    TRunProgress Progress;
     // The selected paths that matched no item, once the walk went through to its end.
     std::vector<std::string> Unmatched;
     // What a repacking that was written did not take from its folder, or lost.

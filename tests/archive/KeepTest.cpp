@@ -14,7 +14,7 @@ using namespace dorvane::test;
 namespace {
 
 // Whatever stands at an item's path is kept as it is, with a KEEP line in place of the item's,
-// showing its address like every line; the item counts as done but not as written.
+// showing its address like every line; the item counts as done and kept, not as written.
 TEST(Keep, LeavesWhateverStandsAtAnItemsPath) {
     std::vector<TStandingCase> cases = {
         {"a file", [](const std::string& at) { WriteFile(at, ToBytes("old")); },
@@ -71,6 +71,7 @@ TEST(Keep, LeavesWhateverStandsAtAnItemsPath) {
                 EXPECT_EQ(ops.RunReports.back().Progress.BytesDone,
                           ops.RunReports.back().Progress.BytesTotal);
                 EXPECT_EQ(run.Tally.Files, 3u);
+                EXPECT_EQ(run.Tally.Kept, 1u);
             }
 }
 
@@ -109,6 +110,7 @@ TEST(Keep, TheSecondOfTwoItemsOfOneNameIsKept) {
         EXPECT_EQ(Slurp(out + NativePath("/g/last")), "end");
         EXPECT_EQ(ListDir(out + NativePath("/g")).size(), 11u); // nothing else, no temporary name
         EXPECT_EQ(run.Tally.Files, keep ? 11u : 21u);
+        EXPECT_EQ(run.Tally.Kept, keep ? 10u : 0u);
         EXPECT_EQ(ops.RunReports.back().Progress.FilesDone, 21u);
     }
 }

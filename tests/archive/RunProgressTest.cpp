@@ -1,5 +1,6 @@
 // An archive run's progress: the count's totals first, then each file the walk handles.
 #include "archive/FileCount.h"
+#include "archive/ItemProgress.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "tests/archive/WalkTrees.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -102,6 +104,109 @@ TEST(RunProgress, FollowsEveryFileTheWalkHandles) {
             EXPECT_EQ(line.substr(line.size() - std::min(line.size(), suffix.size())), suffix);
         }
         EXPECT_EQ(ops.RunReports.back().Progress.Percent(), 100u);
+    }
+}
+
+// Inside a large item the walk reports the run's progress every TItemProgress::Step bytes
+// written, each time letting the front end's events through, on its own thread; the item's bar
+// follows the bytes (a raw copy moves none). The item's share stays below its size and only the
+// report after it counts it whole, so that the progress only ever grows and ends at its totals.
+TEST(RunProgress, MovesInsideALargeItem) {
+    const std::uint64_t step = TItemProgress::Step;
+    const auto text = [](std::uint64_t size) { return TextData(std::size_t(size), 7); };
+    const TBytes noise = NoiseData(std::size_t(2 * step + 999), 7);
+    struct TCase {
+        const char* Name;
+        TEntry Item; // named "big"
+        bool Raw;
+        std::uint64_t Written; // the bytes its writer goes through
+        bool Bar;
+    };
+    const TCase cases[] = {
+        {"stored", Stored("big", text(2 * step + 12345)), false, 2 * step + 12345, true},
+        {"stored, two steps exactly", Stored("big", text(2 * step)), false, 2 * step, true},
+        {"stored, just below a step", Stored("big", text(step - 1)), false, step - 1, true},
+        {"compressed", Compressed("big", text(2 * step + 12345)), false, 2 * step + 12345, true},
+        {"compressed, two steps exactly", Compressed("big", text(2 * step)), false, 2 * step, true},
+        // From chunk 1's data to the end of the last chunk.
+        {"copied raw", Compressed("big", noise), true, ChunkStream(Chunks(noise)).size() - 4,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto size = static_cast<std::uint32_t>(c.Item.Data.size());
+        const TEntry root =
+            Group("", {Stored("first", "12345"), Group("g", {c.Item}), Stored("after", "z")});
+        TTempDir dir;
+        TFakeOps ops;
+        ops.Raw = c.Raw;
+        const std::string big = JoinPath(dir / "out", NativePath("g/big"));
+        const std::thread::id walk = std::this_thread::get_id();
+        std::size_t pumpsInside = 0;
+        ops.OnPump = [&](TFakeOps& o) {
+            EXPECT_EQ(std::this_thread::get_id(), walk);
+            // The item's path is shown and its line not yet logged.
+            if (!o.Statuses.empty() && o.Statuses.back() == big && !o.Lines.back().ends_with(big))
+                ++pumpsInside;
+        };
+        const auto run = RunArchive(dir, BuildArchive(root).Bytes, ops);
+        ASSERT_EQ(run.Error, std::nullopt);
+        EXPECT_EQ(ReadFile(big).size(), c.Raw ? c.Written : size);
+
+        const auto line = std::find_if(run.Lines.begin(), run.Lines.end(),
+                                       [&](const std::string& l) { return l.ends_with(big); });
+        ASSERT_NE(line, run.Lines.end());
+        const auto before = static_cast<std::size_t>(line - run.Lines.begin());
+        // The item's share after every whole step, of the bytes its writer goes through.
+        std::vector<std::uint64_t> expected;
+        for (std::uint64_t done = step; done < c.Written; done += step)
+            expected.push_back(5 + std::uint64_t{size} * done / c.Written);
+        std::vector<std::uint64_t> inside;
+        for (const auto& report : ops.RunReports)
+            if (report.LinesBefore == before) {
+                EXPECT_EQ(report.Progress.FilesDone, 1u);
+                inside.push_back(report.Progress.BytesDone);
+            }
+        EXPECT_EQ(inside, expected);
+        EXPECT_EQ(pumpsInside, expected.size());
+
+        // Never backwards, never past the totals, and the item whole once done.
+        const std::uint64_t total = 5 + std::uint64_t{size} + 1;
+        std::uint64_t last = 0;
+        unsigned lastPercent = 0;
+        for (const auto& report : ops.RunReports) {
+            const TRunProgress& p = report.Progress;
+            EXPECT_TRUE(p.Counted);
+            EXPECT_EQ(p.BytesTotal, total);
+            EXPECT_GE(p.BytesDone, last);
+            EXPECT_GE(p.Percent(), lastPercent);
+            EXPECT_LE(p.BytesDone, total);
+            if (p.FilesDone == 2) {
+                EXPECT_EQ(report.LinesBefore, before + 1);
+                EXPECT_EQ(p.BytesDone, 5 + std::uint64_t{size});
+            }
+            last = p.BytesDone;
+            lastPercent = p.Percent();
+        }
+        EXPECT_EQ(Fields(ops.RunReports.back().Progress), Fields({true, 3, 3, total, total}));
+
+        // The item's bar: 0, up to its size, and 0 again.
+        if (!c.Bar) {
+            EXPECT_TRUE(ops.ProgressMax.empty());
+            EXPECT_TRUE(ops.ProgressPos.empty());
+            continue;
+        }
+        EXPECT_EQ(ops.ProgressMax, std::vector<std::uint32_t>{size});
+        ASSERT_GE(ops.ProgressPos.size(), 3u);
+        EXPECT_EQ(ops.ProgressPos.front(), 0u);
+        EXPECT_EQ(ops.ProgressPos.back(), 0u);
+        EXPECT_EQ(ops.ProgressPos[ops.ProgressPos.size() - 2], size);
+        EXPECT_TRUE(std::is_sorted(ops.ProgressPos.begin(), ops.ProgressPos.end() - 1));
+        // Where the run's progress went inside the item, the bar had gone too.
+        for (const std::uint64_t done : expected)
+            EXPECT_TRUE(std::find(ops.ProgressPos.begin(), ops.ProgressPos.end(), done - 5) !=
+                        ops.ProgressPos.end())
+                << done;
     }
 }
 

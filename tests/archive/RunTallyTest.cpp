@@ -1,5 +1,7 @@
 // An archive run's tally of the files, folders and bytes it wrote.
 #include "archive/PkgUnpacker.h"
+#include "platform/InputFile.h"
+#include "platform/Paths.h"
 #include "tests/archive/WalkTrees.h"
 #include "tests/support/HangGuard.h"
 #include "tests/support/RunHelpers.h"
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
@@ -69,6 +72,48 @@ TEST(RunTally, CountsWhatWasWritten) {
         EXPECT_EQ(run.Tally.Folders, c.Folders);
         EXPECT_EQ(run.Tally.Bytes, c.Bytes);
         EXPECT_EQ(run.Tally.Bytes, BytesOnDisk(dir / "out"));
+    }
+}
+
+// Under Keep the files left as they stood are counted apart from the ones written, whichever
+// way an item goes (a small stored file written ahead, a large one, a compressed one); without
+// Keep none is.
+TEST(RunTally, CountsTheFilesKeptApart) {
+    const TEntry tree = Group("", {Stored("small", "abc"),
+                                   Group("g", {Stored("big", TextData(TInputFile::BufferSize + 10)),
+                                               Compressed("packed", TextData(70000))})});
+    const std::uint64_t big = TInputFile::BufferSize + 10;
+    struct TCase {
+        const char* Name;
+        bool Keep;
+        std::vector<std::string> Removed; // from the first run's files before the second
+        std::uint32_t Files, Kept;
+        std::uint64_t Bytes;
+    };
+    const TCase cases[] = {
+        {"all kept", true, {}, 0, 3, 0},
+        {"the small one written", true, {"small"}, 1, 2, 3},
+        {"the large one written", true, {"g/big"}, 1, 2, big},
+        {"the compressed one written", true, {"g/packed"}, 1, 2, 70000},
+        {"all written", true, {"small", "g/big", "g/packed"}, 3, 0, 3 + big + 70000},
+        {"all replaced", false, {}, 3, 0, 3 + big + 70000},
+    };
+    const TBytes archive = BuildArchive(tree).Bytes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TFakeOps ops;
+        const std::string out = dir / "out";
+        const auto first = RunArchive(dir, archive, ops, out, RealFileSystem(), {{}, c.Keep});
+        EXPECT_EQ(first.Tally.Kept, 0u);
+        for (const std::string& name : c.Removed)
+            std::filesystem::remove(PathOf(JoinPath(out, NativePath(name))));
+        const auto run = RunArchive(dir, archive, ops, out, RealFileSystem(), {{}, c.Keep});
+        EXPECT_EQ(run.Error, std::nullopt);
+        EXPECT_EQ(run.Tally.Files, c.Files);
+        EXPECT_EQ(run.Tally.Kept, c.Kept);
+        EXPECT_EQ(run.Tally.Bytes, c.Bytes);
+        EXPECT_EQ(run.Tally.Folders, 1u);
     }
 }
 

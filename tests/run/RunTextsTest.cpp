@@ -121,4 +121,44 @@ TEST(RunTexts, SizesAndTimes) {
               "Файлов: 1" + Nbsp + "234, папок: 56, 3,4 ГБ за 12,3 с");
 }
 
+// The summary names the files left as they stood, after the folders, only when there are any;
+// a stopped run's says how many files the walk handled of how many, in the forms the overall
+// field uses, or only how many when they were not counted.
+TEST(RunTexts, SummaryOfAFinishedOrAStoppedRun) {
+    const std::uint64_t GiB = std::uint64_t{1} << 30;
+    const TRunTally tally{.Files = 115, .Folders = 5, .Bytes = GiB * 34 / 10};
+    const TRunTally kept{.Files = 1234, .Folders = 56, .Bytes = GiB * 34 / 10, .Kept = 3};
+    const TRunTally manyKept{.Files = 0, .Folders = 0, .Bytes = 0, .Kept = 12345};
+    const struct {
+        std::string Text;
+        std::string Expected;
+    } cases[] = {
+        {SummaryText(tally, 12.3), "Файлов: 115, папок: 5, 3,4 ГБ за 12,3 с"},
+        {SummaryText(kept, 12.3),
+         "Файлов: 1" + Nbsp + "234, папок: 56, не заменено: 3, 3,4 ГБ за 12,3 с"},
+        {SummaryText(manyKept, 0.5),
+         "Файлов: 0, папок: 0, не заменено: 12" + Nbsp + "345, 0 Б за 0,50 с"},
+        {StoppedText(tally, Counted(120, 5678, 7, 9), 12.3),
+         "Прервано: 120 из 5" + Nbsp + "678 файлов, папок: 5, 3,4 ГБ за 12,3 с"},
+        {StoppedText(tally, Counted(0, 1, 0, 9), 12.3),
+         "Прервано: 0 из 1 файла, папок: 5, 3,4 ГБ за 12,3 с"},
+        {StoppedText(tally, Counted(20, 21, 0, 9), 12.3),
+         "Прервано: 20 из 21 файла, папок: 5, 3,4 ГБ за 12,3 с"},
+        {StoppedText(tally, Counted(10, 11, 0, 9), 12.3),
+         "Прервано: 10 из 11 файлов, папок: 5, 3,4 ГБ за 12,3 с"},
+        {StoppedText(tally, Counted(100, 111, 0, 9), 12.3),
+         "Прервано: 100 из 111 файлов, папок: 5, 3,4 ГБ за 12,3 с"},
+        {StoppedText(kept, Counted(1240, 2001, 0, 9), 0.04),
+         "Прервано: 1" + Nbsp + "240 из 2" + Nbsp +
+             "001 файла, папок: 56, не заменено: 3, 3,4 ГБ за 0,04 с"},
+        {StoppedText(tally, TRunProgress{.Counted = false, .FilesDone = 120, .FilesTotal = 7},
+                     12.3),
+         "Прервано: файлов: 120, папок: 5, 3,4 ГБ за 12,3 с"},
+        {StoppedText(kept, TRunProgress{.Counted = false, .FilesDone = 1237}, 125.4),
+         "Прервано: файлов: 1" + Nbsp + "237, папок: 56, не заменено: 3, 3,4 ГБ за 2 мин 05 с"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Text, c.Expected);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 // The runner: its states, stop and close requests during a run, and each kind of run's end.
 #include "run/Runner.h"
+#include "archive/ItemProgress.h"
+#include "platform/Paths.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 using namespace dorvane;
 using namespace dorvane::test;
@@ -41,6 +44,31 @@ std::optional<TRunEnd> GuardedRun(TRunner& runner, const TRunInput& input,
 
 TSeen Look(const TRunner& runner) {
     return {runner.State(), runner.Stopped(), runner.Running()};
+}
+
+// A run's progress, field by field, as gtest prints and compares it.
+auto Fields(const TRunProgress& p) {
+    return std::make_tuple(p.Counted, p.FilesDone, p.FilesTotal, p.BytesDone, p.BytesTotal);
+}
+
+// An archive of one large item, "big", then "next": the item's data, or for a compressed one
+// its content, and the bytes its file gets (a raw copy's are its chunks from chunk 1's data).
+struct TLargeItemCase {
+    const char* Name;
+    TEntry Item;
+    bool Raw;
+    std::uint64_t FileSize;
+};
+
+std::vector<TLargeItemCase> LargeItemCases() {
+    const std::uint64_t step = TItemProgress::Step;
+    const TBytes text = TextData(std::size_t(2 * step + 4321), 11);
+    const TBytes noise = NoiseData(std::size_t(2 * step + 4321), 11);
+    return {
+        {"stored", Stored("big", text), false, text.size()},
+        {"compressed", Compressed("big", text), false, text.size()},
+        {"copied raw", Compressed("big", noise), true, ChunkStream(Chunks(noise)).size() - 4},
+    };
 }
 
 // An archive of `count` one-byte files in "sub", then "last": a run that went to its end wrote
@@ -521,6 +549,68 @@ TEST_F(RunnerTest, TheEndNamesTheFileTheErrorConcerns) {
     }
 }
 
+// A stop asked while a large item is written, at an event pump inside it, ends the run after that
+// item: the item is whole under its name and the next one is not written; the end carries the
+// progress as it stood after the item.
+TEST_F(RunnerTest, AStopInsideALargeItemEndsTheRunAfterIt) {
+    for (const auto& c : LargeItemCases()) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string out = dir / "out";
+        const std::string big = JoinPath(out, "big");
+        WriteFile(dir / "in.pkg", BuildArchive(Group("", {c.Item, Stored("next", "n")})).Bytes);
+        Ops.Raw = c.Raw;
+        int pumpsInside = 0;
+        Ops.OnPump = [&](TFakeOps& o) {
+            if (o.Statuses.empty() || o.Statuses.back() != big || o.Lines.back().ends_with(big))
+                return;
+            ++pumpsInside;
+            Runner.Stop();
+        };
+        const auto end = GuardedRun(Runner, {TMode::Archive, dir / "in.pkg", out});
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->Error, std::nullopt);
+        EXPECT_TRUE(end->Stopped);
+        EXPECT_EQ(pumpsInside, 2); // after the first step and the second, the stop already asked
+        EXPECT_EQ(ListDir(out), Lines{"big"});
+        if (c.Raw)
+            EXPECT_EQ(ReadFile(big).size(), c.FileSize);
+        else
+            EXPECT_EQ(ReadFile(big), c.Item.Data);
+        EXPECT_TRUE(Ops.Lines.back().ends_with(big));
+        const std::uint64_t size = c.Item.Data.size();
+        EXPECT_EQ(Fields(end->Progress), Fields({true, 1, 2, size, size + 1}));
+        EXPECT_EQ(end->Tally.Files, 1u);
+        EXPECT_EQ(end->Tally.Bytes, c.FileSize);
+    }
+}
+
+// A run that fails inside a large item ends with the progress it reported last: the share of
+// the item written by then.
+TEST_F(RunnerTest, AnErrorInsideALargeItemLeavesTheProgressReportedLast) {
+    const std::uint64_t step = TItemProgress::Step;
+    for (const auto& c : LargeItemCases()) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        WriteFile(
+            dir / "in.pkg",
+            BuildArchive(Group("", {Stored("first", "123"), c.Item, Stored("next", "n")})).Bytes);
+        TFaultyFileSystem fs;
+        fs.FillAfter(3 + step + step / 2); // the disk fills between the item's first two steps
+        TFakeOps ops;
+        ops.Raw = c.Raw;
+        TRunner runner(ops, fs);
+        const auto end = GuardedRun(runner, {TMode::Archive, dir / "in.pkg", dir / "out"});
+        ASSERT_TRUE(end.has_value());
+        EXPECT_NE(end->Error, std::nullopt);
+        ASSERT_FALSE(ops.RunReports.empty());
+        const std::uint64_t size = c.Item.Data.size();
+        const TRunProgress expected{true, 1, 3, 3 + size * step / c.FileSize, 3 + size + 1};
+        EXPECT_EQ(Fields(ops.RunReports.back().Progress), Fields(expected));
+        EXPECT_EQ(Fields(end->Progress), Fields(expected));
+    }
+}
+
 // What a run wrote, however it ended, and how long its work took: the front end's finishing
 // step is not part of it.
 TEST_F(RunnerTest, TheEndCarriesWhatWasWrittenAndHowLongItTook) {
@@ -534,6 +624,7 @@ TEST_F(RunnerTest, TheEndCarriesWhatWasWrittenAndHowLongItTook) {
         bool StopAtFirstPump;
         std::optional<std::string> Error;
         TRunTally Tally;
+        TRunProgress Progress; // an archive run's last, none for a single file
     };
     const TCase cases[] = {
         // Three one-byte files in "sub", then "last" with "end".
@@ -542,22 +633,31 @@ TEST_F(RunnerTest, TheEndCarriesWhatWasWrittenAndHowLongItTook) {
          BuildArchive(ManyItems(3)).Bytes,
          false,
          std::nullopt,
-         {4, 1, 6}},
+         {4, 1, 6},
+         {true, 4, 4, 6, 6}},
         {"an archive stopped after its first file",
          TMode::Archive,
          BuildArchive(ManyItems(3)).Bytes,
          true,
          std::nullopt,
-         {1, 1, 1}},
+         {1, 1, 1},
+         {true, 1, 4, 1, 6}},
         {"an archive with an incomplete file",
          TMode::Archive,
          BuildArchive(Group("", {Group("g", {}), far})).Bytes,
          false,
          "Incomplete files: 1",
-         {1, 1, 4}},
-        {"a ZL02 file", TMode::SingleFile, Zl02(content), false, std::nullopt, {1, 0, 3000}},
-        {"a ZL01 file", TMode::SingleFile, Zl01(content), false, std::nullopt, {1, 0, 3000}},
-        {"not a ZL file", TMode::SingleFile, ToBytes("nothing"), false, "Not a ZL file", {0, 0, 0}},
+         {1, 1, 4},
+         {true, 1, 1, 4, 4}},
+        {"a ZL02 file", TMode::SingleFile, Zl02(content), false, std::nullopt, {1, 0, 3000}, {}},
+        {"a ZL01 file", TMode::SingleFile, Zl01(content), false, std::nullopt, {1, 0, 3000}, {}},
+        {"not a ZL file",
+         TMode::SingleFile,
+         ToBytes("nothing"),
+         false,
+         "Not a ZL file",
+         {0, 0, 0},
+         {}},
     };
     using TClock = std::chrono::steady_clock;
     const auto pause = std::chrono::milliseconds(10);
@@ -579,6 +679,7 @@ TEST_F(RunnerTest, TheEndCarriesWhatWasWrittenAndHowLongItTook) {
         EXPECT_EQ(end->Tally.Files, c.Tally.Files);
         EXPECT_EQ(end->Tally.Folders, c.Tally.Folders);
         EXPECT_EQ(end->Tally.Bytes, c.Tally.Bytes);
+        EXPECT_EQ(Fields(end->Progress), Fields(c.Progress));
         EXPECT_GE(end->Seconds, 0.0);
         EXPECT_LE(end->Seconds, took - std::chrono::duration<double>(pause).count());
     }
