@@ -343,6 +343,8 @@ void TWindowModel::UnpackClicked() {
 struct TWindowModel::TBatch {
     std::size_t Inputs = 0;
     TRunTally Tally{};
+    // The files reached of those counted, over the archives run so far.
+    TRunProgress Progress{};
     double Seconds = 0;
     bool Stopped = false;
     // The first error, with its file, and how many inputs ended with one.
@@ -383,6 +385,11 @@ void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::strin
             batch.Tally.Files += soFar.Tally.Files;
             batch.Tally.Folders += soFar.Tally.Folders;
             batch.Tally.Bytes += soFar.Tally.Bytes;
+            batch.Tally.Kept += soFar.Tally.Kept;
+            batch.Progress.Counted =
+                i == 0 ? soFar.Progress.Counted : batch.Progress.Counted && soFar.Progress.Counted;
+            batch.Progress.FilesDone += soFar.Progress.FilesDone;
+            batch.Progress.FilesTotal += soFar.Progress.FilesTotal;
             batch.Seconds += soFar.Seconds;
             batch.Stopped = Runs.State() == TRunState::Stopping;
             if (soFar.Error) {
@@ -440,7 +447,10 @@ void TWindowModel::ShowCompletion(const TBatch& batch, const std::string& dest) 
     const TMessage done{.Kind = TMessageKind::Done,
                         .Caption = std::string(texts::AppName),
                         .Text = std::string(texts::Done),
-                        .Detail = SummaryText(batch.Tally, batch.Seconds),
+                        // A stopped run says so, and how far it got.
+                        .Detail = batch.Stopped
+                                      ? StoppedText(batch.Tally, batch.Progress, batch.Seconds)
+                                      : SummaryText(batch.Tally, batch.Seconds),
                         .Buttons = TBoxButtons::OkOpenFolder};
     if (View.Show(done) != TBoxAnswer::OpenFolder)
         return;

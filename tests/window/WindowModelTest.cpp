@@ -338,6 +338,17 @@ TEST(WindowModel, TheButtonAsksBeforeStopping) {
             questions += m.Kind == TMessageKind::StopQuestion;
         EXPECT_EQ(questions, yes ? 1u : 2u);
         EXPECT_EQ(Exists(dir / "out/last"), !yes);
+        // The completion box keeps its text; its second line says the run was stopped, and how
+        // far it got.
+        const TMessage& done = w.View.Boxes.back();
+        EXPECT_EQ(done.Kind, TMessageKind::Done);
+        EXPECT_EQ(done.Text, "Распаковка завершена");
+        if (yes) {
+            EXPECT_EQ(done.Detail.rfind("Прервано: ", 0), 0u) << done.Detail;
+            EXPECT_NE(done.Detail.find(" из 3 файлов, папок: "), std::string::npos) << done.Detail;
+        } else {
+            EXPECT_EQ(done.Detail.rfind("Файлов: 3, папок: 1", 0), 0u) << done.Detail;
+        }
         EXPECT_EQ(w.View.Text(TControl::btnUnPack), "Распаковать");
         EXPECT_EQ(w.Runs.State(), TRunState::Idle);
     }

@@ -151,6 +151,10 @@ TEST(WindowPane, KeepingLeavesWhatStandsAtAnItemsPath) {
     w.ClickUnpack();
     EXPECT_EQ(Slurp(dir / "out/last"), "edited");
     EXPECT_EQ(Slurp(dir / "out/sub/a.txt"), "aaa");
+    // The summary counts what was left as it stood.
+    ASSERT_EQ(DoneDetails(w.View).size(), 1u);
+    EXPECT_EQ(DoneDetails(w.View)[0].rfind("Файлов: 2, папок: 1, не заменено: 1, 4 Б", 0), 0u)
+        << DoneDetails(w.View)[0];
     w.View.SetChecked(TControl::chkKeep, false);
     w.ClickUnpack();
     EXPECT_EQ(Slurp(dir / "out/last"), "end");
