@@ -466,7 +466,9 @@ TEST(Cli, ProgressOnATerminalFitsItsWidthAndIsClearedAtTheEnd) {
         EXPECT_GE(characters, 0) << "a letter cut in half";
         EXPECT_LE(characters, Columns - 1);
         EXPECT_EQ(line.find('\n'), std::string::npos);
-        if (line.starts_with("2/2 files 0% ") || line.starts_with("1/2 files 0% ")) {
+        // The item's line, however far through its bytes the run is.
+        if ((line.starts_with("2/2 files ") || line.starts_with("1/2 files ")) &&
+            line.find("% /") != std::string::npos) {
             EXPECT_TRUE(line.ends_with("-именем.bin")) << "the name is kept";
             EXPECT_NE(line.find("..."), std::string::npos);
             pathSeen = true;

@@ -144,8 +144,11 @@ TEST(WindowRunEnd, StoppedRunSummarisesWhatWasWritten) {
     ASSERT_TRUE(done.Shown);
     const std::size_t written = ListDir(dir / "out/sub").size();
     ASSERT_LT(written, 300u);
+    // Stopped: how many of the archive's files were reached, then what was written.
     EXPECT_TRUE(done.InformativeText.startsWith(
-        QStringLiteral("Файлов: %1, папок: 1, %2 Б за ").arg(written).arg(2 * written)))
+        QStringLiteral("Прервано: %1 из 300 файлов, папок: 1, %2 Б за ")
+            .arg(written)
+            .arg(2 * written)))
         << done.InformativeText.toStdString();
 }
 
