@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window against the command line on the same archive of 99,750 small items (the "small"
-# corpus), several rounds alternating the two, each into a fresh folder:
+# corpus), several rounds alternating the two, each into a fresh folder, then the contents pane:
 #   bench/window.sh [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,3 +22,5 @@ for round in $(seq "$rounds"); do
   rm -rf "$out"
   echo "round $round: dorvane-cli ${cli} s; window ${window}"
 done
+# The contents pane on the same archive: taken, filtered and cleared.
+QT_QPA_PLATFORM=offscreen build/release/dorvane-window-bench --contents "$archive" 5

@@ -176,8 +176,10 @@ public:
 
     void ShowContents() override {
         Form.ContentsRows->Reset();
-        // What a filter finds is shown where it lies, its groups opened.
-        if (!Form.Model.Filter().Text().empty())
+        // What a filter finds is shown where it lies, its groups opened, while that is few
+        // enough rows to look through; a filter that keeps most of a big archive is narrowed
+        // further before it is opened.
+        if (!Form.Model.Filter().Text().empty() && ShownEntries() <= ExpandedRowsMax)
             Form.tvContents->expandAll();
     }
 
@@ -245,6 +247,16 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t ExpandedRowsMax = 10000;
+
+    std::uint32_t ShownEntries() const {
+        std::uint32_t shown = 0;
+        const TContents& contents = Form.Model.Contents();
+        for (std::uint32_t i = 0; i < contents.Count() && shown <= ExpandedRowsMax; ++i)
+            shown += Form.Model.Filter().Visible(i) ? 1 : 0;
+        return shown;
+    }
+
     TFrmMain& Form;
 };
 
