@@ -17,7 +17,7 @@ scripts/build.sh release >/dev/null
 mkdir -p build/run
 build/release/dorvane-make-samples build/run
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
 xvfb=$!
 trap 'kill $prog $xvfb 2>/dev/null || true' EXIT
 sleep 1
