@@ -3,7 +3,6 @@
 
 #include "archive/Catalogue.h"
 #include "archive/ChunkReadAhead.h"
-#include "archive/DataBlockEnd.h"
 #include "archive/TwoThreadRunner.h"
 #include "platform/Checked.h"
 #include "platform/InputFile.h"
@@ -93,13 +92,18 @@ std::uint64_t PackedSize(TInputFile& in, std::uint32_t offset, std::uint32_t siz
     case TItemKindClass::Stored:
         return std::min<std::uint64_t>(size, HeldFrom(in, streamAt));
     case TItemKindClass::Compressed: {
-        TItemRec item;
-        item.Offset = offset;
-        item.Size = size;
-        item.Kind = KindCompressed;
-        // The measure may run past the archive's end, where unpacking would read on.
-        const std::uint64_t end = std::min(DataBlockEnd(in, item), in.Length());
-        return end > streamAt ? end - streamAt : 0;
+        // The chunks a whole item takes, by their length words alone: a row of the window asks
+        // for this, and inflating a large item to learn it would hold the window up.
+        const std::uint64_t length = in.Length();
+        const std::uint64_t chunks = (std::uint64_t(size) + ChunkOutMax - 1) / ChunkOutMax;
+        std::uint64_t at = streamAt;
+        for (std::uint64_t k = 0; k < chunks && at + 4 <= length && at < Limit2G; ++k) {
+            in.Seek(static_cast<std::uint32_t>(at));
+            std::uint32_t declared = 0;
+            in.ReadWordTolerant(declared);
+            at += 4 + std::uint64_t(declared);
+        }
+        return std::min(at, length) - std::min(streamAt, length);
     }
     default:
         return 0;

@@ -36,9 +36,10 @@ struct TItemStart {
 TItemStart ReadItemStart(TInputFile& in, std::uint32_t offset, std::uint32_t size,
                          TItemKindClass kind, std::size_t limit);
 
-// How many bytes of the archive the item takes: a stored item its size, clipped to the archive;
-// a compressed one its chunk stream as unpacking reads it (DataBlockEnd's measure, all its chunks
-// inflated), clipped to the archive. 0 for any other kind.
+// How many bytes of the archive the item takes: a stored item its size, a compressed one the
+// chunks a whole item of its size is made of (ceil(size / 65536) of them, each its length word
+// and the bytes it declares), measured by the length words alone; clipped to the archive either
+// way. 0 for any other kind.
 std::uint64_t PackedSize(TInputFile& in, std::uint32_t offset, std::uint32_t size,
                          TItemKindClass kind);
 
