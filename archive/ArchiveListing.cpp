@@ -27,7 +27,9 @@ public:
     bool GoesOn() override { return !Ops.Stopped(); }
     void Between() override { Ops.PumpEvents(); }
     void Visit(const TGroupRecord& record) override {
-        if (!Entry.Path.empty())
+        // By depth, not by the path so far: a group named "" still stands between its items
+        // and the root.
+        if (Entry.Depth > 0)
             Entry.Path += '/';
         Entry.Path += record.Item.Name;
         ListItem(record);

@@ -17,6 +17,18 @@ void AppendEscaped(std::string_view path, std::string& out) {
     }
 }
 
+// Whether the path's last name is empty (a record named "", or one whose name ends in '/'): a
+// selected path cannot name it, for a trailing '/' is dropped and "" selects the whole archive.
+bool EndsUnnamed(const std::string& path) {
+    return path.empty() || path.back() == '/';
+}
+
+// Files and the groups the walk enters count in their group's state; a file no selected path can
+// name alone counts in none, as no run writes it by itself.
+bool Countable(const TContentsEntry& entry) {
+    return (entry.IsFile() && !EndsUnnamed(entry.Path)) || entry.Kind == TListedKind::Group;
+}
+
 } // namespace
 
 TContentsChoice::TContentsChoice(const TContents& contents) : Contents(&contents) {
@@ -26,15 +38,14 @@ TContentsChoice::TContentsChoice(const TContents& contents) : Contents(&contents
     CheckedKids.assign(slots, 0);
     PartialKids.assign(slots, 0);
     for (const TContentsEntry& entry : contents.All())
-        if (entry.IsFile() || entry.Kind == TListedKind::Group)
+        if (Countable(entry))
             ++Counted[Slot(entry.Parent)];
 }
 
 bool TContentsChoice::Counts(std::size_t slot) const {
     if (slot == 0)
         return true;
-    const TContentsEntry& entry = Contents->Entry(static_cast<std::uint32_t>(slot - 1));
-    return entry.IsFile() || entry.Kind == TListedKind::Group;
+    return Countable(Contents->Entry(static_cast<std::uint32_t>(slot - 1)));
 }
 
 TCheck TContentsChoice::StateAt(std::size_t slot) const {
@@ -64,7 +75,8 @@ void TContentsChoice::SetChecked(std::int32_t index, bool checked) {
                                 : Contents->Entry(static_cast<std::uint32_t>(index)).End + 1;
     for (std::size_t s = slot; s < end; ++s) {
         if (s > 0 && Own[s] != checked &&
-            Contents->Entry(static_cast<std::uint32_t>(s - 1)).IsFile())
+            Contents->Entry(static_cast<std::uint32_t>(s - 1)).IsFile() &&
+            Countable(Contents->Entry(static_cast<std::uint32_t>(s - 1))))
             Files = checked ? Files + 1 : Files - 1;
         Own[s] = checked;
         CheckedKids[s] = checked ? Counted[s] : 0;
@@ -99,8 +111,10 @@ std::vector<std::string> TContentsChoice::Selection() const {
             continue;
         }
         const TCheck state = StateAt(slot);
-        if (state == TCheck::Partial) {
-            ++i; // what it holds is named one by one
+        // A group its path cannot name alone has what it holds named one by one, as has a
+        // group partly checked.
+        if (state == TCheck::Partial || (state == TCheck::Checked && EndsUnnamed(entry.Path))) {
+            ++i;
             continue;
         }
         if (state == TCheck::Checked)

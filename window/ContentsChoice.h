@@ -13,9 +13,11 @@ enum class TCheck : std::uint8_t { Unchecked, Partial, Checked };
 
 // The check boxes over one TContents, which must outlive it; all unchecked at first. Files and
 // the groups the walk enters are checked; a group is Checked when all it holds is, Partial when
-// some of it is (an empty group keeps its own box). Skipped and unknown entries are written by
-// no run: they show Checked while their group (or, at the top, everything) is, are never named
-// in the Selection and count in no group's state, and checking one alone does nothing.
+// some of it is (an empty group keeps its own box). Skipped and unknown entries, and files whose
+// path ends in an empty name (named "" or ending in '/'), are written by no run alone: they show
+// Checked while their group (or, at the top, everything) is, are never named in the Selection
+// and count in no group's state, and checking one alone does nothing. A group whose path ends so
+// is never named either: what it holds is, one by one.
 class TContentsChoice {
 public:
     explicit TContentsChoice(const TContents& contents);

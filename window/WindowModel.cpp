@@ -277,7 +277,9 @@ std::string OwnFolderName(std::string_view archivePath) {
     std::string_view name =
         slash == std::string_view::npos ? archivePath : archivePath.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos && dot > 0)
+    // A name of dots before its extension ("..pkg", "...pkg") keeps it too: "." and ".." would
+    // put the archive's files in the destination itself or above it.
+    if (dot != std::string_view::npos && name.find_first_not_of('.') < dot)
         name = name.substr(0, dot);
     return std::string(name);
 }

@@ -112,7 +112,8 @@ TRunInput RunInputOf(bool archive, const std::string& pkg, const std::string& zl
                      const std::string& dest);
 
 // The name an archive's own folder gets when several are unpacked at once: its file name
-// without the last extension (a name that is only an extension keeps it).
+// without the last extension (a name that is only an extension, or only dots before it, keeps
+// it).
 std::string OwnFolderName(std::string_view archivePath);
 
 // `name` below `folder`, with one separator between them however `folder` ends.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace dorvane;
 using namespace dorvane::fixtures;
@@ -330,6 +331,58 @@ TEST(ContentsChoice, ARunGivenTheSelectionWritesExactlyTheCheckedFiles) {
         EXPECT_EQ(end->Error, std::nullopt);
         EXPECT_EQ(end->Unmatched, std::vector<std::string>{});
         EXPECT_EQ(FilesIn(out), c.Files);
+    }
+}
+
+// Records whose last name is empty: a file named "" or "x/", a group named "g/" or "". No
+// selected path names such a file alone (a trailing '/' is dropped, and "" would select the whole
+// archive), so checking one selects nothing; such a group is selected by what it holds.
+TEST(ContentsChoice, NamesEndingEmptyNeverSelectMoreThanIsChecked) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Checked; // paths checked one by one
+        Lines Selection;
+        std::uint32_t Files;
+        std::map<std::string, std::string> Written; // by path, the bytes a run writes
+    };
+    const TCase cases[] = {
+        {"a file named \"x/\" besides a group x", {"x/", "a"}, {"a"}, 1, {{"a", "A"}}},
+        {"a file named \"\"", {"", "a"}, {"a"}, 1, {{"a", "A"}}},
+        {"a group named \"g/\"", {"g/"}, {"g//in"}, 1, {{"g/in", "I"}}},
+        {"an item of a group named \"\"", {"/k"}, {"/k"}, 1, {{"k", "K"}}},
+        {"the plain item of that name", {"k"}, {"k"}, 1, {{"k", "R"}}},
+    };
+    TTempDir dir;
+    const std::string archive = dir / "in.pkg";
+    WriteFile(archive, BuildArchive(Group("", {Stored("a", "A"), Group("x", {Stored("b", "B")}),
+                                               Stored("x/", "S"), Stored("", "E"),
+                                               Group("g/", {Stored("in", "I")}),
+                                               Group("", {Stored("k", "K")}), Stored("k", "R")}))
+                           .Bytes);
+    const TContents contents = TContents::Read(archive);
+    ASSERT_EQ(contents.ErrorText(), "");
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TContentsChoice choice(contents);
+        for (const std::string& path : c.Checked)
+            choice.SetChecked(IndexOf(contents, path), true);
+        EXPECT_EQ(choice.Selection(), c.Selection);
+        EXPECT_EQ(choice.CheckedFiles(), c.Files);
+
+        const std::string out = dir / ("out" + std::to_string(++round));
+        TFakeOps ops;
+        TRunner runner(ops);
+        TRunInput input(TRunInput::TMode::Archive, archive, out);
+        input.Selection = choice.Selection();
+        const THangGuard guard("the run of the selection");
+        const std::optional<TRunEnd> end = runner.Run(input);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->Error, std::nullopt);
+        std::map<std::string, std::string> written;
+        for (const std::string& file : FilesIn(out))
+            written[file] = Slurp(out + "/" + file);
+        EXPECT_EQ(written, c.Written);
     }
 }
 

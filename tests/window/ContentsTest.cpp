@@ -212,4 +212,26 @@ TEST(Contents, AnArchiveThatCannotBeOpenedHoldsNothing) {
     EXPECT_TRUE(empty.Children(ContentsRoot).empty());
 }
 
+// Groups named "": their items' paths still have a '/' for the group, and every name is the
+// record's own, so that a name "" below a name "" is no crash.
+TEST(Contents, GroupsNamedEmptyKeepTheirLevel) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Group("", {Stored("", "e"), Stored("k", "k"),
+                                                                 Group("", {Stored("z", "z")})}),
+                                                      Stored("k", "r")}))
+                                  .Bytes);
+    const TContents contents = TContents::Read(dir / "in.pkg");
+    ASSERT_EQ(contents.ErrorText(), "");
+    ExpectLinked(contents);
+    const Lines paths{"", "/", "/k", "/", "//z", "k"};
+    const Lines names{"", "", "k", "", "z", "k"};
+    Lines gotPaths, gotNames;
+    for (const TContentsEntry& e : contents.All()) {
+        gotPaths.push_back(e.Path);
+        gotNames.emplace_back(e.Name());
+    }
+    EXPECT_EQ(gotPaths, paths);
+    EXPECT_EQ(gotNames, names);
+}
+
 } // namespace

@@ -240,10 +240,28 @@ TEST(WindowPane, OwnFolderNames) {
     const struct {
         const char* Path;
         const char* Name;
-    } cases[] = {{"/d/common.pkg", "common"}, {"/d/a.b.pkg", "a.b"}, {"/d/noext", "noext"},
-                 {"/d/.pkg", ".pkg"},         {"rel.PKG", "rel"},    {"/d.x/plain", "plain"}};
+    } cases[] = {{"/d/common.pkg", "common"}, {"/d/a.b.pkg", "a.b"},   {"/d/noext", "noext"},
+                 {"/d/.pkg", ".pkg"},         {"rel.PKG", "rel"},      {"/d.x/plain", "plain"},
+                 {"/d/..pkg", "..pkg"},       {"/d/...pkg", "...pkg"}, {"/d/.a.pkg", ".a"},
+                 {"/d/a..pkg", "a."}};
     for (const auto& c : cases)
         EXPECT_EQ(OwnFolderName(c.Path), c.Name) << c.Path;
+}
+
+// Archives whose names are dots before the extension each get a folder of their own, inside the
+// destination: none is unpacked into it or above it.
+TEST(WindowPane, DroppedNamesOfDotsStayInTheirOwnFolders) {
+    TTempDir dir;
+    std::filesystem::create_directory(PathOf(dir / "in"));
+    WriteFile(dir / "in/...pkg", BuildArchive(Group("", {Stored("three", "3")})).Bytes);
+    WriteFile(dir / "in/..pkg", BuildArchive(Group("", {Stored("two", "2")})).Bytes);
+    TWindow w;
+    w.View.SetText(TControl::edtDest, dir / "out");
+    ASSERT_TRUE(w.Model.TakePaths({dir / "in/...pkg", dir / "in/..pkg"}));
+    EXPECT_EQ(Slurp(dir / "out/...pkg/three"), "3");
+    EXPECT_EQ(Slurp(dir / "out/..pkg/two"), "2");
+    EXPECT_EQ(ListDir(dir.Path()), (Lines{"in", "out"}));
+    EXPECT_EQ(ListDir(dir / "out"), (Lines{"...pkg", "..pkg"}));
 }
 
 TEST(ErrorHelp, EveryErrorARunEndsWithIsExplained) {
