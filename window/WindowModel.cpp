@@ -238,8 +238,10 @@ std::vector<std::string> TWindowModel::DragOut(const std::vector<std::uint32_t>&
              up = Items.Entry(static_cast<std::uint32_t>(up)).Parent)
             inside = std::find(entries.begin(), entries.end(), static_cast<std::uint32_t>(up)) !=
                      entries.end();
-        if (!inside)
-            made.push_back(BelowFolder(folder, NativePath(Items.Entry(entry).Path)));
+        // Only what a run writes: a passed-over or unknown row leaves nothing to offer.
+        const TContentsEntry& e = Items.Entry(entry);
+        if (!inside && (e.IsFile() || e.Kind == TListedKind::Group))
+            made.push_back(BelowFolder(folder, NativePath(e.Path)));
     }
     return made;
 }
@@ -296,6 +298,8 @@ bool TWindowModel::TakePaths(const std::vector<std::string>& paths) {
             return false;
     }
     const std::string dest = View.Text(TControl::edtDest);
+    if (dest.empty()) // each archive's folder would land at the top of the disk
+        return false;
     std::vector<TRunInput> inputs;
     for (const std::string& file : files) {
         if (StartsAsZl(file)) {

@@ -42,7 +42,7 @@ public:
     // Several paths dropped at once. One is taken as TakePath takes it; several files are
     // unpacked one after another at once, each archive into a folder of its own name under the
     // destination and each ZL file into the destination, with one summary. False, with nothing
-    // changed, during a run or when a folder is among several.
+    // changed, during a run, when a folder is among several, or with no destination.
     bool TakePaths(const std::vector<std::string>& paths);
     // The archive box was edited and left: a ZL file there switches the mode as a drop does.
     void ArchiveBoxLeft();

@@ -135,6 +135,17 @@ TEST(WindowPane, RowsDraggedOutAreUnpackedIntoAFolderOfTheirOwn) {
     EXPECT_EQ(made, (std::vector<std::string>{dir / "drag/sub", dir / "drag/last"}));
     EXPECT_EQ(Slurp(dir / "drag/sub/b.txt"), "b");
     EXPECT_EQ(Slurp(dir / "drag/last"), "end");
+    // A row of a kind no run writes is not offered.
+    TTempDir oddDir;
+    WriteFile(oddDir / "odd.pkg",
+              BuildArchive(Group("", {OtherKind("odd", 7), Stored("x", "x")})).Bytes);
+    TWindow odd;
+    ASSERT_TRUE(odd.Model.TakePath(oddDir / "odd.pkg"));
+    std::filesystem::create_directory(PathOf(oddDir / "drag"));
+    odd.View.TempFolder = oddDir / "drag";
+    const TContents& oc = odd.Model.Contents();
+    EXPECT_EQ(odd.Model.DragOut({EntryAt(oc, "odd"), EntryAt(oc, "x")}),
+              std::vector<std::string>{oddDir / "drag/x"});
     // The run's checks are the window's own, untouched by a drag.
     EXPECT_EQ(w.Model.Choice().CheckedFiles(), 0u);
     EXPECT_TRUE(w.View.Boxes.empty());
@@ -208,6 +219,11 @@ TEST(WindowPane, SeveralFilesDroppedAreUnpackedOneAfterAnother) {
     // A folder among several has no place: nothing runs.
     EXPECT_FALSE(w.Model.TakePaths({dir / "a.pkg", dir.Path()}));
     EXPECT_FALSE(Exists(dir / "out"));
+    // Nor does anything without a destination: the folders would be made at the disk's top.
+    TWindow nowhere;
+    nowhere.View.SetText(TControl::edtDest, "");
+    EXPECT_FALSE(nowhere.Model.TakePaths({dir / "a.pkg", dir / "b.v1.pkg"}));
+    EXPECT_TRUE(nowhere.View.Boxes.empty());
 
     ASSERT_TRUE(w.Model.TakePaths({dir / "a.pkg", dir / "b.v1.pkg", dir / "rus.dat"}));
     EXPECT_EQ(Slurp(dir / "out/a/x"), "xx");
