@@ -453,7 +453,7 @@ TEST_F(WindowRun, DropChoosesTheModeAndTheBox) {
         {"an archive again", {Dir / L"short"}, true, TControl::edtPkg, false},
         {"a ZL02 file", {Dir / L"two.dat"}, true, TControl::edtZL, true},
         {"a folder", {Dir / L"цель"}, true, TControl::edtDest, true},
-        {"two files", {Dir / L"one.zl", Dir / L"архив.pkg"}, false, TControl::edtPkg, true},
+        {"a folder among two", {Dir / L"цель", Dir / L"one.zl"}, false, TControl::edtPkg, true},
         {"a missing file", {Dir / L"missing.pkg"}, false, TControl::edtPkg, true},
     };
     for (const auto& c : cases) {
