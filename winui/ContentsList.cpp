@@ -94,9 +94,8 @@ void TContentsList::Rebuild() {
     // Other contents: what was opened belonged to the archive before.
     if (Expanded.size() != contents.Count())
         Expanded.assign(contents.Count(), false);
-    Rows = Model.Filter().Rows(Model.Filter().Text().empty()
-                                   ? Expanded
-                                   : std::vector<bool>(contents.Count(), true));
+    Rows = Model.Filter().Rows(
+        Model.Filter().Text().empty() ? Expanded : std::vector<bool>(contents.Count(), true));
     if (!contents.ErrorText().empty())
         Rows.push_back(contents.Count());
     if (List == nullptr)
@@ -134,9 +133,9 @@ std::wstring TContentsList::CellText(std::size_t row, int column) {
     const TContents& contents = Model.Contents();
     const std::uint32_t entry = Rows[row];
     if (entry >= contents.Count())
-        return column == Name ? Wide(std::string(texts::ContentsError) +
-                                     ShownText(contents.ErrorText()))
-                              : std::wstring();
+        return column == Name
+                   ? Wide(std::string(texts::ContentsError) + ShownText(contents.ErrorText()))
+                   : std::wstring();
     const TContentsEntry& e = contents.Entry(entry);
     switch (column) {
     case Name: {
@@ -163,8 +162,8 @@ std::wstring TContentsList::CellText(std::size_t row, int column) {
 }
 
 int TContentsList::CurrentRow() const {
-    return static_cast<int>(SendMessageW(List, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                         LVNI_FOCUSED));
+    return static_cast<int>(
+        SendMessageW(List, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
 }
 
 void TContentsList::MakeCurrent(std::size_t row) {

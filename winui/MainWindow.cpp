@@ -6,8 +6,10 @@
 #include "platform/RunError.h"
 #include "platform/TextWindows.h"
 #include "window/WindowTexts.h"
+#include "winui/Accessibility.h"
 #include "winui/FolderPicker.h"
 #include "winui/LocalFiles.h"
+#include "winui/Mnemonics.h"
 #include "winui/StatusBar.h"
 
 #include <commctrl.h>
@@ -297,6 +299,8 @@ void TMainWindow::FormCreate() {
     if (picture == nullptr)
         throw std::runtime_error("Не удалось создать элементы окна");
     PreviewPane.Attach(preview, picture, WindowFont.get(), LogFont.get());
+    AddMnemonicTips();
+    GiveAccessibleNames([this](TControl control) { return Control(control); });
 
     // The captions, the defaults and the mode's controls are the model's.
     Model.Start();
@@ -306,6 +310,45 @@ void TMainWindow::FormCreate() {
     LayOut();
     // A file or folder is dropped on the window as a whole.
     DragAcceptFiles(Hwnd, TRUE);
+}
+
+void TMainWindow::AddMnemonicTips() {
+    // The captions keep their texts as they stand: a tip names each shortcut instead.
+    Tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
+                           0, 0, Hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (Tips == nullptr)
+        return;
+    for (const TControl control : AllControls) {
+        std::wstring tip = MnemonicTip(control);
+        if (tip.empty())
+            continue;
+        // A label's shortcut is named on the box it leads to, too.
+        for (const TControl shown : {control, MnemonicTarget(control)}) {
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = Hwnd;
+            tool.uId = reinterpret_cast<UINT_PTR>(Control(shown));
+            tool.lpszText = tip.data();
+            SendMessageW(Tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            if (shown == MnemonicTarget(control))
+                break;
+        }
+    }
+}
+
+void TMainWindow::PressMnemonic(TControl control) {
+    HWND target = Control(MnemonicTarget(control));
+    if (target == nullptr || !IsWindowEnabled(target))
+        return;
+    wchar_t name[16] = {};
+    GetClassNameW(target, name, 16);
+    SetFocus(target);
+    // An edit box takes the keyboard; a button or a check box is clicked.
+    if (lstrcmpiW(name, WC_EDITW) == 0)
+        SendMessageW(target, EM_SETSEL, 0, -1);
+    else
+        SendMessageW(target, BM_CLICK, 0, 0);
 }
 
 void TMainWindow::Show(int how) {
@@ -413,6 +456,12 @@ bool TMainWindow::PreTranslate(MSG& message) {
         return false;
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE)
         return true; // nothing in the window answers Escape (a multi-line box would close it)
+    if (message.message == WM_SYSCHAR) {
+        if (const auto control = MnemonicOf(static_cast<wchar_t>(message.wParam))) {
+            PressMnemonic(*control);
+            return true;
+        }
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
         // Enter on a focused button presses that button; in the contents it opens or closes a
         // group; elsewhere it is the unpack button's.

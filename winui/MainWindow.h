@@ -77,6 +77,8 @@ public:
     const TPreviewBox& Preview() const { return PreviewPane; }
     // The temporary folders made for rows dragged out; removed when the window goes.
     const TTempFolders& DragFolders() const { return TempFolders; }
+    // The tips that name the shortcuts.
+    HWND MnemonicTips() const { return Tips; }
     // The program's arguments, FILE [DEST]: FILE taken as a drop, DEST as the destination.
     void TakeArguments(const std::vector<std::wstring>& arguments);
 
@@ -99,6 +101,9 @@ private:
     void RunLaterTasks();
     void HandleDrop(HDROP drop);
     LRESULT OnNotify(const NMHDR& header);
+    void AddMnemonicTips();
+    // Alt with the control's letter: its target focused, or clicked.
+    void PressMnemonic(TControl control);
     void BeginDrag();
     void OnActivate(bool active);
 
@@ -121,6 +126,7 @@ private:
     TPreviewBox PreviewPane;
     TTempFolders TempFolders;
     HWND Hwnd = nullptr;
+    HWND Tips = nullptr;      // the shortcuts' tips, destroyed with the window
     HWND FocusKept = nullptr; // the control that had the focus when the window was left
 
     // What runs once the handler at hand has been left.

@@ -40,8 +40,7 @@ TBitmap DecodeImage(std::span<const std::uint8_t> bytes, int width, int height) 
                                 IID_PPV_ARGS(&rawFactory))))
         return nullptr;
     const auto factory = Take(rawFactory);
-    const auto stream =
-        Take(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
+    const auto stream = Take(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
     if (!stream)
         return nullptr;
     IWICBitmapDecoder* rawDecoder = nullptr;
@@ -65,8 +64,8 @@ TBitmap DecodeImage(std::span<const std::uint8_t> bytes, int width, int height) 
     if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0)
         return nullptr;
     // Scaled down to fit, never up.
-    const double scale = std::min({1.0, static_cast<double>(width) / w,
-                                   static_cast<double>(height) / h});
+    const double scale =
+        std::min({1.0, static_cast<double>(width) / w, static_cast<double>(height) / h});
     const UINT fitW = std::max(1u, static_cast<UINT>(w * scale));
     const UINT fitH = std::max(1u, static_cast<UINT>(h * scale));
     IWICBitmapScaler* rawScaler = nullptr;
@@ -131,10 +130,9 @@ void TPreviewBox::Show(const TPreview& preview) {
 void TPreviewBox::ShowText(const TPreview& preview) {
     SetPicture(nullptr);
     ShowWindow(Picture, SW_HIDE);
-    SendMessageW(Text, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(preview.Kind == TPreview::TKind::Hex ? HexFont
-                                                                               : TextFont),
-                 FALSE);
+    SendMessageW(
+        Text, WM_SETFONT,
+        reinterpret_cast<WPARAM>(preview.Kind == TPreview::TKind::Hex ? HexFont : TextFont), FALSE);
     std::wstring shown = WithCrLf(preview.Text);
     if (preview.Cut && preview.Kind != TPreview::TKind::Error)
         shown += L"\r\n\r\n" + Wide(texts::PreviewCut);

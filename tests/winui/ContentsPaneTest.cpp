@@ -127,8 +127,8 @@ TEST_F(ContentsPane, AnArchiveFillsTheListWithTheModelsTexts) {
     // The group opened by the Right key, its rows indented below it; Left closes it.
     Choose(1);
     Key(VK_RIGHT);
-    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.txt", L"\u25BE dir", L"b.txt", L"c.bin",
-                                                  L"z.dat"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::wstring>{L"a.txt", L"\u25BE dir", L"b.txt", L"c.bin", L"z.dat"}));
     EXPECT_EQ(Indent(0), 0);
     EXPECT_EQ(Indent(2), 1);
     EXPECT_EQ(Indent(3), 1);

@@ -308,6 +308,65 @@ TEST_F(Window, TabGoesThroughTheControlsInOrderAndFocusStartsInTheArchiveBox) {
     EXPECT_FALSE(StyleOf(C(TControl::prgFile)) & WS_TABSTOP);
 }
 
+// Alt with a caption's letter, in either case and Cyrillic as typed: an edit box (a label's)
+// takes the keyboard, a button or check box is clicked; each such control's tip names it.
+TEST_F(Window, AltWithACaptionsLetterReachesItsControlAndTheTipsNameIt) {
+    Form.Show(SW_SHOWNORMAL);
+    PumpAll(Form);
+    const struct {
+        wchar_t Typed;
+        TControl Focused;
+        TControl Checked; // the check box or radio button clicked, else the focused control
+    } cases[] = {
+        {L'ф', TControl::edtFilter, TControl::edtFilter},
+        {L'В', TControl::edtDest, TControl::edtDest},
+        {L'з', TControl::chkKeep, TControl::chkKeep},
+        {L'н', TControl::chkNoz, TControl::chkNoz},
+        {L'z', TControl::rdbZL, TControl::rdbZL},
+        {L'K', TControl::rdbPkg, TControl::rdbPkg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Focused));
+        SetFocus(C(TControl::memDebug));
+        const bool was = IsChecked(C(c.Checked));
+        EXPECT_TRUE(Deliver(Form, GetFocus(), WM_SYSCHAR, c.Typed));
+        PumpAll(Form);
+        EXPECT_EQ(GetFocus(), C(c.Focused));
+        if (c.Checked == TControl::chkKeep || c.Checked == TControl::chkNoz) {
+            EXPECT_NE(IsChecked(C(c.Checked)), was); // clicked: toggled
+        } else if (c.Checked == TControl::rdbZL || c.Checked == TControl::rdbPkg) {
+            EXPECT_TRUE(IsChecked(C(c.Checked)));
+        }
+    }
+    SetFocus(C(TControl::memDebug));
+    Deliver(Form, GetFocus(), WM_SYSCHAR, L'q'); // no control's letter: the focus stays
+    PumpAll(Form);
+    EXPECT_EQ(GetFocus(), C(TControl::memDebug));
+    // The captions keep their texts: no '&' in them.
+    EXPECT_EQ(TextOf(C(TControl::chkKeep)), L"Не заменять существующие файлы");
+
+    HWND tips = Form.MnemonicTips();
+    ASSERT_NE(tips, nullptr);
+    const struct {
+        TControl Control;
+        const wchar_t* Tip;
+    } named[] = {{TControl::chkKeep, L"Alt+З"},
+                 {TControl::lblFilter, L"Alt+Ф"},
+                 {TControl::edtFilter, L"Alt+Ф"},
+                 {TControl::edtDest, L"Alt+В"},
+                 {TControl::btnUnPack, L"Alt+Р"}};
+    for (const auto& n : named) {
+        wchar_t text[80] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = Form.Handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(C(n.Control));
+        tool.lpszText = text;
+        SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_STREQ(text, n.Tip) << static_cast<int>(n.Control);
+    }
+}
+
 // The log takes keys itself; Tab still moves on, and types nothing.
 TEST_F(Window, TabInTheLogMovesTheFocusOn) {
     Form.Show(SW_SHOWNORMAL);
@@ -364,20 +423,21 @@ TEST_F(Window, ModeSwitchingEnablesTheChosenRow) {
 }
 
 TEST_F(Window, ResizingFollowsTheAnchors) {
-    // The first controls and the pane share a change of width, half each.
-    ResizeClient(Form, 1008 + 200, 471 + 100);
+    // The first controls and the pane share a change of width, half each (narrower here: the
+    // test's screen is 1024 pixels wide, and no window grows past it).
+    ResizeClient(Form, 1008 - 100, 471 + 100);
     const struct {
         TControl Control;
         RECT Place;
     } table[] = {
-        {TControl::edtPkg, {90, 5, 493, 21}},         {TControl::edtZL, {90, 35, 492, 21}},
-        {TControl::btnPkg, {586, 5, 20, 21}},         {TControl::chkNoz, {611, 10, 131, 17}},
-        {TControl::btnUnPack, {611, 65, 131, 21}},    {TControl::rdbZL, {5, 40, 76, 17}},
-        {TControl::lblDest, {5, 70, 78, 13}},         {TControl::memDebug, {5, 95, 737, 436}},
-        {TControl::stsInfo, {0, 552, 1208, 19}},      {TControl::prgFile, {0, 536, 1208, 16}},
-        {TControl::chkKeep, {753, 10, 450, 17}},      {TControl::lblFilter, {753, 39, 50, 13}},
-        {TControl::edtFilter, {808, 35, 395, 21}},    {TControl::tvContents, {753, 65, 450, 235}},
-        {TControl::pnlPreview, {753, 305, 450, 226}},
+        {TControl::edtPkg, {90, 5, 343, 21}},         {TControl::edtZL, {90, 35, 342, 21}},
+        {TControl::btnPkg, {436, 5, 20, 21}},         {TControl::chkNoz, {461, 10, 131, 17}},
+        {TControl::btnUnPack, {461, 65, 131, 21}},    {TControl::rdbZL, {5, 40, 76, 17}},
+        {TControl::lblDest, {5, 70, 78, 13}},         {TControl::memDebug, {5, 95, 587, 436}},
+        {TControl::stsInfo, {0, 552, 908, 19}},       {TControl::prgFile, {0, 536, 908, 16}},
+        {TControl::chkKeep, {603, 10, 300, 17}},      {TControl::lblFilter, {603, 39, 50, 13}},
+        {TControl::edtFilter, {658, 35, 245, 21}},    {TControl::tvContents, {603, 65, 300, 235}},
+        {TControl::pnlPreview, {603, 305, 300, 226}},
     };
     for (const auto& row : table)
         EXPECT_TRUE(SamePlace(PlaceOf(C(row.Control)), row.Place))
