@@ -13,9 +13,10 @@ namespace dorvane::win {
 
 namespace {
 
-// What marks a group's row, open or closed, before its name.
-constexpr std::wstring_view OpenMark = L"\u25BE ";
-constexpr std::wstring_view ClosedMark = L"\u25B8 ";
+// What marks a group's row, open or closed, before its name: plain signs, which the window's
+// bitmap font has (it has no triangles).
+constexpr std::wstring_view OpenMark = L"- ";
+constexpr std::wstring_view ClosedMark = L"+ ";
 constexpr int BoxSize = 16;
 
 std::string_view KindText(const TContentsEntry& entry) {
@@ -60,7 +61,8 @@ void TContentsList::Attach(HWND list) {
     constexpr std::string_view headers[Columns] = {texts::NameColumn, texts::KindColumn,
                                                    texts::SizeColumn, texts::PackedColumn,
                                                    texts::AddressColumn};
-    constexpr int widths[Columns] = {150, 80, 70, 70, 70};
+    // Together the pane's designed width, less the list's frame.
+    constexpr int widths[Columns] = {110, 70, 50, 50, 62};
     for (int c = 0; c < Columns; ++c) {
         std::wstring header = Wide(headers[c]);
         LVCOLUMNW column{};

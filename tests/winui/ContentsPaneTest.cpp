@@ -109,7 +109,7 @@ protected:
 TEST_F(ContentsPane, AnArchiveFillsTheListWithTheModelsTexts) {
     EXPECT_EQ(RowCount(), 0);
     TakeArchive(SmallTree());
-    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.txt", L"\u25B8 dir", L"z.dat"}));
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.txt", L"+ dir", L"z.dat"}));
     EXPECT_EQ(Cell(0, 1), L"файл");
     EXPECT_EQ(Cell(0, 2), L"5");
     EXPECT_EQ(Cell(0, 3), L"5");
@@ -128,7 +128,7 @@ TEST_F(ContentsPane, AnArchiveFillsTheListWithTheModelsTexts) {
     Choose(1);
     Key(VK_RIGHT);
     EXPECT_EQ(Names(),
-              (std::vector<std::wstring>{L"a.txt", L"\u25BE dir", L"b.txt", L"c.bin", L"z.dat"}));
+              (std::vector<std::wstring>{L"a.txt", L"- dir", L"b.txt", L"c.bin", L"z.dat"}));
     EXPECT_EQ(Indent(0), 0);
     EXPECT_EQ(Indent(2), 1);
     EXPECT_EQ(Indent(3), 1);
@@ -151,10 +151,10 @@ TEST_F(ContentsPane, TheFilterNarrowsTheRowsWithEveryGroupOpen) {
         const wchar_t* Filter;
         std::vector<std::wstring> Names;
     } cases[] = {
-        {L"B.T", {L"\u25BE dir", L"b.txt"}},
+        {L"B.T", {L"- dir", L"b.txt"}},
         {L"*.dat", {L"z.dat"}},
         {L"nothing", {}},
-        {L"", {L"a.txt", L"\u25B8 dir", L"z.dat"}},
+        {L"", {L"a.txt", L"+ dir", L"z.dat"}},
     };
     for (const auto& c : cases) {
         SetWindowTextW(C(TControl::edtFilter), c.Filter);
