@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <ole2.h>
 #include <shellapi.h>
 
 #include <memory>
@@ -35,6 +36,18 @@ struct TLocalFree {
 };
 template <class T> using TLocalMem = std::unique_ptr<T, TLocalFree>;
 
+// A COM object's reference, released once.
+struct TComRelease {
+    void operator()(IUnknown* object) const noexcept { object->Release(); }
+};
+template <class T> using TCom = std::unique_ptr<T, TComRelease>;
+
+// A GDI bitmap.
+using TBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, THandleRelease<DeleteObject>>;
+
+// Memory GlobalFree takes back, unless handed over to the system (release()).
+using TGlobal = std::unique_ptr<std::remove_pointer_t<HGLOBAL>, THandleRelease<GlobalFree>>;
+
 // COM on this thread, for as long as the object lives: the shell's dialogs and ShellExecuteW
 // want it.
 class TComApartment {
@@ -48,6 +61,22 @@ public:
     }
     TComApartment(const TComApartment&) = delete;
     TComApartment& operator=(const TComApartment&) = delete;
+
+private:
+    bool Initialised;
+};
+
+// OLE on this thread, for as long as the object lives: COM as TComApartment gives it, and the
+// drag and drop of rows dragged out.
+class TOleApartment {
+public:
+    TOleApartment() : Initialised(SUCCEEDED(OleInitialize(nullptr))) {}
+    ~TOleApartment() {
+        if (Initialised)
+            OleUninitialize();
+    }
+    TOleApartment(const TOleApartment&) = delete;
+    TOleApartment& operator=(const TOleApartment&) = delete;
 
 private:
     bool Initialised;

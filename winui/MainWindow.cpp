@@ -6,8 +6,10 @@
 #include "platform/RunError.h"
 #include "platform/TextWindows.h"
 #include "window/WindowTexts.h"
+#include "winui/Accessibility.h"
 #include "winui/FolderPicker.h"
 #include "winui/LocalFiles.h"
+#include "winui/Mnemonics.h"
 #include "winui/StatusBar.h"
 
 #include <commctrl.h>
@@ -20,6 +22,8 @@ namespace dorvane::win {
 namespace {
 
 constexpr const wchar_t* WindowClass = L"DorvaneMainWindow";
+// The picture the preview shows in place of its text: no control of the model's.
+constexpr int PictureId = 200;
 // Posted for what runs once the handler at hand has been left (an error box after a run).
 constexpr UINT RunLaterMessage = WM_APP + 1;
 
@@ -127,8 +131,8 @@ public:
              .Buttons = message.Buttons});
     }
 
-    std::optional<std::string> ChooseFile(bool) override {
-        if (const auto chosen = W.dlgOpen.Show(W.Hwnd))
+    std::optional<std::string> ChooseFile(bool zlFile) override {
+        if (const auto chosen = W.dlgOpen.Show(W.Hwnd, zlFile))
             return Utf8(*chosen);
         return std::nullopt;
     }
@@ -141,10 +145,9 @@ public:
         return W.Services.OpenFolder(Wide(folder));
     }
 
-    // This window shows no contents pane yet: it unpacks whole archives.
-    void ShowContents() override {}
-    void ShowPreview(const TPreview&) override {}
-    std::string NewTempFolder() override { return {}; }
+    void ShowContents() override { W.List.Rebuild(); }
+    void ShowPreview(const TPreview& preview) override { W.PreviewPane.Show(preview); }
+    std::string NewTempFolder() override { return Utf8(W.TempFolders.Make()); }
 
     void LetPostedThrough() override { W.PumpPosted(); }
 
@@ -190,7 +193,8 @@ TMainWindow::TMainWindow(TServices services)
         Services.BrowseFolder = BrowseFolder;
 
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
-                                       ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
+                                       ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS |
+                                           ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&classes);
     RegisterWindowClass(WindowProc);
 
@@ -276,6 +280,27 @@ void TMainWindow::FormCreate() {
                               SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | WS_GROUP);
     // The status bar keeps the system's status-bar font.
     SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(StatusFont.get()), FALSE);
+    // The contents pane, last for the keyboard.
+    MakeControl(TControl::chkKeep, WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::lblFilter, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | WS_GROUP);
+    MakeControl(TControl::edtFilter, WC_EDITW, L"", edit, WS_EX_CLIENTEDGE);
+    List.Attach(MakeControl(TControl::tvContents, WC_LISTVIEWW, L"",
+                            LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_TABSTOP | WS_GROUP,
+                            WS_EX_CLIENTEDGE));
+    HWND preview = MakeControl(TControl::pnlPreview, WC_EDITW, L"",
+                               ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+                                   WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | WS_GROUP,
+                               WS_EX_CLIENTEDGE);
+    SendMessageW(preview, EM_SETLIMITTEXT, 0, 0);
+    HWND picture =
+        CreateWindowExW(WS_EX_CLIENTEDGE, WC_STATICW, L"", WS_CHILD | SS_BITMAP | SS_CENTERIMAGE, 0,
+                        0, 0, 0, Hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(PictureId)),
+                        GetModuleHandleW(nullptr), nullptr);
+    if (picture == nullptr)
+        throw std::runtime_error("Не удалось создать элементы окна");
+    PreviewPane.Attach(preview, picture, WindowFont.get(), LogFont.get());
+    AddMnemonicTips();
+    GiveAccessibleNames([this](TControl control) { return Control(control); });
 
     // The captions, the defaults and the mode's controls are the model's.
     Model.Start();
@@ -285,6 +310,45 @@ void TMainWindow::FormCreate() {
     LayOut();
     // A file or folder is dropped on the window as a whole.
     DragAcceptFiles(Hwnd, TRUE);
+}
+
+void TMainWindow::AddMnemonicTips() {
+    // The captions keep their texts as they stand: a tip names each shortcut instead.
+    Tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
+                           0, 0, Hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (Tips == nullptr)
+        return;
+    for (const TControl control : AllControls) {
+        std::wstring tip = MnemonicTip(control);
+        if (tip.empty())
+            continue;
+        // A label's shortcut is named on the box it leads to, too.
+        for (const TControl shown : {control, MnemonicTarget(control)}) {
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = Hwnd;
+            tool.uId = reinterpret_cast<UINT_PTR>(Control(shown));
+            tool.lpszText = tip.data();
+            SendMessageW(Tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            if (shown == MnemonicTarget(control))
+                break;
+        }
+    }
+}
+
+void TMainWindow::PressMnemonic(TControl control) {
+    HWND target = Control(MnemonicTarget(control));
+    if (target == nullptr || !IsWindowEnabled(target))
+        return;
+    wchar_t name[16] = {};
+    GetClassNameW(target, name, 16);
+    SetFocus(target);
+    // An edit box takes the keyboard; a button or a check box is clicked.
+    if (lstrcmpiW(name, WC_EDITW) == 0)
+        SendMessageW(target, EM_SETSEL, 0, -1);
+    else
+        SendMessageW(target, BM_CLICK, 0, 0);
 }
 
 void TMainWindow::Show(int how) {
@@ -297,7 +361,7 @@ void TMainWindow::LayOut() {
         return; // sized while it is made, before its controls
     RECT client{};
     GetClientRect(Hwnd, &client);
-    const auto placed = dorvane::LayOut(client.right, client.bottom, false);
+    const auto placed = dorvane::LayOut(client.right, client.bottom);
     HDWP moves = BeginDeferWindowPos(static_cast<int>(placed.size()));
     for (const TPlaced& p : placed)
         if (moves != nullptr && Control(p.Control) != nullptr)
@@ -306,6 +370,10 @@ void TMainWindow::LayOut() {
     if (moves != nullptr)
         EndDeferWindowPos(moves);
     LayOutStatusParts(Control(TControl::stsInfo));
+    RECT preview{};
+    GetWindowRect(Control(TControl::pnlPreview), &preview);
+    MapWindowPoints(nullptr, Hwnd, reinterpret_cast<POINT*>(&preview), 2);
+    PreviewPane.Place(preview);
 }
 
 HWND TMainWindow::ModeBox() const {
@@ -318,6 +386,13 @@ bool TMainWindow::TakePath(const std::wstring& path) {
     return Model.TakePath(Utf8(path));
 }
 
+bool TMainWindow::TakePaths(const std::vector<std::wstring>& paths) {
+    std::vector<std::string> utf8;
+    for (const std::wstring& path : paths)
+        utf8.push_back(Utf8(path));
+    return Model.TakePaths(utf8);
+}
+
 void TMainWindow::TakeArguments(const std::vector<std::wstring>& arguments) {
     std::vector<std::string> paths;
     for (const std::wstring& argument : arguments)
@@ -327,15 +402,51 @@ void TMainWindow::TakeArguments(const std::vector<std::wstring>& arguments) {
 
 void TMainWindow::HandleDrop(HDROP drop) {
     const TDrop owned(drop);
-    // One local file or folder; several at once are refused.
-    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1)
+    std::vector<std::wstring> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(length + 1u, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), length + 1u));
+        // Only local files and folders that are there.
+        if (path.empty() || !Exists(path))
+            return;
+        paths.push_back(std::move(path));
+    }
+    if (paths.size() == 1)
+        TakePath(paths.front());
+    else if (paths.size() > 1)
+        TakePaths(paths);
+}
+
+LRESULT TMainWindow::OnNotify(const NMHDR& header) {
+    if (header.idFrom != static_cast<UINT_PTR>(TControl::tvContents))
+        return DefWindowProcW(Hwnd, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    if (header.code == LVN_BEGINDRAG) {
+        BeginDrag();
+        return 0;
+    }
+    LRESULT result = 0;
+    if (List.OnNotify(header, result))
+        return result;
+    return DefWindowProcW(Hwnd, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+void TMainWindow::BeginDrag() {
+    HWND list = Control(TControl::tvContents);
+    std::vector<std::uint32_t> entries;
+    for (int row = -1; (row = static_cast<int>(SendMessageW(
+                            list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0;)
+        if (static_cast<std::size_t>(row) < List.RowCount() &&
+            List.EntryOf(static_cast<std::size_t>(row)) < Model.Contents().Count())
+            entries.push_back(List.EntryOf(static_cast<std::size_t>(row)));
+    const std::vector<std::string> made = Model.DragOut(entries);
+    if (made.empty())
         return;
-    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    std::wstring path(length + 1u, L'\0');
-    path.resize(DragQueryFileW(drop, 0, path.data(), length + 1u));
-    if (path.empty() || !Exists(path))
-        return;
-    TakePath(path);
+    std::vector<std::wstring> paths;
+    for (const std::string& path : made)
+        paths.push_back(Wide(path));
+    DragFiles(paths);
 }
 
 // Messages.
@@ -345,9 +456,20 @@ bool TMainWindow::PreTranslate(MSG& message) {
         return false;
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE)
         return true; // nothing in the window answers Escape (a multi-line box would close it)
+    if (message.message == WM_SYSCHAR) {
+        if (const auto control = MnemonicOf(static_cast<wchar_t>(message.wParam))) {
+            PressMnemonic(*control);
+            return true;
+        }
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
-        // Enter on a focused button presses that button; elsewhere it is the unpack button's.
+        // Enter on a focused button presses that button; in the contents it opens or closes a
+        // group; elsewhere it is the unpack button's.
         HWND focus = GetFocus();
+        if (focus != nullptr && focus == Control(TControl::tvContents)) {
+            List.EnterPressed();
+            return true;
+        }
         for (TControl button :
              {TControl::btnPkg, TControl::btnZL, TControl::btnDest, TControl::btnUnPack})
             if (focus != nullptr && focus == Control(button)) {
@@ -441,6 +563,16 @@ LRESULT CALLBACK TMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
 LRESULT TMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
+        if (LOWORD(wParam) == static_cast<int>(TControl::edtFilter) &&
+            HIWORD(wParam) == EN_CHANGE) {
+            Model.FilterChanged(Utf8(WindowText(Control(TControl::edtFilter))));
+            return 0;
+        }
+        if (LOWORD(wParam) == static_cast<int>(TControl::edtPkg) &&
+            HIWORD(wParam) == EN_KILLFOCUS) {
+            Model.ArchiveBoxLeft();
+            return 0;
+        }
         if (HIWORD(wParam) != BN_CLICKED)
             break;
         switch (const auto control = static_cast<TControl>(LOWORD(wParam))) {
@@ -456,6 +588,8 @@ LRESULT TMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         }
         break;
+    case WM_NOTIFY:
+        return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case DM_GETDEFID: // what Enter presses in an edit box
         return MAKELRESULT(static_cast<int>(TControl::btnUnPack), DC_HASDEFID);
     case WM_NEXTDLGCTL: // Tab in the log, which takes the keys itself and asks the window

@@ -5,8 +5,11 @@
 #include "run/Runner.h"
 #include "window/WindowModel.h"
 #include "winui/Boxes.h"
+#include "winui/ContentsList.h"
+#include "winui/DragOut.h"
 #include "winui/Handles.h"
 #include "winui/OpenDialog.h"
+#include "winui/PreviewBox.h"
 #include "winui/WinFormOps.h"
 
 #include <windows.h>
@@ -23,13 +26,14 @@ namespace dorvane::win {
 using dorvane::TControl;
 
 // Dorvane's one window: mode, input and destination, the two options, the unpack/stop button,
-// the log, the progress bar and the status line. What it shows and decides is the window
+// the log, the progress bar and the status line, and at the right the archive's contents with
+// their filter and a preview. What it shows and decides is the window
 // model's; this class draws it with the system's own controls.
 class TMainWindow {
 public:
-    static constexpr int DesignWidth = dorvane::DesignWidth; // the client area
+    static constexpr int DesignWidth = dorvane::WindowDesignWidth; // the client area
     static constexpr int DesignHeight = dorvane::DesignHeight;
-    static constexpr int MinWidth = dorvane::MinWidth;
+    static constexpr int MinWidth = dorvane::WindowMinWidth;
     static constexpr int MinHeight = dorvane::MinHeight;
     // The program's name: the caption of the completion and error boxes.
     static const std::wstring AppTitle;
@@ -65,6 +69,16 @@ public:
 
     // Takes a file or folder as a drop does (see TWindowModel::TakePath).
     bool TakePath(const std::wstring& path);
+    // Takes what a drop of several paths brings (see TWindowModel::TakePaths).
+    bool TakePaths(const std::vector<std::wstring>& paths);
+
+    // The contents pane's list and preview, as the window draws them.
+    TContentsList& ContentsList() { return List; }
+    const TPreviewBox& Preview() const { return PreviewPane; }
+    // The temporary folders made for rows dragged out; removed when the window goes.
+    const TTempFolders& DragFolders() const { return TempFolders; }
+    // The tips that name the shortcuts.
+    HWND MnemonicTips() const { return Tips; }
     // The program's arguments, FILE [DEST]: FILE taken as a drop, DEST as the destination.
     void TakeArguments(const std::vector<std::wstring>& arguments);
 
@@ -86,6 +100,11 @@ private:
     HWND ModeBox() const;
     void RunLaterTasks();
     void HandleDrop(HDROP drop);
+    LRESULT OnNotify(const NMHDR& header);
+    void AddMnemonicTips();
+    // Alt with the control's letter: its target focused, or clicked.
+    void PressMnemonic(TControl control);
+    void BeginDrag();
     void OnActivate(bool active);
 
     // Messages posted to the window, and sent ones, but no input: what a run that lets no
@@ -103,7 +122,11 @@ private:
     TWinFormOps Ops;
     TRunner Runs;
     TWindowModel Model;
+    TContentsList List{Model};
+    TPreviewBox PreviewPane;
+    TTempFolders TempFolders;
     HWND Hwnd = nullptr;
+    HWND Tips = nullptr;      // the shortcuts' tips, destroyed with the window
     HWND FocusKept = nullptr; // the control that had the focus when the window was left
 
     // What runs once the handler at hand has been left.

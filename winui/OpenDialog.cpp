@@ -1,6 +1,9 @@
 // The open-file dialog both file rows of the native window share.
 #include "winui/OpenDialog.h"
 
+#include "platform/TextWindows.h"
+#include "window/WindowTexts.h"
+
 #include <vector>
 
 namespace dorvane::win {
@@ -9,15 +12,31 @@ TOpenDialog::TOpenDialog(TSystemDialog show)
     : System(show ? std::move(show)
                   : [](OPENFILENAMEW& dialog) { return GetOpenFileNameW(&dialog) != FALSE; }) {}
 
-std::optional<std::wstring> TOpenDialog::Show(HWND owner) {
+std::wstring TOpenDialog::FilterList() {
+    std::wstring list;
+    const auto add = [&list](std::string_view name, std::string_view patterns) {
+        // The model parts patterns with spaces; the dialog wants ';'.
+        std::wstring wide = Wide(patterns);
+        for (wchar_t& c : wide)
+            if (c == L' ')
+                c = L';';
+        list += Wide(name) + L" (" + wide + L")" + L'\0' + wide + L'\0';
+    };
+    add(texts::PkgFilter, texts::PkgPatterns);
+    add(texts::ZlFilter, texts::ZlPatterns);
+    add(texts::AllFilesFilter, texts::AllFilesPatterns);
+    return list + L'\0';
+}
+
+std::optional<std::wstring> TOpenDialog::Show(HWND owner, bool zlFile) {
     // Room for the longest path the system takes, whatever the name typed.
     std::vector<wchar_t> file(32768, L'\0');
     Name.copy(file.data(), std::min(Name.size(), file.size() - 1));
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = Filter;
-    dialog.nFilterIndex = ChosenFilter;
+    dialog.lpstrFilter = Filter.c_str();
+    dialog.nFilterIndex = zlFile ? ZlFilterIndex : PkgFilterIndex;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
     dialog.Flags = Flags;
@@ -25,7 +44,6 @@ std::optional<std::wstring> TOpenDialog::Show(HWND owner) {
         return std::nullopt;
     file.back() = L'\0';
     Name = file.data();
-    ChosenFilter = dialog.nFilterIndex;
     return Name;
 }
 

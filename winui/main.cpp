@@ -44,7 +44,9 @@ int ShowAndRun(int show) {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
-    const TComApartment com; // the shell's folder picker and ShellExecuteW want it
+    // The shell's folder picker, ShellExecuteW, the imaging of previews and dragging rows out
+    // want it.
+    const TOleApartment ole;
     try {
         return ShowAndRun(show);
     } catch (const std::bad_alloc&) {

@@ -81,7 +81,7 @@ TEST_F(Window, CaptionClientSizeAndPlaceOnTheScreen) {
     EXPECT_EQ(TextOf(Form.Handle()), Caption);
     RECT client{};
     GetClientRect(Form.Handle(), &client);
-    EXPECT_EQ(client.right, 648);
+    EXPECT_EQ(client.right, 1008); // the first controls' 648 and the contents pane's 360
     EXPECT_EQ(client.bottom, 471);
     EXPECT_EQ(ClassOf(Form.Handle()), L"DorvaneMainWindow");
     const LONG_PTR style = StyleOf(Form.Handle());
@@ -154,13 +154,43 @@ TEST_F(Window, ControlsAsDesigned) {
          {511, 65, 131, 21},
          true},
         {TControl::memDebug, L"memDebug", L"Edit", ES_MULTILINE, L"", {5, 95, 637, 336}, true},
-        {TControl::prgFile, L"prgFile", L"msctls_progress32", 0, L"", {0, 436, 648, 16}, true},
+        {TControl::prgFile, L"prgFile", L"msctls_progress32", 0, L"", {0, 436, 1008, 16}, true},
         {TControl::stsInfo,
          L"stsInfo",
          L"msctls_statusbar32",
          SBARS_SIZEGRIP,
          L"",
-         {0, 452, 648, 19},
+         {0, 452, 1008, 19},
+         true},
+        // The contents pane at the right of the first controls.
+        {TControl::chkKeep,
+         L"chkKeep",
+         L"Button",
+         BS_AUTOCHECKBOX,
+         L"Не заменять существующие файлы",
+         {653, 10, 350, 17},
+         true},
+        {TControl::lblFilter,
+         L"lblFilter",
+         L"Static",
+         SS_LEFT,
+         L"Фильтр:",
+         {653, 39, 50, 13},
+         true},
+        {TControl::edtFilter, L"edtFilter", L"Edit", 0, L"", {708, 35, 295, 21}, true},
+        {TControl::tvContents,
+         L"tvContents",
+         L"SysListView32",
+         LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+         L"",
+         {653, 65, 350, 185},
+         true},
+        {TControl::pnlPreview,
+         L"pnlPreview",
+         L"Edit",
+         ES_MULTILINE,
+         L"",
+         {653, 255, 350, 176},
          true},
     };
     for (const auto& row : table) {
@@ -174,7 +204,7 @@ TEST_F(Window, ControlsAsDesigned) {
         } else if (std::wstring(row.Class) == L"Static") {
             EXPECT_EQ(style & SS_TYPEMASK, row.Kind);
         } else if (std::wstring(row.Class) == L"Edit") {
-            EXPECT_EQ(style & ES_MULTILINE, row.Kind); // only the log has lines
+            EXPECT_EQ(style & ES_MULTILINE, row.Kind); // only the log and the preview have lines
         } else {
             EXPECT_EQ(style & row.Kind, row.Kind);
         }
@@ -191,6 +221,20 @@ TEST_F(Window, ControlsAsDesigned) {
     // The log wraps long lines and has no scroll bars.
     const LONG_PTR log = StyleOf(C(TControl::memDebug));
     EXPECT_EQ(log & (WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL | ES_READONLY), 0);
+    // The preview is read only; the list's columns are the model's.
+    EXPECT_EQ(StyleOf(C(TControl::pnlPreview)) & ES_READONLY, ES_READONLY);
+    const wchar_t* columns[] = {L"Имя", L"Тип", L"Размер", L"Сжато", L"Адрес"};
+    for (int c = 0; c < 5; ++c) {
+        wchar_t header[32] = {};
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = header;
+        column.cchTextMax = 32;
+        ASSERT_TRUE(SendMessageW(C(TControl::tvContents), LVM_GETCOLUMNW, c,
+                                 reinterpret_cast<LPARAM>(&column)));
+        EXPECT_STREQ(header, columns[c]);
+    }
+    EXPECT_FALSE(IsChecked(C(TControl::chkKeep)));
     EXPECT_EQ(SendMessageW(C(TControl::prgFile), PBM_GETRANGE, FALSE, 0), 100);
     EXPECT_EQ(SendMessageW(C(TControl::prgFile), PBM_GETRANGE, TRUE, 0), 0);
     EXPECT_EQ(SendMessageW(C(TControl::prgFile), PBM_GETPOS, 0, 0), 0);
@@ -233,11 +277,12 @@ TEST_F(Window, TabGoesThroughTheControlsInOrderAndFocusStartsInTheArchiveBox) {
         {false,
          {TControl::edtPkg, TControl::btnUnPack, TControl::edtDest, TControl::memDebug,
           TControl::btnPkg, TControl::btnDest, TControl::chkShowAddr, TControl::chkNoz,
-          TControl::rdbPkg, TControl::edtPkg}},
+          TControl::rdbPkg, TControl::chkKeep, TControl::edtFilter, TControl::tvContents,
+          TControl::pnlPreview, TControl::edtPkg}},
         {true,
          {TControl::btnUnPack, TControl::edtDest, TControl::memDebug, TControl::btnDest,
           TControl::chkShowAddr, TControl::edtZL, TControl::btnZL, TControl::rdbZL,
-          TControl::btnUnPack}},
+          TControl::edtFilter, TControl::tvContents, TControl::pnlPreview, TControl::btnUnPack}},
     };
     for (const auto& mode : modes) {
         if (mode.Zl)
@@ -261,6 +306,65 @@ TEST_F(Window, TabGoesThroughTheControlsInOrderAndFocusStartsInTheArchiveBox) {
             << "zl " << mode.Zl;
     }
     EXPECT_FALSE(StyleOf(C(TControl::prgFile)) & WS_TABSTOP);
+}
+
+// Alt with a caption's letter, in either case and Cyrillic as typed: an edit box (a label's)
+// takes the keyboard, a button or check box is clicked; each such control's tip names it.
+TEST_F(Window, AltWithACaptionsLetterReachesItsControlAndTheTipsNameIt) {
+    Form.Show(SW_SHOWNORMAL);
+    PumpAll(Form);
+    const struct {
+        wchar_t Typed;
+        TControl Focused;
+        TControl Checked; // the check box or radio button clicked, else the focused control
+    } cases[] = {
+        {L'ф', TControl::edtFilter, TControl::edtFilter},
+        {L'В', TControl::edtDest, TControl::edtDest},
+        {L'з', TControl::chkKeep, TControl::chkKeep},
+        {L'н', TControl::chkNoz, TControl::chkNoz},
+        {L'z', TControl::rdbZL, TControl::rdbZL},
+        {L'K', TControl::rdbPkg, TControl::rdbPkg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Focused));
+        SetFocus(C(TControl::memDebug));
+        const bool was = IsChecked(C(c.Checked));
+        EXPECT_TRUE(Deliver(Form, GetFocus(), WM_SYSCHAR, c.Typed));
+        PumpAll(Form);
+        EXPECT_EQ(GetFocus(), C(c.Focused));
+        if (c.Checked == TControl::chkKeep || c.Checked == TControl::chkNoz) {
+            EXPECT_NE(IsChecked(C(c.Checked)), was); // clicked: toggled
+        } else if (c.Checked == TControl::rdbZL || c.Checked == TControl::rdbPkg) {
+            EXPECT_TRUE(IsChecked(C(c.Checked)));
+        }
+    }
+    SetFocus(C(TControl::memDebug));
+    Deliver(Form, GetFocus(), WM_SYSCHAR, L'q'); // no control's letter: the focus stays
+    PumpAll(Form);
+    EXPECT_EQ(GetFocus(), C(TControl::memDebug));
+    // The captions keep their texts: no '&' in them.
+    EXPECT_EQ(TextOf(C(TControl::chkKeep)), L"Не заменять существующие файлы");
+
+    HWND tips = Form.MnemonicTips();
+    ASSERT_NE(tips, nullptr);
+    const struct {
+        TControl Control;
+        const wchar_t* Tip;
+    } named[] = {{TControl::chkKeep, L"Alt+З"},
+                 {TControl::lblFilter, L"Alt+Ф"},
+                 {TControl::edtFilter, L"Alt+Ф"},
+                 {TControl::edtDest, L"Alt+В"},
+                 {TControl::btnUnPack, L"Alt+Р"}};
+    for (const auto& n : named) {
+        wchar_t text[80] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = Form.Handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(C(n.Control));
+        tool.lpszText = text;
+        SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_STREQ(text, n.Tip) << static_cast<int>(n.Control);
+    }
 }
 
 // The log takes keys itself; Tab still moves on, and types nothing.
@@ -319,16 +423,21 @@ TEST_F(Window, ModeSwitchingEnablesTheChosenRow) {
 }
 
 TEST_F(Window, ResizingFollowsTheAnchors) {
-    ResizeClient(Form, 648 + 200, 471 + 100);
+    // The first controls and the pane share a change of width, half each (narrower here: the
+    // test's screen is 1024 pixels wide, and no window grows past it).
+    ResizeClient(Form, 1008 - 100, 471 + 100);
     const struct {
         TControl Control;
         RECT Place;
     } table[] = {
-        {TControl::edtPkg, {90, 5, 593, 21}},      {TControl::edtZL, {90, 35, 592, 21}},
-        {TControl::btnPkg, {686, 5, 20, 21}},      {TControl::chkNoz, {711, 10, 131, 17}},
-        {TControl::btnUnPack, {711, 65, 131, 21}}, {TControl::rdbZL, {5, 40, 76, 17}},
-        {TControl::lblDest, {5, 70, 78, 13}},      {TControl::memDebug, {5, 95, 837, 436}},
-        {TControl::stsInfo, {0, 552, 848, 19}},    {TControl::prgFile, {0, 536, 848, 16}},
+        {TControl::edtPkg, {90, 5, 343, 21}},         {TControl::edtZL, {90, 35, 342, 21}},
+        {TControl::btnPkg, {436, 5, 20, 21}},         {TControl::chkNoz, {461, 10, 131, 17}},
+        {TControl::btnUnPack, {461, 65, 131, 21}},    {TControl::rdbZL, {5, 40, 76, 17}},
+        {TControl::lblDest, {5, 70, 78, 13}},         {TControl::memDebug, {5, 95, 587, 436}},
+        {TControl::stsInfo, {0, 552, 908, 19}},       {TControl::prgFile, {0, 536, 908, 16}},
+        {TControl::chkKeep, {603, 10, 300, 17}},      {TControl::lblFilter, {603, 39, 50, 13}},
+        {TControl::edtFilter, {658, 35, 245, 21}},    {TControl::tvContents, {603, 65, 300, 235}},
+        {TControl::pnlPreview, {603, 305, 300, 226}},
     };
     for (const auto& row : table)
         EXPECT_TRUE(SamePlace(PlaceOf(C(row.Control)), row.Place))
@@ -341,7 +450,8 @@ TEST_F(Window, SmallestSizeIsTheDesignedOne) {
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(StyleOf(Form.Handle())), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(Form.Handle(), GWL_EXSTYLE)));
-    EXPECT_EQ(limits.ptMinTrackSize.x - (frame.right - frame.left), 527);
+    // The first controls at their smallest (527) and the pane narrowed as much (360 - 121).
+    EXPECT_EQ(limits.ptMinTrackSize.x - (frame.right - frame.left), 766);
     EXPECT_EQ(limits.ptMinTrackSize.y - (frame.bottom - frame.top), 243);
 }
 
@@ -372,8 +482,8 @@ TEST(WindowDefaults, DestinationIsKordalInTheUsersProfile) {
 }
 
 // One dialog for both "..." buttons: it opens on the name last chosen through either, never on
-// an edit box's text, and with the filter last chosen.
-TEST(WindowDialogs, FileDialogIsSharedAndRemembersTheNameAndFilter) {
+// an edit box's text, and with the filter of the row it fills.
+TEST(WindowDialogs, FileDialogIsSharedAndRemembersTheNameWithEachRowsFilter) {
     struct TAsked {
         std::wstring Initial;
         std::wstring Filter;
@@ -403,7 +513,8 @@ TEST(WindowDialogs, FileDialogIsSharedAndRemembersTheNameAndFilter) {
 
     Click(form.Control(TControl::btnPkg)); // cancelled
     EXPECT_EQ(TextOf(edtPkg), L"common.pkg");
-    answer = {L"C:\\games\\chosen.pkg", 2};
+    // The filter the user chose last is not kept: each row opens on its own.
+    answer = {L"C:\\games\\chosen.pkg", 3};
     Click(form.Control(TControl::btnPkg));
     EXPECT_EQ(TextOf(edtPkg), L"C:\\games\\chosen.pkg");
     Click(form.Control(TControl::rdbZL));
@@ -411,7 +522,7 @@ TEST(WindowDialogs, FileDialogIsSharedAndRemembersTheNameAndFilter) {
     answer.reset();
     Click(form.Control(TControl::btnZL)); // cancelled: the box keeps its text
     EXPECT_EQ(TextOf(edtZL), L"typed.dat");
-    answer = {L"C:\\games\\rus.dat", 1};
+    answer = {L"C:\\games\\rus.dat", 3};
     Click(form.Control(TControl::btnZL));
     EXPECT_EQ(TextOf(edtZL), L"C:\\games\\rus.dat");
     EXPECT_EQ(TextOf(edtPkg), L"C:\\games\\chosen.pkg");
@@ -425,7 +536,9 @@ TEST(WindowDialogs, FileDialogIsSharedAndRemembersTheNameAndFilter) {
     for (std::size_t i = 0; i < asked.size(); ++i) {
         EXPECT_EQ(asked[i].Initial, expected[i].Initial) << i;
         EXPECT_EQ(asked[i].FilterIndex, expected[i].FilterIndex) << i;
-        EXPECT_EQ(asked[i].Filter, L"All Files (*.*)|*.*|PKG (*.pkg)|*.pkg|") << i;
+        EXPECT_EQ(asked[i].Filter, L"Архивы PKG (*.pkg)|*.pkg|Файлы ZL (*.dat;*.zl)|*.dat;*.zl|"
+                                   L"Все файлы (*)|*|")
+            << i;
         EXPECT_EQ(asked[i].Owner, form.Handle()) << i;
         // The typed name's folder must exist; the file itself need not; no read-only box.
         EXPECT_EQ(asked[i].Flags & (OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING),

@@ -4,9 +4,11 @@
 
 #include "platform/TextWindows.h"
 #include "window/WindowModel.h"
+#include "winui/Accessibility.h"
 #include "winui/Arguments.h"
 #include "winui/Boxes.h"
 #include "winui/LocalFiles.h"
+#include "winui/Mnemonics.h"
 #include "winui/StatusBar.h"
 
 #include <commctrl.h>
@@ -46,6 +48,34 @@ TEST(ProgramArguments, FileDestAndTheQuestions) {
     }
     EXPECT_NE(ReadArguments({L"a", L"b", L"c"}).Problem.find(L"c"), std::wstring::npos);
     EXPECT_NE(ReadArguments({L"-x"}).Problem.find(L"-x"), std::wstring::npos);
+}
+
+// A screen reader is told a name for the controls whose caption does not say it, and only for
+// those. (Wine has no annotation service, so that its taking them is not tried here.)
+TEST(AccessibleNames, GivenWhereTheCaptionDoesNotSayIt) {
+    std::map<TControl, std::wstring> names;
+    for (const auto& [control, name] : NamesToGive())
+        names[control] = name;
+    const std::map<TControl, std::wstring> some = {{TControl::edtPkg, L"Файл PKG"},
+                                                   {TControl::btnPkg, L"Выбрать файл PKG"},
+                                                   {TControl::memDebug, L"Журнал"},
+                                                   {TControl::edtFilter, L"Фильтр"},
+                                                   {TControl::tvContents, L"Содержимое архива"},
+                                                   {TControl::pnlPreview, L"Просмотр"}};
+    for (const auto& [control, name] : some)
+        EXPECT_EQ(names[control], name) << static_cast<int>(control);
+    for (const TControl captioned : {TControl::chkKeep, TControl::btnUnPack, TControl::chkNoz})
+        EXPECT_EQ(names.count(captioned), 0u) << static_cast<int>(captioned);
+}
+
+TEST(Mnemonics, TheLetterInEitherCaseAndItsTip) {
+    EXPECT_EQ(MnemonicOf(L'з'), TControl::chkKeep);
+    EXPECT_EQ(MnemonicOf(L'З'), TControl::chkKeep);
+    EXPECT_EQ(MnemonicOf(L'k'), TControl::rdbPkg);
+    EXPECT_EQ(MnemonicOf(L'ф'), TControl::lblFilter);
+    EXPECT_EQ(MnemonicOf(L'x'), std::nullopt);
+    EXPECT_EQ(MnemonicTip(TControl::chkKeep), L"Alt+З");
+    EXPECT_EQ(MnemonicTip(TControl::edtPkg), L"");
 }
 
 TEST(LocalFiles, BelowFolderAndFullPath) {

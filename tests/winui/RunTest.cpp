@@ -234,7 +234,9 @@ TEST_F(WindowRun, ErrorBoxAfterTheRunNamesTheFile) {
         ASSERT_EQ(Boxes.Seen.size(), 1u);
         const TBoxSeen& error = Boxes.Seen[0];
         EXPECT_EQ(error.Box.Text, c.Text);
-        EXPECT_EQ(error.Box.Detail, c.Named);
+        // The file, then what the error means and what to try.
+        EXPECT_EQ(error.Box.Detail.rfind(c.Named + L"\n\n", 0), 0u) << Utf8(error.Box.Detail);
+        EXPECT_GT(error.Box.Detail.size(), c.Named.size() + 2);
         EXPECT_EQ(error.Box.Caption, L"Dorvane");
         EXPECT_EQ(error.Box.Icon, TBoxIcon::Error);
         EXPECT_EQ(error.Box.Buttons, TBoxButtons::Ok);
@@ -453,7 +455,7 @@ TEST_F(WindowRun, DropChoosesTheModeAndTheBox) {
         {"an archive again", {Dir / L"short"}, true, TControl::edtPkg, false},
         {"a ZL02 file", {Dir / L"two.dat"}, true, TControl::edtZL, true},
         {"a folder", {Dir / L"цель"}, true, TControl::edtDest, true},
-        {"two files", {Dir / L"one.zl", Dir / L"архив.pkg"}, false, TControl::edtPkg, true},
+        {"a folder among two", {Dir / L"цель", Dir / L"one.zl"}, false, TControl::edtPkg, true},
         {"a missing file", {Dir / L"missing.pkg"}, false, TControl::edtPkg, true},
     };
     for (const auto& c : cases) {

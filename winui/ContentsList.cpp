@@ -1,0 +1,304 @@
+// The contents pane's list: rows from the model's filter, texts as the model gives them, and the
+// user's clicks and keys on check boxes and groups.
+#include "winui/ContentsList.h"
+
+#include "archive/WindowOps.h"
+#include "platform/TextWindows.h"
+#include "run/RunTexts.h"
+#include "window/WindowTexts.h"
+
+#include <cstdio>
+
+namespace dorvane::win {
+
+namespace {
+
+// What marks a group's row, open or closed, before its name: plain signs, which the window's
+// bitmap font has (it has no triangles).
+constexpr std::wstring_view OpenMark = L"- ";
+constexpr std::wstring_view ClosedMark = L"+ ";
+constexpr int BoxSize = 16;
+
+std::string_view KindText(const TContentsEntry& entry) {
+    switch (entry.Kind) {
+    case TListedKind::Group:
+        return texts::GroupKind;
+    case TListedKind::Stored:
+        return texts::StoredKind;
+    case TListedKind::Compressed:
+        return texts::CompressedKind;
+    case TListedKind::Skipped:
+        return texts::SkippedKind;
+    case TListedKind::Unknown:
+        break;
+    }
+    return texts::UnknownKind;
+}
+
+// A check box drawn by the system, unchecked, checked or partly checked, into the image list.
+void AddBox(HIMAGELIST list, UINT state) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, BoxSize, BoxSize);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ was = SelectObject(dc, bitmap);
+    RECT all{0, 0, BoxSize, BoxSize};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+    RECT box{2, 2, BoxSize - 1, BoxSize - 1};
+    DrawFrameControl(dc, &box, DFC_BUTTON, state);
+    SelectObject(dc, was);
+    DeleteDC(dc);
+    ImageList_Add(list, bitmap, nullptr);
+    DeleteObject(bitmap);
+}
+
+} // namespace
+
+void TContentsList::Attach(HWND list) {
+    List = list;
+    SendMessageW(List, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    constexpr std::string_view headers[Columns] = {texts::NameColumn, texts::KindColumn,
+                                                   texts::SizeColumn, texts::PackedColumn,
+                                                   texts::AddressColumn};
+    // Together the pane's designed width, less the list's frame.
+    constexpr int widths[Columns] = {110, 70, 50, 50, 62};
+    for (int c = 0; c < Columns; ++c) {
+        std::wstring header = Wide(headers[c]);
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        column.fmt = c == Name || c == Kind ? LVCFMT_LEFT : LVCFMT_RIGHT;
+        column.cx = widths[c];
+        column.pszText = header.data();
+        column.iSubItem = c;
+        SendMessageW(List, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
+                     reinterpret_cast<LPARAM>(&column));
+    }
+    Checks.reset(ImageList_Create(BoxSize, BoxSize, ILC_COLOR32, 3, 0));
+    AddBox(Checks.get(), DFCS_BUTTONCHECK | DFCS_FLAT);
+    AddBox(Checks.get(), DFCS_BUTTONCHECK | DFCS_FLAT | DFCS_CHECKED);
+    AddBox(Checks.get(), DFCS_BUTTON3STATE | DFCS_FLAT | DFCS_CHECKED);
+    SendMessageW(List, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(Checks.get()));
+    // The boxes are the model's: the list asks for them as it draws a row.
+    SendMessageW(List, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
+    Rebuild();
+}
+
+bool TContentsList::IsOpen(std::uint32_t entry) const {
+    // With a filter text every group shows what it holds.
+    if (!Model.Filter().Text().empty())
+        return true;
+    return entry < Expanded.size() && Expanded[entry];
+}
+
+void TContentsList::Rebuild() {
+    const TContents& contents = Model.Contents();
+    // Other contents: what was opened belonged to the archive before.
+    if (Expanded.size() != contents.Count())
+        Expanded.assign(contents.Count(), false);
+    Rows = Model.Filter().Rows(
+        Model.Filter().Text().empty() ? Expanded : std::vector<bool>(contents.Count(), true));
+    if (!contents.ErrorText().empty())
+        Rows.push_back(contents.Count());
+    if (List == nullptr)
+        return;
+    SendMessageW(List, LVM_SETITEMCOUNT, Rows.size(), 0);
+    RedrawAll();
+}
+
+void TContentsList::RedrawAll() {
+    if (!Rows.empty())
+        SendMessageW(List, LVM_REDRAWITEMS, 0, static_cast<LPARAM>(Rows.size() - 1));
+    InvalidateRect(List, nullptr, FALSE);
+}
+
+bool TContentsList::IsGroupRow(std::size_t row) const {
+    return row < Rows.size() && Rows[row] < Model.Contents().Count() &&
+           !Model.Filter().VisibleChildren(static_cast<std::int32_t>(Rows[row])).empty();
+}
+
+int TContentsList::CheckImage(std::uint32_t entry) const {
+    switch (Model.Choice().Check(static_cast<std::int32_t>(entry))) {
+    case TCheck::Checked:
+        return 2;
+    case TCheck::Partial:
+        return 3;
+    case TCheck::Unchecked:
+        break;
+    }
+    return 1;
+}
+
+std::wstring TContentsList::CellText(std::size_t row, int column) {
+    if (row >= Rows.size())
+        return {};
+    const TContents& contents = Model.Contents();
+    const std::uint32_t entry = Rows[row];
+    if (entry >= contents.Count())
+        return column == Name
+                   ? Wide(std::string(texts::ContentsError) + ShownText(contents.ErrorText()))
+                   : std::wstring();
+    const TContentsEntry& e = contents.Entry(entry);
+    switch (column) {
+    case Name: {
+        // A name is shown, never obeyed: no control character reaches the screen.
+        std::wstring name = Wide(ShownText(std::string(e.Name())));
+        if (IsGroupRow(row))
+            name.insert(0, IsOpen(entry) ? OpenMark : ClosedMark);
+        return name;
+    }
+    case Kind:
+        return Wide(KindText(e));
+    case Size:
+        return e.IsFile() ? Wide(RussianNumber(e.Size)) : std::wstring();
+    case Packed:
+        return e.IsFile() ? Wide(Model.PackedText(entry)) : std::wstring();
+    case Address: {
+        wchar_t hex[16];
+        std::swprintf(hex, 16, L"%08X", static_cast<unsigned>(e.Address));
+        return hex;
+    }
+    default:
+        return {};
+    }
+}
+
+int TContentsList::CurrentRow() const {
+    return static_cast<int>(
+        SendMessageW(List, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+void TContentsList::MakeCurrent(std::size_t row) {
+    LVITEMW clear{};
+    clear.stateMask = LVIS_SELECTED;
+    SendMessageW(List, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
+    LVITEMW item{};
+    item.state = LVIS_FOCUSED | LVIS_SELECTED;
+    item.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+    SendMessageW(List, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(List, LVM_ENSUREVISIBLE, row, FALSE);
+}
+
+void TContentsList::SetOpen(std::size_t row, bool open) {
+    if (!IsGroupRow(row) || IsOpen(Rows[row]) == open || !Model.Filter().Text().empty())
+        return;
+    const std::uint32_t entry = Rows[row];
+    Expanded[entry] = open;
+    Rebuild();
+    // The group's row stays the current one.
+    for (std::size_t r = 0; r < Rows.size(); ++r)
+        if (Rows[r] == entry && List != nullptr)
+            MakeCurrent(r);
+}
+
+void TContentsList::ToggleCheck(std::size_t row) {
+    if (row >= Rows.size() || Rows[row] >= Model.Contents().Count())
+        return;
+    const std::uint32_t entry = Rows[row];
+    // A partly checked group becomes checked whole.
+    Model.CheckEntry(entry,
+                     Model.Choice().Check(static_cast<std::int32_t>(entry)) != TCheck::Checked);
+    // The boxes above and below it change with it.
+    if (List != nullptr)
+        RedrawAll();
+}
+
+void TContentsList::EnterPressed() {
+    const int row = CurrentRow();
+    if (row >= 0 && IsGroupRow(static_cast<std::size_t>(row)))
+        SetOpen(static_cast<std::size_t>(row), !IsOpen(Rows[static_cast<std::size_t>(row)]));
+}
+
+void TContentsList::OnClick(const NMITEMACTIVATE& click, bool twice) {
+    LVHITTESTINFO hit{};
+    hit.pt = click.ptAction;
+    SendMessageW(List, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (hit.iItem < 0 || hit.iSubItem != Name)
+        return;
+    const auto row = static_cast<std::size_t>(hit.iItem);
+    if ((hit.flags & LVHT_ONITEMSTATEICON) != 0) {
+        ToggleCheck(row);
+        return;
+    }
+    if (!IsGroupRow(row))
+        return;
+    if (twice) {
+        SetOpen(row, !IsOpen(Rows[row]));
+        return;
+    }
+    // A click on the mark before the name opens or closes the group.
+    RECT label{};
+    label.left = LVIR_LABEL;
+    SendMessageW(List, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&label));
+    const std::wstring mark(IsOpen(Rows[row]) ? OpenMark : ClosedMark);
+    const auto markWidth = static_cast<int>(
+        SendMessageW(List, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(mark.c_str())));
+    if (hit.pt.x >= label.left && hit.pt.x < label.left + markWidth + 6)
+        SetOpen(row, !IsOpen(Rows[row]));
+}
+
+void TContentsList::OnKey(WORD key) {
+    const int row = CurrentRow();
+    if (row < 0)
+        return;
+    const auto r = static_cast<std::size_t>(row);
+    switch (key) {
+    case VK_SPACE:
+        ToggleCheck(r);
+        break;
+    case VK_LEFT:
+        SetOpen(r, false);
+        break;
+    case VK_RIGHT:
+        SetOpen(r, true);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TContentsList::OnNotify(const NMHDR& header, LRESULT& result) {
+    result = 0;
+    switch (header.code) {
+    case LVN_GETDISPINFOW: {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(header)).item;
+        if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= Rows.size())
+            return true;
+        const auto row = static_cast<std::size_t>(item.iItem);
+        const std::uint32_t entry = Rows[row];
+        const bool real = entry < Model.Contents().Count();
+        if ((item.mask & LVIF_TEXT) != 0 && item.cchTextMax > 0) {
+            Drawn = CellText(row, item.iSubItem);
+            const std::size_t n =
+                std::min(Drawn.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+            Drawn.copy(item.pszText, n);
+            item.pszText[n] = L'\0';
+        }
+        if ((item.mask & LVIF_INDENT) != 0)
+            item.iIndent = real ? static_cast<int>(Model.Contents().Entry(entry).Depth) : 0;
+        if ((item.mask & LVIF_STATE) != 0 && item.iSubItem == Name) {
+            item.state = real ? INDEXTOSTATEIMAGEMASK(CheckImage(entry)) : 0;
+            item.stateMask |= LVIS_STATEIMAGEMASK;
+        }
+        return true;
+    }
+    case NM_CLICK:
+    case NM_DBLCLK:
+        OnClick(reinterpret_cast<const NMITEMACTIVATE&>(header), header.code == NM_DBLCLK);
+        return true;
+    case LVN_KEYDOWN:
+        OnKey(reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
+        return true;
+    case LVN_ITEMCHANGED: {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (change.iItem >= 0 && static_cast<std::size_t>(change.iItem) < Rows.size() &&
+            (change.uNewState & LVIS_FOCUSED) != 0 && (change.uOldState & LVIS_FOCUSED) == 0)
+            Model.EntryChosen(Rows[static_cast<std::size_t>(change.iItem)]);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace dorvane::win
