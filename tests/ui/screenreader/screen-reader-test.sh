@@ -13,7 +13,9 @@ mkdir "$work/samples"
 exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
 xvfb=$!
 read -r -t 20 number <&3
-export DISPLAY=":$number" XDG_RUNTIME_DIR="$work/runtime"
+# On the display, not offscreen as the other window tests are: an offscreen window is on no
+# accessibility bus.
+export DISPLAY=":$number" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # A window manager gives the window the keyboard, as a desktop does.
 openbox >/dev/null 2>&1 &
