@@ -5,28 +5,6 @@
 
 namespace dorvane {
 
-namespace {
-
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-} // namespace
-
 char32_t FoldCase(char32_t c) {
     if (c >= U'A' && c <= U'Z')
         return c + 0x20;
@@ -60,7 +38,7 @@ void AppendFolded(std::string_view text, std::string& out) {
             out += text[i++];
             continue;
         }
-        AppendUtf8(FoldCase(c), out);
+        AppendUtf8(out, FoldCase(c));
         i += length;
     }
 }

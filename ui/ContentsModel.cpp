@@ -2,14 +2,11 @@
 #include "ui/ContentsModel.h"
 
 #include "archive/WindowOps.h"
-#include "run/RunTexts.h"
 #include "window/Contents.h"
 #include "window/ContentsChoice.h"
 #include "window/ContentsFilter.h"
 #include "window/ErrorHelp.h"
 #include "window/WindowTexts.h"
-
-#include <cstdio>
 
 namespace dorvane {
 
@@ -17,22 +14,6 @@ namespace {
 
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string_view KindText(const TContentsEntry& entry) {
-    switch (entry.Kind) {
-    case TListedKind::Group:
-        return texts::GroupKind;
-    case TListedKind::Stored:
-        return texts::StoredKind;
-    case TListedKind::Compressed:
-        return texts::CompressedKind;
-    case TListedKind::Skipped:
-        return texts::SkippedKind;
-    case TListedKind::Unknown:
-        break;
-    }
-    return texts::UnknownKind;
 }
 
 Qt::CheckState CheckStateOf(TCheck check) {
@@ -50,10 +31,10 @@ Qt::CheckState CheckStateOf(TCheck check) {
 } // namespace
 
 TContentsModel::TContentsModel(const TContents& contents, const TContentsFilter& filter,
-                               const TContentsChoice& choice, TCheckEntry check, TPackedSize packed,
+                               const TContentsChoice& choice, TCheckEntry check, TCellText text,
                                QObject* parent)
     : QAbstractItemModel(parent), Items(contents), Filter(filter), Choice(choice),
-      Check(std::move(check)), PackedOf(std::move(packed)) {}
+      Check(std::move(check)), TextOf(std::move(text)) {}
 
 void TContentsModel::Reset() {
     beginResetModel();
@@ -155,24 +136,10 @@ QVariant TContentsModel::data(const QModelIndex& index, int role) const {
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    switch (index.column()) {
-    case Name:
-        // A name is shown, never obeyed: no control character reaches the screen.
-        return Q(ShownText(std::string(role == Qt::ToolTipRole ? e.Path : e.Name())));
-    case Kind:
-        return Q(KindText(e));
-    case Size:
-        return e.IsFile() ? Q(RussianNumber(e.Size)) : QString();
-    case Packed:
-        return e.IsFile() && PackedOf ? PackedOf(entry) : QString();
-    case Address: {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(e.Address));
-        return QString::fromLatin1(hex);
-    }
-    default:
-        return {};
-    }
+    // A name's tip is its whole path.
+    if (role == Qt::ToolTipRole && index.column() == Name)
+        return Q(ShownText(e.Path));
+    return TextOf ? TextOf(entry, index.column()) : QVariant();
 }
 
 bool TContentsModel::setData(const QModelIndex& index, const QVariant& value, int role) {

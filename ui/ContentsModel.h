@@ -21,11 +21,11 @@ public:
     enum TColumn { Name, Kind, Size, Packed, Address, Columns };
 
     using TCheckEntry = std::function<void(std::uint32_t entry, bool checked)>;
-    // The packed size of an entry, asked for the rows drawn only.
-    using TPackedSize = std::function<QString(std::uint32_t entry)>;
+    // The text of an entry's cell, asked for the rows drawn only.
+    using TCellText = std::function<QString(std::uint32_t entry, int column)>;
 
     TContentsModel(const TContents& contents, const TContentsFilter& filter,
-                   const TContentsChoice& choice, TCheckEntry check, TPackedSize packed,
+                   const TContentsChoice& choice, TCheckEntry check, TCellText text,
                    QObject* parent = nullptr);
 
     // The contents were read anew, or their filter changed: every row is asked again.
@@ -55,7 +55,7 @@ private:
     const TContentsFilter& Filter;
     const TContentsChoice& Choice;
     TCheckEntry Check;
-    TPackedSize PackedOf;
+    TCellText TextOf;
 };
 
 } // namespace dorvane

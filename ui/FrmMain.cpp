@@ -286,7 +286,10 @@ TFrmMain::TFrmMain(QWidget* parent)
               ContentsRows->ChecksChanged();
               tvContents->viewport()->update();
           },
-          [this](std::uint32_t entry) { return Q(Model.PackedText(entry)); }, this)),
+          [this](std::uint32_t entry, int column) {
+              return Q(Model.CellText(entry, static_cast<TContentsColumn>(column)));
+          },
+          this)),
       FolderOpener([](const QUrl& folder) { return QDesktopServices::openUrl(folder); }) {
     setObjectName("FrmMain");
     setWindowTitle(Q(texts::Title));

@@ -13,6 +13,7 @@
 #include "window/WindowTexts.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace dorvane {
 
@@ -23,6 +24,23 @@ TRunInput RunInputOf(bool archive, const std::string& pkg, const std::string& zl
 }
 
 namespace {
+
+// A row's kind as the contents' "Тип" column reads it.
+std::string_view KindText(TListedKind kind) {
+    switch (kind) {
+    case TListedKind::Group:
+        return texts::GroupKind;
+    case TListedKind::Stored:
+        return texts::StoredKind;
+    case TListedKind::Compressed:
+        return texts::CompressedKind;
+    case TListedKind::Skipped:
+        return texts::SkippedKind;
+    case TListedKind::Unknown:
+        break;
+    }
+    return texts::UnknownKind;
+}
 
 // How the readers know an item of the contents.
 TItemKindClass ItemKindOf(const TContentsEntry& entry) {
@@ -180,6 +198,29 @@ std::string TWindowModel::PackedText(std::uint32_t entry) {
         }
     }
     return RussianNumber(*packed);
+}
+
+std::string TWindowModel::CellText(std::uint32_t entry, TContentsColumn column) {
+    if (entry >= Items.Count())
+        return {};
+    const TContentsEntry& e = Items.Entry(entry);
+    switch (column) {
+    case TContentsColumn::Name:
+        // A name is shown, never obeyed.
+        return ShownText(std::string(e.Name()));
+    case TContentsColumn::Kind:
+        return std::string(KindText(e.Kind));
+    case TContentsColumn::Size:
+        return e.IsFile() ? RussianNumber(e.Size) : std::string();
+    case TContentsColumn::Packed:
+        return PackedText(entry);
+    case TContentsColumn::Address: {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(e.Address));
+        return hex;
+    }
+    }
+    return {};
 }
 
 void TWindowModel::EntryChosen(std::uint32_t entry) {

@@ -17,6 +17,9 @@
 
 namespace dorvane {
 
+// The columns of the contents, in the order both windows show them.
+enum class TContentsColumn { Name, Kind, Size, Packed, Address };
+
 // What both windows decide, written once; each window is a TWindowView and hands its events
 // here. The runner and the window operations are the window's own: the model runs them.
 class TWindowModel {
@@ -69,6 +72,9 @@ public:
     void CheckEntry(std::uint32_t entry, bool checked);
     // An entry's packed size as its row shows it, read the first time it is asked for.
     std::string PackedText(std::uint32_t entry);
+    // The text of an entry's row in a column, as both windows show it: the name with no control
+    // character, the kind, the sizes of a file (none for a group), the address in hex.
+    std::string CellText(std::uint32_t entry, TContentsColumn column);
     // The entry that became current: its preview is shown.
     void EntryChosen(std::uint32_t entry);
     // Unpacks `entries` (and what they hold) into a new temporary folder, as a run of the

@@ -4,10 +4,7 @@
 
 #include "archive/WindowOps.h"
 #include "platform/TextWindows.h"
-#include "run/RunTexts.h"
 #include "window/WindowTexts.h"
-
-#include <cstdio>
 
 namespace dorvane::win {
 
@@ -18,22 +15,6 @@ namespace {
 constexpr std::wstring_view OpenMark = L"- ";
 constexpr std::wstring_view ClosedMark = L"+ ";
 constexpr int BoxSize = 16;
-
-std::string_view KindText(const TContentsEntry& entry) {
-    switch (entry.Kind) {
-    case TListedKind::Group:
-        return texts::GroupKind;
-    case TListedKind::Stored:
-        return texts::StoredKind;
-    case TListedKind::Compressed:
-        return texts::CompressedKind;
-    case TListedKind::Skipped:
-        return texts::SkippedKind;
-    case TListedKind::Unknown:
-        break;
-    }
-    return texts::UnknownKind;
-}
 
 // A check box drawn by the system, unchecked, checked or partly checked, into the image list.
 void AddBox(HIMAGELIST list, UINT state) {
@@ -138,29 +119,10 @@ std::wstring TContentsList::CellText(std::size_t row, int column) {
         return column == Name
                    ? Wide(std::string(texts::ContentsError) + ShownText(contents.ErrorText()))
                    : std::wstring();
-    const TContentsEntry& e = contents.Entry(entry);
-    switch (column) {
-    case Name: {
-        // A name is shown, never obeyed: no control character reaches the screen.
-        std::wstring name = Wide(ShownText(std::string(e.Name())));
-        if (IsGroupRow(row))
-            name.insert(0, IsOpen(entry) ? OpenMark : ClosedMark);
-        return name;
-    }
-    case Kind:
-        return Wide(KindText(e));
-    case Size:
-        return e.IsFile() ? Wide(RussianNumber(e.Size)) : std::wstring();
-    case Packed:
-        return e.IsFile() ? Wide(Model.PackedText(entry)) : std::wstring();
-    case Address: {
-        wchar_t hex[16];
-        std::swprintf(hex, 16, L"%08X", static_cast<unsigned>(e.Address));
-        return hex;
-    }
-    default:
-        return {};
-    }
+    std::wstring text = Wide(Model.CellText(entry, static_cast<TContentsColumn>(column)));
+    if (column == Name && IsGroupRow(row))
+        text.insert(0, IsOpen(entry) ? OpenMark : ClosedMark);
+    return text;
 }
 
 int TContentsList::CurrentRow() const {
