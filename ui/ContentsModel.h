@@ -38,6 +38,8 @@ public:
     static std::uint32_t EntryOf(const QModelIndex& index);
     static constexpr std::uint32_t ErrorRow = 0xFFFFFFFF;
     QModelIndex IndexOf(std::uint32_t entry) const;
+    // The last top-level row tells why the catalogue could not be read whole.
+    bool HasErrorRow() const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -49,8 +51,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    bool HasErrorRow() const;
-
     const TContents& Items;
     const TContentsFilter& Filter;
     const TContentsChoice& Choice;

@@ -176,6 +176,9 @@ public:
 
     void ShowContents() override {
         Form.ContentsRows->Reset();
+        // The row saying why the catalogue could not be read runs across every column.
+        if (Form.ContentsRows->HasErrorRow())
+            Form.tvContents->setFirstColumnSpanned(Form.ContentsRows->rowCount() - 1, {}, true);
         // What a filter finds is shown where it lies, its groups opened, while that is few
         // enough rows to look through; a filter that keeps most of a big archive is narrowed
         // further before it is opened.

@@ -145,10 +145,14 @@ void TWindowModel::ArchiveBoxLeft() {
     if (Runs.Running() || View.Checked(TControl::rdbZL))
         return;
     const std::string text = View.Text(TControl::edtPkg);
-    if (!text.empty() && StartsAsZl(View.FullPath(text)))
+    if (!text.empty() && StartsAsZl(View.FullPath(text))) {
         TakePath(text);
-    else
+        // The archive's box goes back to the archive the pane shows, as a ZL file browsed there
+        // leaves it.
+        View.SetText(TControl::edtPkg, ContentsBox);
+    } else {
         ReadContents();
+    }
 }
 
 // The archive's contents: read, filtered, checked, previewed and dragged out.
@@ -160,13 +164,19 @@ void TWindowModel::ReadContents() {
         return;
     Items = full.empty() ? TContents() : TContents::Read(full);
     ContentsPath = full;
+    ContentsBox = text;
     const std::string filter = RowFilter.Text();
     RowFilter = TContentsFilter(Items);
     RowFilter.SetFilter(filter);
     Checks = TContentsChoice(Items);
     Packed.assign(Items.Count(), std::nullopt);
     View.ShowContents();
-    View.ShowPreview({});
+    // A catalogue that could not be read whole says why in the preview at once: its row is too
+    // narrow for the words.
+    if (Items.ErrorText().empty())
+        View.ShowPreview({});
+    else
+        EntryChosen(static_cast<std::uint32_t>(Items.Count()));
 }
 
 bool TWindowModel::ContentsAreOf(const std::string& archive) const {

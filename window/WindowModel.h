@@ -109,6 +109,7 @@ private:
     TContentsFilter RowFilter{Items};
     TContentsChoice Checks{Items};
     std::string ContentsPath; // the archive the contents were read from, full
+    std::string ContentsBox;  // the archive's box as it read then
     std::vector<std::optional<std::uint64_t>> Packed; // by entry, once asked for
 };
 

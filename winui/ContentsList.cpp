@@ -4,7 +4,10 @@
 
 #include "archive/WindowOps.h"
 #include "platform/TextWindows.h"
+#include "run/RunTexts.h"
 #include "window/WindowTexts.h"
+
+#include <algorithm>
 
 namespace dorvane::win {
 
@@ -42,14 +45,12 @@ void TContentsList::Attach(HWND list) {
     constexpr std::string_view headers[Columns] = {texts::NameColumn, texts::KindColumn,
                                                    texts::SizeColumn, texts::PackedColumn,
                                                    texts::AddressColumn};
-    // Together the pane's designed width, less the list's frame.
-    constexpr int widths[Columns] = {110, 70, 50, 50, 62};
     for (int c = 0; c < Columns; ++c) {
         std::wstring header = Wide(headers[c]);
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
         column.fmt = c == Name || c == Kind ? LVCFMT_LEFT : LVCFMT_RIGHT;
-        column.cx = widths[c];
+        column.cx = 60; // fitted below
         column.pszText = header.data();
         column.iSubItem = c;
         SendMessageW(List, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
@@ -62,7 +63,65 @@ void TContentsList::Attach(HWND list) {
     SendMessageW(List, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(Checks.get()));
     // The boxes are the model's: the list asks for them as it draws a row.
     SendMessageW(List, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
+    FitColumns();
     Rebuild();
+}
+
+void TContentsList::FitColumns() {
+    if (List == nullptr)
+        return;
+    // Measured in the list's own font: its string-width message measures in another under Wine.
+    HDC dc = GetDC(List);
+    HGDIOBJ was = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(List, WM_GETFONT, 0, 0)));
+    const auto width = [dc](std::string_view text) {
+        const std::wstring wide = Wide(text);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    // Each column but the name's as wide as its header or its widest value in this archive,
+    // whatever the font; the name's takes what is left, as the Qt window's does. A header pads
+    // its text more than a cell does.
+    constexpr int Margin = 8, HeaderMargin = 16;
+    const auto column = [&](std::string_view header, int widest) {
+        return std::max(width(header) + HeaderMargin, widest + Margin);
+    };
+    // The kinds this archive has, and its largest size: a packed size has no more digits than
+    // its size, give or take a compressed item that did not shrink.
+    int kinds = 0;
+    std::uint32_t largest = 0;
+    std::vector<bool> seen;
+    for (std::uint32_t e = 0; e < Model.Contents().Count(); ++e) {
+        const TContentsEntry& entry = Model.Contents().Entry(e);
+        largest = std::max(largest, entry.Size);
+        const auto kind = static_cast<std::size_t>(entry.Kind);
+        if (kind >= seen.size())
+            seen.resize(kind + 1);
+        if (!seen[kind]) {
+            seen[kind] = true;
+            kinds = std::max(kinds, width(Model.CellText(e, TContentsColumn::Kind)));
+        }
+    }
+    const int sizes = width(RussianNumber(largest));
+    int hexDigit = 0;
+    for (const char digit : std::string_view("0123456789ABCDEF"))
+        hexDigit = std::max(hexDigit, width(std::string(1, digit)));
+    const int fitted[Columns] = {
+        0, column(texts::KindColumn, kinds), column(texts::SizeColumn, sizes),
+        column(texts::PackedColumn, sizes), column(texts::AddressColumn, 8 * hexDigit)};
+    const int nameLeast = BoxSize + width("WWWW");
+    SelectObject(dc, was);
+    ReleaseDC(List, dc);
+    RECT client{};
+    GetClientRect(List, &client);
+    // The client leaves out a vertical scroll bar only while one shows: room is kept for it.
+    const bool scrolls = (GetWindowLongW(List, GWL_STYLE) & WS_VSCROLL) != 0;
+    int name = client.right - (scrolls ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+    for (int c = Kind; c < Columns; ++c) {
+        SendMessageW(List, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), fitted[c]);
+        name -= fitted[c];
+    }
+    SendMessageW(List, LVM_SETCOLUMNWIDTH, Name, std::max(name, nameLeast));
 }
 
 bool TContentsList::IsOpen(std::uint32_t entry) const {

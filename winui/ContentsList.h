@@ -34,6 +34,8 @@ public:
     void Attach(HWND list);
     // The contents were read anew or filtered: the rows are made again.
     void Rebuild();
+    // The list was sized: the name's column takes what the others leave.
+    void FitColumns();
 
     // A WM_NOTIFY from the list: true when taken, with what to answer in `result`.
     bool OnNotify(const NMHDR& header, LRESULT& result);

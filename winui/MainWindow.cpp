@@ -145,7 +145,10 @@ public:
         return W.Services.OpenFolder(Wide(folder));
     }
 
-    void ShowContents() override { W.List.Rebuild(); }
+    void ShowContents() override {
+        W.List.Rebuild();
+        W.List.FitColumns();
+    }
     void ShowPreview(const TPreview& preview) override { W.PreviewPane.Show(preview); }
     std::string NewTempFolder() override { return Utf8(W.TempFolders.Make()); }
 
@@ -370,6 +373,7 @@ void TMainWindow::LayOut() {
     if (moves != nullptr)
         EndDeferWindowPos(moves);
     LayOutStatusParts(Control(TControl::stsInfo));
+    List.FitColumns();
     RECT preview{};
     GetWindowRect(Control(TControl::pnlPreview), &preview);
     MapWindowPoints(nullptr, Hwnd, reinterpret_cast<POINT*>(&preview), 2);

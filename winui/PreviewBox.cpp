@@ -26,6 +26,35 @@ std::wstring WithCrLf(std::string_view utf8) {
     return out;
 }
 
+// `text` with line breaks put between words so that no line is wider than `width` pixels in the
+// font selected into `dc`: an error's explanation reads as a paragraph, not as one line to scroll.
+std::wstring Wrapped(HDC dc, const std::wstring& text, int width) {
+    const auto wide = [dc](const std::wstring& line) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    std::wstring out, line;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of(L" \n", at), text.size());
+        const std::wstring word = text.substr(at, end - at);
+        if (!line.empty() && wide(line + L' ' + word) > width) {
+            out += line + L"\r\n";
+            line.clear();
+        }
+        line += (line.empty() ? L"" : L" ") + word;
+        if (end == text.size() || text[end] == L'\n') {
+            out += line;
+            if (end < text.size())
+                out += L"\r\n";
+            line.clear();
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
 template <class T> TCom<T> Take(T* raw) {
     return TCom<T>(raw);
 }
@@ -110,7 +139,13 @@ void TPreviewBox::SetPicture(TBitmap bitmap) {
 
 void TPreviewBox::Show(const TPreview& preview) {
     Image.clear();
+    Message.clear();
     SetPicture(nullptr);
+    if (preview.Kind == TPreview::TKind::Error) {
+        Message = Wide(preview.Text);
+        ShowText(preview);
+        return;
+    }
     if (preview.Kind == TPreview::TKind::Image) {
         Image = preview.Bytes;
         Fit();
@@ -138,6 +173,21 @@ void TPreviewBox::ShowText(const TPreview& preview) {
         shown += L"\r\n\r\n" + Wide(texts::PreviewCut);
     SetWindowTextW(Text, shown.c_str());
     ShowWindow(Text, SW_SHOW);
+    if (!Message.empty())
+        WrapMessage();
+}
+
+void TPreviewBox::WrapMessage() {
+    RECT room{};
+    SendMessageW(Text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    if (room.right - room.left <= 0)
+        return;
+    HDC dc = GetDC(Text);
+    HGDIOBJ was = SelectObject(dc, TextFont);
+    const std::wstring shown = Wrapped(dc, Message, room.right - room.left);
+    SelectObject(dc, was);
+    ReleaseDC(Text, dc);
+    SetWindowTextW(Text, shown.c_str());
 }
 
 void TPreviewBox::Place(const RECT& where) {
@@ -145,6 +195,8 @@ void TPreviewBox::Place(const RECT& where) {
                  where.bottom - where.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (!Image.empty())
         Fit();
+    if (!Message.empty())
+        WrapMessage();
 }
 
 void TPreviewBox::Fit() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace dorvane::win {
@@ -29,6 +30,8 @@ public:
 private:
     void ShowText(const TPreview& preview);
     void Fit();
+    // The error shown is broken into lines that fit the box as it now is.
+    void WrapMessage();
     // The static control shows `bitmap` (none: nothing), which this box keeps.
     void SetPicture(TBitmap bitmap);
 
@@ -37,6 +40,7 @@ private:
     HFONT TextFont = nullptr;
     HFONT HexFont = nullptr;
     std::vector<std::uint8_t> Image; // the image shown, decoded again for each size
+    std::wstring Message;            // the error shown, wrapped again for each size
     TBitmap Bitmap;
 };
 

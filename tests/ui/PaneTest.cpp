@@ -154,6 +154,10 @@ TEST(Pane, AnArchiveThatCannotBeReadSaysSoInTheTree) {
     const QModelIndex row = pane.Tree->model()->index(0, 0);
     EXPECT_EQ(row.data().toString(),
               "Не удалось прочитать содержимое архива: Read beyond end of file.");
+    // Its words run across every column, and show whole in the preview before it is chosen.
+    EXPECT_TRUE(pane.Tree->isFirstColumnSpanned(0, {}));
+    EXPECT_TRUE(pane.Preview->ShownText().contains("Файл короче"))
+        << pane.Preview->ShownText().toStdString();
     pane.Tree->setCurrentIndex(row);
     EXPECT_TRUE(pane.Preview->ShownText().contains("Файл короче"))
         << pane.Preview->ShownText().toStdString();

@@ -96,12 +96,22 @@ TEST(WindowPane, AnArchiveThatCannotBeReadSaysSoInThePaneNotInABox) {
     const TContents& c = w.Model.Contents();
     EXPECT_EQ(c.Count(), 0u);
     EXPECT_EQ(c.ErrorText(), "Read beyond end of file.");
-    w.Model.EntryChosen(0);
-    ASSERT_FALSE(w.View.Previews.empty());
-    const TPreview& said = w.View.Previews.back();
-    EXPECT_EQ(said.Kind, TPreview::TKind::Error);
-    EXPECT_NE(said.Text.find("Read beyond end of file."), std::string::npos);
-    EXPECT_NE(said.Text.find(ErrorHelp("Read beyond end of file")), std::string::npos);
+    // The whole of it shows in the preview at once, and again when its row is chosen: the row
+    // is too narrow for it.
+    for (const bool chosen : {false, true}) {
+        if (chosen)
+            w.Model.EntryChosen(0);
+        ASSERT_FALSE(w.View.Previews.empty()) << chosen;
+        const TPreview& said = w.View.Previews.back();
+        EXPECT_EQ(said.Kind, TPreview::TKind::Error) << chosen;
+        EXPECT_NE(said.Text.find("Read beyond end of file."), std::string::npos) << chosen;
+        EXPECT_NE(said.Text.find(ErrorHelp("Read beyond end of file")), std::string::npos)
+            << chosen;
+    }
+    // A readable archive taken after it clears the preview.
+    ASSERT_TRUE(w.Model.TakePath(SmallArchive(dir)));
+    EXPECT_NE(w.View.Previews.back().Kind, TPreview::TKind::Error);
+    EXPECT_TRUE(w.View.Previews.back().Text.empty());
 }
 
 TEST(WindowPane, TheChosenItemIsPreviewed) {
@@ -197,10 +207,15 @@ TEST(WindowPane, AZlFileForTheArchiveBoxSwitchesTheMode) {
 
     // Typed and left.
     TWindow typed;
+    typed.View.SetText(TControl::edtPkg, SmallArchive(dir));
+    typed.Model.ArchiveBoxLeft();
     typed.View.SetText(TControl::edtPkg, dir / "rus.dat");
     typed.Model.ArchiveBoxLeft();
     EXPECT_TRUE(typed.View.Checked(TControl::rdbZL));
     EXPECT_EQ(typed.View.Text(TControl::edtZL), dir / "rus.dat");
+    // The archive's box again names the archive whose contents the pane shows.
+    EXPECT_EQ(typed.View.Text(TControl::edtPkg), SmallArchive(dir));
+    EXPECT_EQ(typed.Model.Contents().Count(), 4u);
     // An archive typed and left is read into the pane.
     typed.View.SetChecked(TControl::rdbPkg, true);
     typed.View.SetText(TControl::edtPkg, SmallArchive(dir));

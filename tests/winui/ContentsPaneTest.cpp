@@ -5,6 +5,7 @@
 
 #include "platform/TextWindows.h"
 #include "run/RunTexts.h"
+#include "window/ErrorHelp.h"
 #include "winui/DragOut.h"
 
 #include <commctrl.h>
@@ -254,6 +255,96 @@ TEST_F(ContentsPane, ThePreviewShowsTheCurrentRow) {
     }
     Choose(0);
     EXPECT_EQ(TextOf(preview), L"line one\r\nline two");
+}
+
+// The width of `text` in the font `window` draws with.
+int TextWidth(HWND window, const std::wstring& text) {
+    HDC dc = GetDC(window);
+    HGDIOBJ was =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, was);
+    ReleaseDC(window, dc);
+    return static_cast<int>(size.cx);
+}
+
+TEST_F(ContentsPane, TheColumnsFitThePaneAndTheNameTakesWhatIsLeft) {
+    const auto widths = [this] {
+        std::vector<int> w;
+        for (int c = 0; c < 5; ++c)
+            w.push_back(static_cast<int>(SendMessageW(List(), LVM_GETCOLUMNWIDTH, c, 0)));
+        return w;
+    };
+    const auto room = [this] {
+        RECT client{};
+        GetClientRect(List(), &client);
+        return static_cast<int>(client.right);
+    };
+    // Every value shows whole: the widest kind, the largest size, an address.
+    const auto showWhole = [&](int largest) {
+        const std::vector<int> w = widths();
+        EXPECT_GT(w[1], TextWidth(List(), Cell(0, 1)));
+        EXPECT_GT(w[1], TextWidth(List(), Cell(RowCount() - 1, 1)));
+        EXPECT_GT(w[2], TextWidth(List(), Wide(RussianNumber(largest))));
+        EXPECT_GT(w[3], TextWidth(List(), Wide(RussianNumber(largest))));
+        EXPECT_GT(w[4], TextWidth(List(), Cell(0, 4)));
+    };
+    // At the window's own size nothing runs off to the right, and only a scroll bar's room is
+    // left over.
+    TakeArchive(Group("", {Stored("a.txt", "alpha"), Group("dir", {Stored("b.txt", "beta")})}));
+    showWhole(5);
+    std::vector<int> before = widths();
+    const auto sum = [](const std::vector<int>& w) { return w[0] + w[1] + w[2] + w[3] + w[4]; };
+    EXPECT_LE(sum(before), room());
+    EXPECT_GE(sum(before), room() - GetSystemMetrics(SM_CXVSCROLL));
+    // A narrower window takes its share from the name's column only.
+    RECT frame{};
+    GetWindowRect(Form.Handle(), &frame);
+    SetWindowPos(Form.Handle(), nullptr, 0, 0, frame.right - frame.left - 20,
+                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    std::vector<int> after = widths();
+    EXPECT_EQ(after[0], before[0] - 10);
+    for (int c = 1; c < 5; ++c)
+        EXPECT_EQ(after[c], before[c]) << c;
+    // Another archive with larger items: the size columns widen for them.
+    TakeArchive(Group("", {Compressed("big.bin", TextData(1234567)), Group("dir", {})}),
+                L"big.pkg");
+    showWhole(1234567);
+    EXPECT_GT(widths()[1], after[1]); // for "сжатый файл" too
+    EXPECT_GT(widths()[2], after[2]);
+}
+
+TEST_F(ContentsPane, ADamagedItemsErrorIsBrokenIntoLinesThatFitThePreview) {
+    TArchive archive = BuildArchive(Group("", {Compressed("bad.txt", TextData(200000))}));
+    const std::size_t at = archive.Places["bad.txt"].DataAt;
+    for (std::size_t i = 20; i < 40; ++i)
+        archive.Bytes[at + i] ^= 0x5A;
+    WriteBytes(Dir / L"in.pkg", archive.Bytes);
+    ASSERT_TRUE(Form.TakePath(Dir / L"in.pkg"));
+    Choose(0);
+    HWND preview = C(TControl::pnlPreview);
+    const std::wstring shown = TextOf(preview);
+    RECT room{};
+    SendMessageW(preview, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    std::vector<std::wstring> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = shown.find(L"\r\n", from);
+        lines.push_back(shown.substr(from, end - from));
+        if (end == std::wstring::npos)
+            break;
+        from = end + 2;
+    }
+    ASSERT_GE(lines.size(), 4u) << Utf8(shown); // the error, a blank line, its explanation
+    EXPECT_EQ(Utf8(lines[0]), "Damaged compressed data.");
+    EXPECT_EQ(lines[1], L"");
+    for (const std::wstring& line : lines)
+        EXPECT_LE(TextWidth(preview, line), room.right - room.left) << Utf8(line);
+    // Only spaces became line breaks: every word of the explanation is there, in order.
+    std::wstring words;
+    for (std::size_t i = 2; i < lines.size(); ++i)
+        words += (i == 2 ? L"" : L" ") + lines[i];
+    EXPECT_EQ(Utf8(words), ErrorHelp("Damaged compressed data."));
 }
 
 // Several files dropped at once are unpacked at once, each archive into its own folder.
