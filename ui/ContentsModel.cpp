@@ -2,6 +2,7 @@
 #include "ui/ContentsModel.h"
 
 #include "archive/WindowOps.h"
+#include "ui/QtText.h"
 #include "window/Contents.h"
 #include "window/ContentsChoice.h"
 #include "window/ContentsFilter.h"
@@ -11,10 +12,6 @@
 namespace dorvane {
 
 namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 Qt::CheckState CheckStateOf(TCheck check) {
     switch (check) {

@@ -6,6 +6,7 @@
 #include "ui/ContentsTree.h"
 #include "ui/FolderPicker.h"
 #include "ui/PreviewPane.h"
+#include "ui/QtText.h"
 #include "window/Contents.h"
 #include "window/ErrorHelp.h"
 #include "window/Preview.h"
@@ -40,10 +41,6 @@
 namespace dorvane {
 
 namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 template <class T> T* Make(QWidget* parent, const char* name) {
     auto* w = new T(parent); // owned by its parent, as every Qt child is
@@ -182,7 +179,8 @@ public:
         // What a filter finds is shown where it lies, its groups opened, while that is few
         // enough rows to look through; a filter that keeps most of a big archive is narrowed
         // further before it is opened.
-        if (!Form.Model.Filter().Text().empty() && ShownEntries() <= ExpandedRowsMax)
+        if (!Form.Model.Filter().Text().empty() &&
+            Form.Model.Filter().VisibleCount() <= ExpandedRowsMax)
             Form.tvContents->expandAll();
     }
 
@@ -250,15 +248,7 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t ExpandedRowsMax = 10000;
-
-    std::uint32_t ShownEntries() const {
-        std::uint32_t shown = 0;
-        const TContents& contents = Form.Model.Contents();
-        for (std::uint32_t i = 0; i < contents.Count() && shown <= ExpandedRowsMax; ++i)
-            shown += Form.Model.Filter().Visible(i) ? 1 : 0;
-        return shown;
-    }
+    static constexpr std::size_t ExpandedRowsMax = 10000;
 
     TFrmMain& Form;
 };

@@ -1,6 +1,7 @@
 // The Qt preview pane: text, hex and errors in a read-only box, images fitted to the pane.
 #include "ui/PreviewPane.h"
 
+#include "ui/QtText.h"
 #include "window/Preview.h"
 #include "window/WindowTexts.h"
 
@@ -10,14 +11,6 @@
 #include <QScrollArea>
 
 namespace dorvane {
-
-namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 TPreviewPane::TPreviewPane(QWidget* parent)
     : QStackedWidget(parent), Text(new QPlainTextEdit(this)), ImageArea(new QScrollArea(this)),
@@ -41,9 +34,11 @@ TPreviewPane::TPreviewPane(QWidget* parent)
     setAccessibleName(Q(texts::PreviewName));
 }
 
-void TPreviewPane::ShowText(const QString& text, bool monospace) {
+void TPreviewPane::ShowText(const QString& text, bool monospace, bool wrap) {
     Picture = QPixmap();
     Text->setFont(monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
+    // An error's explanation reads as a paragraph; a file's lines stay as the file has them.
+    Text->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     Text->setPlainText(text); // names and contents are never markup
     setCurrentWidget(Text);
     setFocusProxy(Text);
@@ -62,20 +57,25 @@ void TPreviewPane::Show(const TPreview& preview) {
         }
         // A signature the toolkit cannot draw after all: its bytes.
         const TPreview bytes = HexPreview(preview.Bytes, preview.Bytes.size());
-        ShowText(Q(bytes.Text) + (bytes.Cut ? "\n" + Q(texts::PreviewCut) : QString()), true);
+        ShowText(Q(bytes.Text) + (bytes.Cut ? "\n" + Q(texts::PreviewCut) : QString()), true,
+                 false);
         return;
     }
     if (preview.Cut)
         text += "\n\n" + Q(texts::PreviewCut);
-    ShowText(text, preview.Kind == TPreview::TKind::Hex);
+    ShowText(text, preview.Kind == TPreview::TKind::Hex, preview.Kind == TPreview::TKind::Error);
 }
 
 void TPreviewPane::Clear() {
-    ShowText({}, false);
+    ShowText({}, false, false);
 }
 
 QString TPreviewPane::ShownText() const {
     return currentWidget() == Text ? Text->toPlainText() : QString();
+}
+
+bool TPreviewPane::WrapsLines() const {
+    return Text->lineWrapMode() != QPlainTextEdit::NoWrap;
 }
 
 bool TPreviewPane::ShowsImage() const {

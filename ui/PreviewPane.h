@@ -27,12 +27,15 @@ public:
     // What the pane shows as text, and whether an image is up (for tests and screen readers).
     QString ShownText() const;
     bool ShowsImage() const;
+    // Whether long lines of the text shown break at the pane's width.
+    bool WrapsLines() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ShowText(const QString& text, bool monospace);
+    // `wrap`: long lines break at the pane's width.
+    void ShowText(const QString& text, bool monospace, bool wrap);
     void FitImage();
 
     QPlainTextEdit* Text;

@@ -26,6 +26,8 @@ public:
     // Whether the entry matches the filter itself, and whether it shows.
     bool Matches(std::uint32_t index) const { return Matched[index] != 0; }
     bool Visible(std::uint32_t index) const { return Shown[index] != 0; }
+    // How many entries show.
+    std::size_t VisibleCount() const { return ShownList.size(); }
     // The shown entries a group (or ContentsRoot) holds, in order.
     std::span<const std::uint32_t> VisibleChildren(std::int32_t parent) const;
     // A shown entry's place among its group's shown children.

@@ -12,7 +12,6 @@
 #include "window/ErrorHelp.h"
 #include "window/WindowTexts.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace dorvane {
@@ -279,6 +278,10 @@ std::vector<std::string> TWindowModel::DragOut(const std::vector<std::uint32_t>&
         });
         return {};
     }
+    std::vector<bool> isDragged(Items.Count(), false);
+    for (const std::uint32_t entry : entries)
+        if (entry < Items.Count())
+            isDragged[entry] = true;
     std::vector<std::string> made;
     for (const std::uint32_t entry : entries) {
         if (entry >= Items.Count())
@@ -287,8 +290,7 @@ std::vector<std::string> TWindowModel::DragOut(const std::vector<std::uint32_t>&
         bool inside = false;
         for (std::int32_t up = Items.Entry(entry).Parent; up != ContentsRoot && !inside;
              up = Items.Entry(static_cast<std::uint32_t>(up)).Parent)
-            inside = std::find(entries.begin(), entries.end(), static_cast<std::uint32_t>(up)) !=
-                     entries.end();
+            inside = isDragged[static_cast<std::uint32_t>(up)];
         // Only what a run writes: a passed-over or unknown row leaves nothing to offer.
         const TContentsEntry& e = Items.Entry(entry);
         if (!inside && (e.IsFile() || e.Kind == TListedKind::Group))
@@ -477,8 +479,8 @@ void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::strin
     if (batch.Error) {
         std::string note;
         if (batch.Inputs > 1)
-            note = std::string(texts::SomeFailed) + std::to_string(batch.Failed) + " из " +
-                   std::to_string(batch.Inputs);
+            note = std::string(texts::SomeFailed) + RussianNumber(batch.Failed) + " из " +
+                   RussianNumber(batch.Inputs);
         View.Later(
             [this, text = DisplayText(*batch.Error), file = batch.ErrorFile, note, closeAfter] {
                 ShowError(text, file, note);

@@ -65,8 +65,9 @@ inline constexpr std::string_view UnknownKind = "неизвестный";
 inline constexpr std::string_view RowChecked = "отмечен";
 inline constexpr std::string_view RowPartlyChecked = "отмечен частично";
 inline constexpr std::string_view RowUnchecked = "не отмечен";
-// A preview's notes: what is shown of a longer item, and an image the toolkit cannot draw.
+// The preview's note under the start of a longer item.
 inline constexpr std::string_view PreviewCut = "Показано начало файла.";
+// The row that says why the catalogue could not be read whole begins so.
 inline constexpr std::string_view ContentsError = "Не удалось прочитать содержимое архива: ";
 
 inline constexpr std::string_view StopCaption = "Стоп";

@@ -6,6 +6,7 @@
 #include "platform/TextWindows.h"
 #include "run/RunTexts.h"
 #include "window/WindowTexts.h"
+#include "winui/TextMeasure.h"
 
 #include <algorithm>
 
@@ -70,15 +71,8 @@ void TContentsList::Attach(HWND list) {
 void TContentsList::FitColumns() {
     if (List == nullptr)
         return;
-    // Measured in the list's own font: its string-width message measures in another under Wine.
-    HDC dc = GetDC(List);
-    HGDIOBJ was = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(List, WM_GETFONT, 0, 0)));
-    const auto width = [dc](std::string_view text) {
-        const std::wstring wide = Wide(text);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-        return static_cast<int>(size.cx);
-    };
+    const TTextMeasure measure(List);
+    const auto width = [&measure](std::string_view text) { return measure.Width(text); };
     // Each column but the name's as wide as its header or its widest value in this archive,
     // whatever the font; the name's takes what is left, as the Qt window's does. A header pads
     // its text more than a cell does.
@@ -110,8 +104,6 @@ void TContentsList::FitColumns() {
         0, column(texts::KindColumn, kinds), column(texts::SizeColumn, sizes),
         column(texts::PackedColumn, sizes), column(texts::AddressColumn, 8 * hexDigit)};
     const int nameLeast = BoxSize + width("WWWW");
-    SelectObject(dc, was);
-    ReleaseDC(List, dc);
     RECT client{};
     GetClientRect(List, &client);
     // The client leaves out a vertical scroll bar only while one shows: room is kept for it.
@@ -207,9 +199,11 @@ void TContentsList::SetOpen(std::size_t row, bool open) {
     Expanded[entry] = open;
     Rebuild();
     // The group's row stays the current one.
-    for (std::size_t r = 0; r < Rows.size(); ++r)
-        if (Rows[r] == entry && List != nullptr)
+    for (std::size_t r = 0; r < Rows.size() && List != nullptr; ++r)
+        if (Rows[r] == entry) {
             MakeCurrent(r);
+            break;
+        }
 }
 
 void TContentsList::ToggleCheck(std::size_t row) {
@@ -251,9 +245,7 @@ void TContentsList::OnClick(const NMITEMACTIVATE& click, bool twice) {
     RECT label{};
     label.left = LVIR_LABEL;
     SendMessageW(List, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&label));
-    const std::wstring mark(IsOpen(Rows[row]) ? OpenMark : ClosedMark);
-    const auto markWidth = static_cast<int>(
-        SendMessageW(List, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(mark.c_str())));
+    const int markWidth = TTextMeasure(List).Width(IsOpen(Rows[row]) ? OpenMark : ClosedMark);
     if (hit.pt.x >= label.left && hit.pt.x < label.left + markWidth + 6)
         SetOpen(row, !IsOpen(Rows[row]));
 }

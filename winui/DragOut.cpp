@@ -60,9 +60,8 @@ HGLOBAL MakeDropList(const std::vector<std::wstring>& paths) {
     return memory.release();
 }
 
-std::vector<std::wstring> DropListPaths(HGLOBAL list) {
+std::vector<std::wstring> DropListPaths(HDROP drop) {
     std::vector<std::wstring> paths;
-    auto drop = static_cast<HDROP>(list);
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
         const UINT length = DragQueryFileW(drop, i, nullptr, 0);
@@ -77,16 +76,13 @@ namespace {
 
 // The drag's objects live on DragFiles's stack: the drag is over when DoDragDrop returns, so
 // their counts only answer the system and never free them.
-
-class TDataObject final : public IDataObject {
+template <class TInterface, const IID& InterfaceId> class TStackObject : public TInterface {
 public:
-    explicit TDataObject(const std::vector<std::wstring>& paths) : Paths(paths) {}
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr)
             return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-            *object = static_cast<IDataObject*>(this);
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, InterfaceId)) {
+            *object = static_cast<TInterface*>(this);
             AddRef();
             return S_OK;
         }
@@ -95,6 +91,14 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++Count; }
     ULONG STDMETHODCALLTYPE Release() override { return --Count; }
+
+private:
+    ULONG Count = 1;
+};
+
+class TDataObject final : public TStackObject<IDataObject, IID_IDataObject> {
+public:
+    explicit TDataObject(const std::vector<std::wstring>& paths) : Paths(paths) {}
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (format == nullptr || medium == nullptr)
@@ -142,34 +146,16 @@ public:
 
 private:
     const std::vector<std::wstring>& Paths;
-    ULONG Count = 1;
 };
 
-class TDropSource final : public IDropSource {
+class TDropSource final : public TStackObject<IDropSource, IID_IDropSource> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr)
-            return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-            *object = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++Count; }
-    ULONG STDMETHODCALLTYPE Release() override { return --Count; }
-
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
         if (escape)
             return DRAGDROP_S_CANCEL;
         return (keys & (MK_LBUTTON | MK_RBUTTON)) == 0 ? DRAGDROP_S_DROP : S_OK;
     }
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-
-private:
-    ULONG Count = 1;
 };
 
 } // namespace

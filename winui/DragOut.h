@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <string>
 #include <vector>
 
@@ -30,8 +32,8 @@ private:
 // list by another. Null when the memory cannot be had; the caller owns it.
 HGLOBAL MakeDropList(const std::vector<std::wstring>& paths);
 
-// The paths a CF_HDROP's memory names, as the system reads them.
-std::vector<std::wstring> DropListPaths(HGLOBAL list);
+// The paths a CF_HDROP's memory names, as the system reads them: a drop's, or MakeDropList's.
+std::vector<std::wstring> DropListPaths(HDROP list);
 
 // Drags `paths` as files, copied, until the user lets go; the effect the target chose
 // (DROPEFFECT_NONE when none took them). The mouse button must be down (LVN_BEGINDRAG).

@@ -406,17 +406,11 @@ void TMainWindow::TakeArguments(const std::vector<std::wstring>& arguments) {
 
 void TMainWindow::HandleDrop(HDROP drop) {
     const TDrop owned(drop);
-    std::vector<std::wstring> paths;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-        std::wstring path(length + 1u, L'\0');
-        path.resize(DragQueryFileW(drop, i, path.data(), length + 1u));
-        // Only local files and folders that are there.
+    const std::vector<std::wstring> paths = DropListPaths(drop);
+    // Only local files and folders that are there.
+    for (const std::wstring& path : paths)
         if (path.empty() || !Exists(path))
             return;
-        paths.push_back(std::move(path));
-    }
     if (paths.size() == 1)
         TakePath(paths.front());
     else if (paths.size() > 1)

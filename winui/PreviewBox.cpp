@@ -3,6 +3,7 @@
 
 #include "platform/TextWindows.h"
 #include "window/WindowTexts.h"
+#include "winui/TextMeasure.h"
 
 #include <shlwapi.h>
 #include <wincodec.h>
@@ -26,20 +27,15 @@ std::wstring WithCrLf(std::string_view utf8) {
     return out;
 }
 
-// `text` with line breaks put between words so that no line is wider than `width` pixels in the
-// font selected into `dc`: an error's explanation reads as a paragraph, not as one line to scroll.
-std::wstring Wrapped(HDC dc, const std::wstring& text, int width) {
-    const auto wide = [dc](const std::wstring& line) {
-        SIZE size{};
-        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
-        return static_cast<int>(size.cx);
-    };
+// `text` with line breaks put between words so that no line is wider than `width` pixels as
+// `measure` draws it: an error's explanation reads as a paragraph, not as one line to scroll.
+std::wstring Wrapped(const TTextMeasure& measure, const std::wstring& text, int width) {
     std::wstring out, line;
     std::size_t at = 0;
     while (at <= text.size()) {
         const std::size_t end = std::min(text.find_first_of(L" \n", at), text.size());
         const std::wstring word = text.substr(at, end - at);
-        if (!line.empty() && wide(line + L' ' + word) > width) {
+        if (!line.empty() && measure.Width(line + L' ' + word) > width) {
             out += line + L"\r\n";
             line.clear();
         }
@@ -182,11 +178,8 @@ void TPreviewBox::WrapMessage() {
     SendMessageW(Text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
     if (room.right - room.left <= 0)
         return;
-    HDC dc = GetDC(Text);
-    HGDIOBJ was = SelectObject(dc, TextFont);
-    const std::wstring shown = Wrapped(dc, Message, room.right - room.left);
-    SelectObject(dc, was);
-    ReleaseDC(Text, dc);
+    // In the box's font, which ShowText set to the text's.
+    const std::wstring shown = Wrapped(TTextMeasure(Text), Message, room.right - room.left);
     SetWindowTextW(Text, shown.c_str());
 }
 

@@ -1,30 +1,12 @@
 // The native window's status bar: its two parts and their texts.
 #include "winui/StatusBar.h"
 
+#include "winui/TextMeasure.h"
+
 #include <algorithm>
 #include <commctrl.h>
 
 namespace dorvane::win {
-
-namespace {
-
-// The width `text` takes in the bar's font.
-int TextWidth(HWND status, const std::wstring& text) {
-    if (text.empty())
-        return 0;
-    HDC dc = GetDC(status);
-    if (dc == nullptr)
-        return 0;
-    const HGDIOBJ was =
-        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(status, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, was);
-    ReleaseDC(status, dc);
-    return size.cx;
-}
-
-} // namespace
 
 void SetStatusPart(HWND status, TStatusPart part, const std::wstring& text) {
     // SBT_NOTABPARSING: a tab in a name must not move the text about.
@@ -51,7 +33,7 @@ void LayOutStatusParts(HWND status) {
     // Room for the part's borders and a little air on either side, and for the size grip.
     const int padding = overall.empty() ? 0 : 16;
     const int grip = GetSystemMetrics(SM_CXVSCROLL);
-    const int overallWidth = TextWidth(status, overall) + padding + grip;
+    const int overallWidth = TTextMeasure(status).Width(overall) + padding + grip;
     int rights[2] = {std::max(0, static_cast<int>(client.right) - overallWidth), -1};
     SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights));
 }

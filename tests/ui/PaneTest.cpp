@@ -133,12 +133,14 @@ TEST(Pane, ThePreviewShowsTextImagesAndBytes) {
     form.TakePath(QString::fromStdString(PaneArchive(dir)));
     pane.Tree->setCurrentIndex(pane.Row("Имена.txt"));
     EXPECT_EQ(pane.Preview->ShownText(), "Кордалия"); // Windows-1251 made readable
+    EXPECT_FALSE(pane.Preview->WrapsLines());         // a file's lines as it has them
     pane.Tree->setCurrentIndex(pane.Row("pic.png"));
     EXPECT_TRUE(pane.Preview->ShowsImage());
     pane.Tree->setCurrentIndex(pane.Row("noise.bin"));
     EXPECT_FALSE(pane.Preview->ShowsImage());
     EXPECT_TRUE(pane.Preview->ShownText().startsWith("00000000  "))
         << pane.Preview->ShownText().toStdString();
+    EXPECT_FALSE(pane.Preview->WrapsLines());
     pane.Tree->setCurrentIndex(pane.Row("sub"));
     EXPECT_EQ(pane.Preview->ShownText(), "");
     EXPECT_EQ(pane.Preview->accessibleName(), "Просмотр");
@@ -158,6 +160,7 @@ TEST(Pane, AnArchiveThatCannotBeReadSaysSoInTheTree) {
     EXPECT_TRUE(pane.Tree->isFirstColumnSpanned(0, {}));
     EXPECT_TRUE(pane.Preview->ShownText().contains("Файл короче"))
         << pane.Preview->ShownText().toStdString();
+    EXPECT_TRUE(pane.Preview->WrapsLines()); // a paragraph, not one line to scroll along
     pane.Tree->setCurrentIndex(row);
     EXPECT_TRUE(pane.Preview->ShownText().contains("Файл короче"))
         << pane.Preview->ShownText().toStdString();

@@ -137,6 +137,7 @@ TEST(ContentsFilter, ShowsWhatMatchesWithTheGroupsAboveIt) {
         filter.SetFilter(c.Text);
         EXPECT_EQ(filter.Text(), c.Text);
         EXPECT_EQ(Shown(read.Contents, filter), c.Shown);
+        EXPECT_EQ(filter.VisibleCount(), c.Shown.size());
         ExpectShownChildren(read.Contents, filter);
         // With every group open the rows are the shown entries, in walk order.
         Lines rows = c.Shown;

@@ -7,6 +7,7 @@
 #include "run/RunTexts.h"
 #include "window/ErrorHelp.h"
 #include "winui/DragOut.h"
+#include "winui/TextMeasure.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -259,14 +260,7 @@ TEST_F(ContentsPane, ThePreviewShowsTheCurrentRow) {
 
 // The width of `text` in the font `window` draws with.
 int TextWidth(HWND window, const std::wstring& text) {
-    HDC dc = GetDC(window);
-    HGDIOBJ was =
-        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, was);
-    ReleaseDC(window, dc);
-    return static_cast<int>(size.cx);
+    return TTextMeasure(window).Width(text);
 }
 
 TEST_F(ContentsPane, TheColumnsFitThePaneAndTheNameTakesWhatIsLeft) {
@@ -364,7 +358,7 @@ TEST(DragOut, TheDropListNamesEveryPathAndTheFoldersGoWithTheirOwner) {
     const std::vector<std::wstring> paths = {L"C:\\temp\\x\\a.txt", L"C:\\temp\\x\\папка"};
     const TGlobal list(MakeDropList(paths));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(DropListPaths(list.get()), paths);
+    EXPECT_EQ(DropListPaths(static_cast<HDROP>(list.get())), paths);
 
     std::wstring made;
     {
