@@ -73,7 +73,8 @@ public:
         packZl->add_flag("--zl01", cmd.Zl01, "write the older form, with no length in its header");
         LevelOption(packZl, cmd);
         Operand(packZl, "FILE", cmd.Input, "the file to pack");
-        Operand(packZl, "OUT", cmd.Output, "the ZL file to write, replaced if there");
+        Operand(packZl, "OUT", cmd.Output,
+                "the ZL file to write, replaced if there; its folder made if missing");
 
         CLI::App* repack =
             Command("repack", "[--level N] ARCHIVE DIR OUT",
@@ -86,7 +87,8 @@ public:
         LevelOption(repack, cmd);
         Operand(repack, "ARCHIVE", cmd.Input, "the PKG archive");
         Operand(repack, "DIR", cmd.Folder, "the folder of files, laid out as 'pkg' unpacks them");
-        Operand(repack, "OUT", cmd.Output, "the archive to write, replaced if there; not ARCHIVE");
+        Operand(repack, "OUT", cmd.Output,
+                "the archive to write, replaced if there; its folder made if missing; not ARCHIVE");
     }
 
     bool Knows(const std::string& command) const {

@@ -11,6 +11,7 @@
 #include "pack/SourceFolder.h"
 #include "platform/ByteReader.h"
 #include "platform/Checked.h"
+#include "platform/Folders.h"
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
@@ -104,6 +105,7 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     ReportStrays();
 
     NamingFile(outPath, [&] {
+        ForceFileFolder(outPath, Fs);
         // Never rewritten in place: a failed run keeps an old OUT as it was.
         TOutputFile out(outPath, Fs, &input, false);
         CopyWhole(*State.In, archivePath, out);

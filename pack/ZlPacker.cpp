@@ -4,6 +4,7 @@
 #include "archive/WindowOps.h"
 #include "archive/ZlFile.h"
 #include "platform/BigBuffer.h"
+#include "platform/Folders.h"
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 #include "platform/RunError.h"
@@ -32,6 +33,7 @@ std::uint64_t PackZL(TWindowOps& ops, const std::string& filePath, const std::st
     const std::size_t count = deflater.Block({data.Data(), size}, how.Form, packed.Data());
 
     NamingFile(outPath, [&] {
+        ForceFileFolder(outPath, fs);
         // Never rewritten in place: a failed run keeps an old OUT as it was.
         TOutputFile out(outPath, fs, &input, false);
         out.Write(packed.Data(), count);

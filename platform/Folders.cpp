@@ -31,4 +31,10 @@ void ForceDirectories(const std::string& dir, TFileSystem& fs) {
     MakeFolder(path, 0, fs);
 }
 
+void ForceFileFolder(const std::string& path, TFileSystem& fs) {
+    const std::string folder = ContainingFolder(path);
+    if (folder != ".")
+        ForceDirectories(folder, fs);
+}
+
 } // namespace dorvane

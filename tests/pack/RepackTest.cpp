@@ -459,8 +459,8 @@ TEST(Repack, BadInputLeavesNoOutput) {
              std::filesystem::create_hard_link(PathOf(p.Dir + "/c.bin"), PathOf(p.Out));
          },
          ErrorText::ReplacesInput, outNamed},
-        {"output's folder missing",
-         [](const TTempDir& dir, TPaths& p) { p.Out = dir / "nowhere/new.pkg"; },
+        {"output's folder is a file",
+         [](const TTempDir&, TPaths& p) { p.Out = p.Archive + "/new.pkg"; },
          ErrorText::InvalidFilename, outNamed},
         {"missing folder", [](const TTempDir& dir, TPaths& p) { p.Dir = dir / "missing"; },
          ErrorText::FileNotFound, [](const TPaths& p) { return p.Dir; }},
@@ -712,6 +712,17 @@ TEST(Repack, AnExistingOutputIsReplacedWhole) {
     ASSERT_EQ(Repack(dir / "in.pkg", dir / "files", dir / "out.pkg").Error(), "");
     EXPECT_TRUE(ReadFile(dir / "out.pkg") == ReadFile(dir / "fresh.pkg"));
     EXPECT_TRUE(NoTemporaries(dir.Path()));
+}
+
+// A missing folder on the way to the output is made, as unpacking makes its destination.
+TEST(Repack, TheOutputsMissingFoldersAreMade) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg", BuildArchive(Group("", {Stored("a.txt", "alpha")})).Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    WriteFile(dir / "files/a.txt", ToBytes("changed"));
+    ASSERT_EQ(Repack(dir / "in.pkg", dir / "files", dir / "new/deeper/out.pkg").Error(), "");
+    ASSERT_EQ(Unpack(dir / "new/deeper/out.pkg", dir / "again"), "");
+    EXPECT_EQ(FilesBelow(dir / "again"), FilesBelow(dir / "files"));
 }
 
 // The level only changes how small the chunks come out: both unpack to the same content.

@@ -195,10 +195,11 @@ TEST(PackZl, RefusalsLeaveNothingBehind) {
              return dir / "out/../in";
          },
          TZlPacking{}, ErrorText::ReplacesInput},
-        {"output's folder missing",
+        {"output's folder is a file",
          [&](const TTempDir& dir) {
              plain(dir);
-             return dir / "out/missing/file.zl";
+             WriteFile(dir / "out/blocker", ToBytes("a file"));
+             return dir / "out/blocker/file.zl";
          },
          TZlPacking{}, ErrorText::InvalidFilename},
     };
@@ -250,6 +251,18 @@ TEST(PackZl, OneByteBelow256MiBPassesTheSizeCheck) {
         }
         EXPECT_FALSE(Exists(dir / "file.zl"));
     }
+}
+
+// A missing folder on the way to the output is made, as unpacking makes its destination.
+TEST(PackZl, TheOutputsMissingFoldersAreMade) {
+    TTempDir dir;
+    const TBytes data = TextData(5000, 4);
+    WriteFile(dir / "in", data);
+    TFakeOps ops;
+    ASSERT_EQ(ErrorOf([&] { PackZL(ops, dir / "in", dir / "new/deeper/file.zl", TZlPacking{}); }),
+              "");
+    ExpectEveryReaderGivesBack(dir / "new/deeper/file.zl", data, TZlForm::Zl02, dir);
+    EXPECT_EQ(ListDir(dir / "new/deeper"), Lines{"file.zl"});
 }
 
 TEST(PackZl, AnExistingOutputIsReplacedWhole) {
