@@ -155,9 +155,12 @@ TEST(WindowPack, TheCopysNameIsSuggestedBesideTheArchive) {
         std::string Archive;
         std::string Copy;
     } cases[] = {
-        {"/g/common.pkg", "/g/common-new.pkg"},   {"/g/a.b.pkg", "/g/a.b-new.pkg"},
-        {"/g/noext", "/g/noext-new"},             {"/g.d/archive", "/g.d/archive-new"},
-        {"/g/.pkg", "/g/.pkg-new"},               {"common.pkg", "common-new.pkg"},
+        {"/g/common.pkg", "/g/common-new.pkg"},
+        {"/g/a.b.pkg", "/g/a.b-new.pkg"},
+        {"/g/noext", "/g/noext-new"},
+        {"/g.d/archive", "/g.d/archive-new"},
+        {"/g/.pkg", "/g/.pkg-new"},
+        {"common.pkg", "common-new.pkg"},
         {"C:\\g\\common.pkg", "C:\\g\\common-new.pkg"},
     };
     for (const auto& c : cases)
@@ -166,7 +169,7 @@ TEST(WindowPack, TheCopysNameIsSuggestedBesideTheArchive) {
         std::string Path;
         std::string Folder;
     } folders[] = {
-        {"/g/out/copy.pkg", "/g/out"}, {"/copy.pkg", "/"},       {"copy.pkg", ""},
+        {"/g/out/copy.pkg", "/g/out"}, {"/copy.pkg", "/"},        {"copy.pkg", ""},
         {"C:\\copy.pkg", "C:\\"},      {"C:\\g\\x.pkg", "C:\\g"},
     };
     for (const auto& c : folders) {
@@ -331,10 +334,9 @@ TEST(WindowPack, TheNotesAreExplainedInTheLog) {
     const std::string help = PackNoteHelp(PackText::NotInArchive);
     ASSERT_FALSE(help.empty());
     for (const std::string& file : {std::string("extra.txt"), std::string("sub/more.txt")}) {
-        const auto line =
-            std::ranges::find_if(w.Ops.Lines, [&](const std::string& l) {
-                return l.starts_with("NOTE: ") && l.find(ShownPath(file)) != std::string::npos;
-            });
+        const auto line = std::ranges::find_if(w.Ops.Lines, [&](const std::string& l) {
+            return l.starts_with("NOTE: ") && l.find(ShownPath(file)) != std::string::npos;
+        });
         ASSERT_NE(line, w.Ops.Lines.end()) << file;
         EXPECT_TRUE(line->ends_with(": Not in the archive; not packed")) << *line;
         ASSERT_NE(line + 1, w.Ops.Lines.end());
