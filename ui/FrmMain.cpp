@@ -142,15 +142,26 @@ public:
         // A drop is refused while it is dragged over the window, as the model says (DroppedPath).
     }
 
-    std::optional<std::string> ChooseFile(bool zlFile) override {
+    std::optional<std::string> ChooseFile(TFileKind kind) override {
         // One dialog for both buttons: it opens on the name last chosen through either of them,
         // its filter set for the box it fills.
-        Form.dlgOpen->selectNameFilter(Form.dlgOpen->nameFilters().at(zlFile ? 1 : 0));
+        Form.dlgOpen->selectNameFilter(Form.dlgOpen->nameFilters().at(static_cast<int>(kind)));
         if (Form.dlgOpen->exec() != QDialog::Accepted || Form.dlgOpen->selectedFiles().isEmpty())
             return std::nullopt;
         const QString chosen = Form.dlgOpen->selectedFiles().first();
         Form.dlgOpen->selectFile(chosen);
         return QDir::toNativeSeparators(chosen).toStdString();
+    }
+
+    std::optional<std::string> ChooseSaveFile(bool zlFile, const std::string& suggested) override {
+        QFileDialog& dialog = *Form.dlgSave;
+        dialog.selectNameFilter(dialog.nameFilters().at(zlFile ? 1 : 0));
+        const QFileInfo name(QString::fromStdString(suggested));
+        dialog.setDirectory(name.absolutePath());
+        dialog.selectFile(name.fileName());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
     }
 
     std::string ChooseFolder(std::string_view title) override {
@@ -264,11 +275,13 @@ TFrmMain::TFrmMain(QWidget* parent)
       memDebug(Make<QPlainTextEdit>(this, "memDebug")),
       prgFile(Make<QProgressBar>(this, "prgFile")), stsInfo(Make<QStatusBar>(this, "stsInfo")),
       stsText(Make<QLabel>(stsInfo, "stsText")), stsOverall(Make<QLabel>(stsInfo, "stsOverall")),
-      chkKeep(Make<QCheckBox>(this, "chkKeep")), lblFilter(Make<QLabel>(this, "lblFilter")),
+      chkKeep(Make<QCheckBox>(this, "chkKeep")), chkAddNew(Make<QCheckBox>(this, "chkAddNew")),
+      btnPack(Make<QPushButton>(this, "btnPack")), lblFilter(Make<QLabel>(this, "lblFilter")),
       edtFilter(Make<QLineEdit>(this, "edtFilter")),
       tvContents(Make<TContentsTree>(this, "tvContents")),
       pnlPreview(Make<TPreviewPane>(this, "pnlPreview")),
-      dlgOpen(Make<QFileDialog>(this, "dlgOpen")), View(std::make_unique<TView>(*this)),
+      dlgOpen(Make<QFileDialog>(this, "dlgOpen")), dlgSave(Make<QFileDialog>(this, "dlgSave")),
+      View(std::make_unique<TView>(*this)),
       Ops({.Log = memDebug, .Status = stsText, .Progress = prgFile, .Overall = stsOverall}, *View,
           Runs),
       Runs(Ops), Model(*View, Runs, Ops),
@@ -297,7 +310,7 @@ TFrmMain::TFrmMain(QWidget* parent)
 
     // Enter starts the run from any edit box; on a focused button it presses that button.
     btnUnPack->setDefault(true);
-    for (auto* b : {btnPkg, btnZL, btnDest})
+    for (auto* b : {btnPkg, btnZL, btnDest, btnPack})
         b->setAutoDefault(true);
     memDebug->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memDebug->setTabChangesFocus(true); // a tab in the log is of no use; Tab moves on
@@ -328,13 +341,22 @@ TFrmMain::TFrmMain(QWidget* parent)
           static_cast<QWidget*>(edtFilter), tvContents->viewport()})
         w->installEventFilter(this);
 
-    dlgOpen->setNameFilters({Q(texts::PkgFilter) + " (" + Q(texts::PkgPatterns) + ")",
-                             Q(texts::ZlFilter) + " (" + Q(texts::ZlPatterns) + ")",
-                             Q(texts::AllFilesFilter) + " (" + Q(texts::AllFilesPatterns) + ")"});
+    const QStringList filters{Q(texts::PkgFilter) + " (" + Q(texts::PkgPatterns) + ")",
+                              Q(texts::ZlFilter) + " (" + Q(texts::ZlPatterns) + ")",
+                              Q(texts::AllFilesFilter) + " (" + Q(texts::AllFilesPatterns) + ")"};
+    dlgOpen->setNameFilters(filters);
     dlgOpen->setFileMode(QFileDialog::ExistingFile); // a run on a missing file would only fail
     dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen->setOption(QFileDialog::DontUseNativeDialog);
     dlgOpen->setSizeGripEnabled(true);
+    // The same filters; a name typed with none of the filter's extensions is taken as typed,
+    // and replacing a file is asked first.
+    dlgSave->setWindowTitle(Q(texts::PackDialogTitle));
+    dlgSave->setNameFilters(filters);
+    dlgSave->setFileMode(QFileDialog::AnyFile);
+    dlgSave->setAcceptMode(QFileDialog::AcceptSave);
+    dlgSave->setOption(QFileDialog::DontUseNativeDialog);
+    dlgSave->setSizeGripEnabled(true);
 
     // The pane: the contents with their filter and check boxes, and the preview.
     edtFilter->setClearButtonEnabled(true);
@@ -377,8 +399,9 @@ TFrmMain::TFrmMain(QWidget* parent)
         previous = Widget(control);
     }
 
-    for (TControl control : {TControl::rdbPkg, TControl::rdbZL, TControl::btnPkg, TControl::btnZL,
-                             TControl::btnDest, TControl::btnUnPack, TControl::chkKeep})
+    for (TControl control :
+         {TControl::rdbPkg, TControl::rdbZL, TControl::btnPkg, TControl::btnZL, TControl::btnDest,
+          TControl::btnUnPack, TControl::chkKeep, TControl::chkAddNew, TControl::btnPack})
         connect(static_cast<QAbstractButton*>(Widget(control)), &QAbstractButton::clicked, this,
                 [this, control] { Model.Clicked(control); });
 
@@ -435,6 +458,10 @@ QWidget* TFrmMain::Widget(TControl control) const {
         return stsInfo;
     case TControl::chkKeep:
         return chkKeep;
+    case TControl::chkAddNew:
+        return chkAddNew;
+    case TControl::btnPack:
+        return btnPack;
     case TControl::lblFilter:
         return lblFilter;
     case TControl::edtFilter:

@@ -99,11 +99,14 @@ private:
     QLabel* stsText;    // the status bar's panel for the item at hand
     QLabel* stsOverall; // its field at the right, for the run as a whole
     QCheckBox* chkKeep;
+    QCheckBox* chkAddNew;
+    QPushButton* btnPack;
     QLabel* lblFilter;
     QLineEdit* edtFilter;
     class TContentsTree* tvContents;
     class TPreviewPane* pnlPreview;
     QFileDialog* dlgOpen;
+    QFileDialog* dlgSave; // names a packing's output
 
     std::unique_ptr<TView> View;
     TFormOps Ops;

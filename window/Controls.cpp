@@ -42,12 +42,12 @@ int FirstAreaWidth(int width) {
     return DesignWidth + (extra >= 0 ? extra / 2 : -((1 - extra) / 2));
 }
 
-std::array<TPlaced, 20> LayOut(int width, int height, bool pane) {
+std::array<TPlaced, 22> LayOut(int width, int height, bool pane) {
     const int first = pane ? FirstAreaWidth(width) : width;
     const int dx = first - DesignWidth;
     const int paneDx = width - first - PaneDesignWidth;
     const int dy = height - DesignHeight;
-    std::array<TPlaced, 20> placed{};
+    std::array<TPlaced, 22> placed{};
     std::size_t i = 0;
     for (const TControlPlace& p : Places)
         placed[i++] = {p.Control, Anchored(p, dx, dy)};
@@ -86,6 +86,10 @@ std::string_view InitialText(TControl control) {
         return texts::Unpack;
     case TControl::chkKeep:
         return texts::Keep;
+    case TControl::chkAddNew:
+        return texts::AddNew;
+    case TControl::btnPack:
+        return texts::Pack;
     case TControl::lblFilter:
         return texts::FilterLabel;
     default:
@@ -113,6 +117,8 @@ std::string_view AccessibleName(TControl control) {
         return texts::ProgressName;
     case TControl::stsInfo:
         return texts::StatusName;
+    case TControl::btnPack:
+        return texts::PackName;
     case TControl::edtFilter:
     case TControl::lblFilter:
         return texts::FilterName;
@@ -147,6 +153,10 @@ std::string_view Mnemonic(TControl control) {
         return "Р";
     case TControl::chkKeep:
         return "З";
+    case TControl::chkAddNew:
+        return "Д";
+    case TControl::btnPack:
+        return "У";
     case TControl::lblFilter:
         return "Ф";
     default:

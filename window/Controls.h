@@ -27,6 +27,8 @@ enum class TControl : int {
     stsInfo,
     // The pane the window gains at its right: what the archive holds, chosen and previewed.
     chkKeep,
+    chkAddNew,
+    btnPack,
     lblFilter,
     edtFilter,
     tvContents,
@@ -34,12 +36,13 @@ enum class TControl : int {
 };
 
 // Every control, in the order of the keyboard.
-inline constexpr std::array<TControl, 20> AllControls{
-    TControl::edtPkg,    TControl::btnUnPack, TControl::edtDest,    TControl::memDebug,
-    TControl::prgFile,   TControl::btnPkg,    TControl::btnDest,    TControl::chkShowAddr,
-    TControl::chkNoz,    TControl::edtZL,     TControl::btnZL,      TControl::rdbPkg,
-    TControl::rdbZL,     TControl::lblDest,   TControl::stsInfo,    TControl::chkKeep,
-    TControl::lblFilter, TControl::edtFilter, TControl::tvContents, TControl::pnlPreview};
+inline constexpr std::array<TControl, 22> AllControls{
+    TControl::edtPkg,     TControl::btnUnPack, TControl::edtDest,   TControl::memDebug,
+    TControl::prgFile,    TControl::btnPkg,    TControl::btnDest,   TControl::chkShowAddr,
+    TControl::chkNoz,     TControl::edtZL,     TControl::btnZL,     TControl::rdbPkg,
+    TControl::rdbZL,      TControl::lblDest,   TControl::stsInfo,   TControl::chkKeep,
+    TControl::chkAddNew,  TControl::btnPack,   TControl::lblFilter, TControl::edtFilter,
+    TControl::tvContents, TControl::pnlPreview};
 
 // Whether Tab stops at the control at all (a radio button only while it is the chosen one).
 bool TakesTab(TControl control);
@@ -95,12 +98,16 @@ inline constexpr std::array<TControlPlace, 13> Places{{
     {TControl::memDebug, {5, 95, 637, 336}, Left | Top | Right | Bottom},
 }};
 
-// The pane's controls, placed within the pane (its left edge is x = 0).
-inline constexpr std::array<TControlPlace, 5> PanePlaces{{
+// The pane's controls, placed within the pane (its left edge is x = 0). The packing row sits
+// under the option it goes with; each takes a line of its own, so that no caption is cut at the
+// window's smallest.
+inline constexpr std::array<TControlPlace, 7> PanePlaces{{
     {TControl::chkKeep, {5, 10, 350, 17}, Left | Top | Right},
-    {TControl::lblFilter, {5, 39, 50, 13}, Left | Top},
-    {TControl::edtFilter, {60, 35, 295, 21}, Left | Top | Right},
-    {TControl::tvContents, {5, 65, 350, 185}, Left | Top | Right | HalfBottom},
+    {TControl::chkAddNew, {5, 35, 350, 17}, Left | Top | Right},
+    {TControl::btnPack, {5, 58, 131, 21}, Left | Top},
+    {TControl::lblFilter, {5, 92, 50, 13}, Left | Top},
+    {TControl::edtFilter, {60, 88, 295, 21}, Left | Top | Right},
+    {TControl::tvContents, {5, 118, 350, 132}, Left | Top | Right | HalfBottom},
     {TControl::pnlPreview, {5, 255, 350, 176}, Left | Right | HalfTop | Bottom},
 }};
 
@@ -114,7 +121,7 @@ struct TPlaced {
 // order of PanePlaces. The bars span both areas.
 // Without the pane (`pane` false), the first area takes the whole width and the pane's controls
 // have no room.
-std::array<TPlaced, 20> LayOut(int width, int height, bool pane = true);
+std::array<TPlaced, 22> LayOut(int width, int height, bool pane = true);
 // The width of the first controls' area in a client area `width` wide; the pane has the rest.
 int FirstAreaWidth(int width);
 

@@ -10,6 +10,7 @@
 #include "platform/ScopeExit.h"
 #include "run/RunTexts.h"
 #include "window/ErrorHelp.h"
+#include "window/PackHelp.h"
 #include "window/WindowTexts.h"
 
 #include <cstdio>
@@ -100,6 +101,9 @@ void TWindowModel::Clicked(TControl control) {
     case TControl::btnUnPack:
         UnpackClicked();
         break;
+    case TControl::btnPack:
+        PackClicked();
+        break;
     default:
         break;
     }
@@ -116,8 +120,16 @@ void TWindowModel::SyncModeControls() {
     // Only the chosen radio button is reached by Tab.
     View.SetTabStop(TControl::rdbPkg, !zl);
     View.SetTabStop(TControl::rdbZL, zl);
+    SyncPackControls();
     // The keyboard never stays on a control that was just disabled.
     View.MoveFocusOffDisabled(zl ? TControl::rdbZL : TControl::rdbPkg);
+}
+
+void TWindowModel::SyncPackControls() {
+    const bool idle = !Runs.Running();
+    View.SetEnabled(TControl::btnPack, idle);
+    // A ZL file is one file: there is nothing to add to it.
+    View.SetEnabled(TControl::chkAddNew, idle && !View.Checked(TControl::rdbZL));
 }
 
 TControl TWindowModel::ModeBox() const {
@@ -127,7 +139,8 @@ TControl TWindowModel::ModeBox() const {
 void TWindowModel::BrowseFile(TControl box) {
     // Opened between items of a run, the dialog would otherwise sit over a stale log.
     Ops.Flush();
-    const auto chosen = View.ChooseFile(box == TControl::edtZL);
+    const auto chosen =
+        View.ChooseFile(box == TControl::edtZL ? TFileKind::Zl : TFileKind::Archive);
     if (!chosen)
         return;
     // A ZL file chosen for the archive box is taken as a drop takes it: the mode follows.
@@ -410,7 +423,67 @@ struct TWindowModel::TBatch {
     std::optional<std::string> Error{};
     std::string ErrorFile{};
     std::size_t Failed = 0;
+    // What a packing did not take from its folder, or took with a loss.
+    std::vector<TRunNote> Notes{};
 };
+
+std::string CopyNameOf(std::string_view archivePath) {
+    const std::size_t slash = archivePath.find_last_of(NameSeparators);
+    const std::size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
+    std::size_t dot = archivePath.rfind('.');
+    // No extension, or one that is the whole name (".pkg"): "-new" goes at the end.
+    if (dot == std::string_view::npos || dot < nameAt ||
+        archivePath.find_first_not_of('.', nameAt) >= dot)
+        dot = archivePath.size();
+    return std::string(archivePath.substr(0, dot)) + "-new" + std::string(archivePath.substr(dot));
+}
+
+std::string FolderOf(std::string_view path) {
+    const std::size_t slash = path.find_last_of(NameSeparators);
+    if (slash == std::string_view::npos)
+        return {};
+    // The top of a disk keeps its separator.
+    return std::string(path.substr(0, slash == 0 || path[slash - 1] == ':' ? slash + 1 : slash));
+}
+
+std::optional<TRunInput> TWindowModel::PackInput() {
+    if (Runs.Running())
+        return std::nullopt;
+    Ops.Flush(); // the dialogs open over the last run's log as it ended
+    const std::string dest = View.Text(TControl::edtDest);
+    if (View.Checked(TControl::rdbZL)) {
+        // The translator's loop: the file unpacking the ZL file wrote goes back into it.
+        const std::string zl = View.FullPath(View.Text(TControl::edtZL));
+        std::string source = View.FullPath(BelowFolder(dest, FileNamePart(zl)));
+        TEntryInfo info;
+        if (RealFileSystem().InfoOf(source, info) != 0 || info.Kind != TEntryInfo::TKind::File) {
+            const auto chosen = View.ChooseFile(TFileKind::Any);
+            if (!chosen)
+                return std::nullopt;
+            source = View.FullPath(*chosen);
+        }
+        const auto output = View.ChooseSaveFile(true, zl);
+        if (!output)
+            return std::nullopt;
+        TRunInput input{TRunInput::TMode::PackZl, source};
+        input.Output = View.FullPath(*output);
+        return input;
+    }
+    // The modder's loop: the folder the archive was unpacked into goes back into a copy.
+    const std::string archive = View.FullPath(View.Text(TControl::edtPkg));
+    const auto output = View.ChooseSaveFile(false, CopyNameOf(archive));
+    if (!output)
+        return std::nullopt;
+    TRunInput input{TRunInput::TMode::Repack, archive, dest};
+    input.Output = View.FullPath(*output);
+    input.AddNew = View.Checked(TControl::chkAddNew);
+    return input;
+}
+
+void TWindowModel::PackClicked() {
+    if (const auto input = PackInput())
+        RunAll({*input}, FolderOf(input->Output), true);
+}
 
 void TWindowModel::RunOnce() {
     // The texts are taken once, now; edits during the run do not change it.
@@ -425,14 +498,20 @@ void TWindowModel::RunOnce() {
     RunAll({input}, input.Folder);
 }
 
-void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::string& folder) {
+void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::string& folder,
+                          bool packing) {
     View.SetText(TControl::btnUnPack, texts::Stop);
     View.ClearRunDisplay();
     View.AcceptDrops(false); // a drop during a run is refused at the door
+    // No packing while anything runs; the keyboard goes to the stop button, not off the window.
+    View.SetEnabled(TControl::btnPack, false);
+    View.SetEnabled(TControl::chkAddNew, false);
+    View.MoveFocusOffDisabled(TControl::btnUnPack);
     // Back at idle however the run's end goes, a failure to show it included.
     const TScopeExit idle([this] {
         View.SetText(TControl::btnUnPack, texts::Unpack);
         View.AcceptDrops(true);
+        SyncPackControls();
     });
 
     TBatch batch{.Inputs = inputs.size()};
@@ -441,6 +520,7 @@ void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::strin
         const TRunInput& input = inputs[i];
         const bool last = i + 1 == inputs.size();
         const auto end = Runs.Run(input, [&](const TRunEnd& soFar) {
+            batch.Notes.insert(batch.Notes.end(), soFar.Notes.begin(), soFar.Notes.end());
             batch.Tally.Files += soFar.Tally.Files;
             batch.Tally.Folders += soFar.Tally.Folders;
             batch.Tally.Bytes += soFar.Tally.Bytes;
@@ -450,7 +530,9 @@ void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::strin
             batch.Progress.FilesDone += soFar.Progress.FilesDone;
             batch.Progress.FilesTotal += soFar.Progress.FilesTotal;
             batch.Seconds += soFar.Seconds;
-            batch.Stopped = Runs.State() == TRunState::Stopping;
+            // Packing one file takes no stop: once it is over, its file is written.
+            batch.Stopped =
+                Runs.State() == TRunState::Stopping && input.Mode != TRunInput::TMode::PackZl;
             if (soFar.Error) {
                 if (!batch.Error) {
                     batch.Error = soFar.Error;
@@ -460,12 +542,13 @@ void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::strin
             }
             if (!last && !batch.Stopped && !Runs.CloseRequested())
                 return; // the next input follows in the same run of the window
+            LogNotes(soFar.Notes);
             Ops.Flush();
             // A single-file run lets no event through; a close request made meanwhile is seen now.
             View.LetPostedThrough();
             // Still a run while the box is up: a close request made then is kept for its end.
             if (!soFar.Error && !Runs.CloseRequested())
-                ShowCompletion(batch, folder);
+                ShowCompletion(batch, folder, packing);
             View.SetText(TControl::btnUnPack, texts::Unpack);
         });
         if (!end) // only an idle window starts a run
@@ -481,12 +564,12 @@ void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::strin
         if (batch.Inputs > 1)
             note = std::string(texts::SomeFailed) + RussianNumber(batch.Failed) + " из " +
                    RussianNumber(batch.Inputs);
-        View.Later(
-            [this, text = DisplayText(*batch.Error), file = batch.ErrorFile, note, closeAfter] {
-                ShowError(text, file, note);
-                if (closeAfter)
-                    View.Close();
-            });
+        View.Later([this, text = DisplayText(*batch.Error), file = batch.ErrorFile, note,
+                    closeAfter, packing] {
+            ShowError(text, file, note, packing);
+            if (closeAfter)
+                View.Close();
+        });
     } else if (closeAfter) {
         View.Later([this] { View.Close(); });
     }
@@ -502,14 +585,31 @@ void TWindowModel::AskStop() {
         Runs.Stop();
 }
 
-void TWindowModel::ShowCompletion(const TBatch& batch, const std::string& dest) {
+void TWindowModel::LogNotes(const std::vector<TRunNote>& notes) {
+    for (const TRunNote& note : notes) {
+        Ops.Log(std::string(texts::NoteTag) + ": " + ShownPath(note.Path) + ": " +
+                ShownText(note.Text));
+        if (const std::string help = PackNoteHelp(note.Text); !help.empty())
+            Ops.Log(std::string(texts::NoteIndent) + help);
+    }
+}
+
+void TWindowModel::ShowCompletion(const TBatch& batch, const std::string& dest, bool packing) {
+    // A stopped run says so, and how far it got; a stopped packing wrote nothing.
+    std::string detail = !batch.Stopped ? SummaryText(batch.Tally, batch.Seconds)
+                         : packing      ? std::string(texts::PackStopped)
+                                        : StoppedText(batch.Tally, batch.Progress, batch.Seconds);
+    if (!batch.Notes.empty()) {
+        std::size_t leftOut = 0;
+        for (const TRunNote& note : batch.Notes)
+            leftOut += NoteLeavesFileOut(note.Text);
+        detail += "\n" + std::string(texts::NotPacked) + RussianNumber(leftOut) + ". " +
+                  std::string(texts::NotesInLog);
+    }
     const TMessage done{.Kind = TMessageKind::Done,
                         .Caption = std::string(texts::AppName),
-                        .Text = std::string(texts::Done),
-                        // A stopped run says so, and how far it got.
-                        .Detail = batch.Stopped
-                                      ? StoppedText(batch.Tally, batch.Progress, batch.Seconds)
-                                      : SummaryText(batch.Tally, batch.Seconds),
+                        .Text = std::string(packing ? texts::PackDone : texts::Done),
+                        .Detail = detail,
                         .Buttons = TBoxButtons::OkOpenFolder};
     if (View.Show(done) != TBoxAnswer::OpenFolder)
         return;
@@ -524,7 +624,7 @@ void TWindowModel::ShowCompletion(const TBatch& batch, const std::string& dest) 
 }
 
 void TWindowModel::ShowError(const std::string& text, const std::string& file,
-                             const std::string& note) {
+                             const std::string& note, bool packing) {
     // The error's text, and below it the file it concerns; no name can forge a line there.
     std::string detail = file.empty() ? std::string() : ShownPath(file);
     if (!note.empty())
@@ -533,7 +633,7 @@ void TWindowModel::ShowError(const std::string& text, const std::string& file,
                .Caption = std::string(texts::AppName),
                .Text = ShownText(text),
                .Detail = detail,
-               .Help = ErrorHelp(text),
+               .Help = packing ? PackErrorHelp(text) : ErrorHelp(text),
                .Icon = TBoxIcon::Error});
 }
 

@@ -60,6 +60,14 @@ public:
 
     // What the unpack button does: start a run, confirm a stop, or nothing while one unwinds.
     void UnpackClicked();
+    // What the pack button does while idle. In archive mode: a copy of the archive with the
+    // destination's files put back (the new ones too when asked), named with the save dialog. In
+    // ZL mode: the file unpacking the ZL box's file wrote, or one chosen when there is none,
+    // packed as a ZL file named with the save dialog. A cancelled dialog starts nothing.
+    void PackClicked();
+    // The packing the pack button would run, its files asked for by the dialogs as it asks
+    // them: nothing during a run or when a dialog is cancelled.
+    std::optional<TRunInput> PackInput();
 
     // The archive box's contents as last read, the filter over them and their check boxes. A
     // run of that archive unpacks the checked files, or all when none is checked.
@@ -90,12 +98,18 @@ private:
     void BrowseDest();
     void RunOnce();
     // Runs `inputs` one after another as one run of the window: one stop, one summary; the
-    // completion box opens `folder`.
-    void RunAll(const std::vector<TRunInput>& inputs, const std::string& folder);
+    // completion box opens `folder`. A packing run is one input.
+    void RunAll(const std::vector<TRunInput>& inputs, const std::string& folder,
+                bool packing = false);
     void AskStop();
+    // The pack button and its option follow the mode, and neither is used during a run.
+    void SyncPackControls();
+    // A packing's notes in the log, each with what it means.
+    void LogNotes(const std::vector<TRunNote>& notes);
     // `dest` is the destination as the run took it.
-    void ShowCompletion(const TBatch& batch, const std::string& dest);
-    void ShowError(const std::string& text, const std::string& file, const std::string& note);
+    void ShowCompletion(const TBatch& batch, const std::string& dest, bool packing);
+    void ShowError(const std::string& text, const std::string& file, const std::string& note,
+                   bool packing = false);
     std::string DefaultDest() const;
     // Reads the archive box's archive into the contents, unless they are that archive's.
     void ReadContents();
@@ -117,6 +131,13 @@ private:
 // into the destination.
 TRunInput RunInputOf(bool archive, const std::string& pkg, const std::string& zl,
                      const std::string& dest);
+
+// The name a packing's save dialog suggests for an archive's copy: beside it, "-new" after its
+// name and before its extension ("common.pkg" -> "common-new.pkg").
+std::string CopyNameOf(std::string_view archivePath);
+
+// The folder a file lies in (empty for a bare name).
+std::string FolderOf(std::string_view path);
 
 // The name an archive's own folder gets when several are unpacked at once: its file name
 // without the last extension (a name that is only an extension, or only dots before it, keeps

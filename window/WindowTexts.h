@@ -27,6 +27,8 @@ inline constexpr std::string_view DefaultDestName = "Kordal";
 
 inline constexpr std::string_view Keep = "Не заменять существующие файлы";
 inline constexpr std::string_view FilterLabel = "Фильтр:";
+inline constexpr std::string_view AddNew = "Добавлять новые файлы";
+inline constexpr std::string_view Pack = "Упаковать...";
 
 inline constexpr std::string_view DestDialogTitle = "Распаковать в";
 // The open dialog's filters, each followed by its patterns.
@@ -36,6 +38,9 @@ inline constexpr std::string_view ZlFilter = "Файлы ZL";
 inline constexpr std::string_view ZlPatterns = "*.dat *.zl";
 inline constexpr std::string_view AllFilesFilter = "Все файлы";
 inline constexpr std::string_view AllFilesPatterns = "*";
+// The save dialog that names a packing's output, and the open dialog for the file to pack.
+inline constexpr std::string_view PackDialogTitle = "Упаковать в";
+inline constexpr std::string_view PackSourceTitle = "Файл для упаковки";
 
 // What a screen reader calls the controls whose caption does not say it.
 inline constexpr std::string_view PkgBoxName = "Файл PKG";
@@ -49,6 +54,7 @@ inline constexpr std::string_view StatusName = "Состояние";
 inline constexpr std::string_view FilterName = "Фильтр";
 inline constexpr std::string_view ContentsName = "Содержимое архива";
 inline constexpr std::string_view PreviewName = "Просмотр";
+inline constexpr std::string_view PackName = "Упаковать";
 
 // The contents' columns, and the kinds of its rows.
 inline constexpr std::string_view NameColumn = "Имя";
@@ -73,6 +79,15 @@ inline constexpr std::string_view ContentsError = "Не удалось проч�
 inline constexpr std::string_view StopCaption = "Стоп";
 inline constexpr std::string_view StopQuestion = "Вы уверены, что хотите прервать?";
 inline constexpr std::string_view Done = "Распаковка завершена";
+inline constexpr std::string_view PackDone = "Упаковка завершена";
+// A stopped packing writes nothing.
+inline constexpr std::string_view PackStopped = "Прервано: ничего не записано";
+// A repacking's files left out, after its summary; each is named in the log with the reason.
+inline constexpr std::string_view NotPacked = "Не упаковано файлов: ";
+inline constexpr std::string_view NotesInLog = "Подробности — в журнале.";
+// The log's line for such a file, and the indent of its explanation below it.
+inline constexpr std::string_view NoteTag = "NOTE";
+inline constexpr std::string_view NoteIndent = "      ";
 inline constexpr std::string_view OpenFolder = "Открыть папку";
 inline constexpr std::string_view OpenFolderFailed = "Не удалось открыть папку";
 // Several archives dropped at once: the error box's note when some could not be unpacked.

@@ -25,6 +25,10 @@ enum class TBoxAnswer { Ok, Yes, No, OpenFolder };
 // Which of the window's boxes a message is: a face may place or name them apart (in this order).
 enum class TMessageKind { StopQuestion, Done, OpenFolderFailed, Error };
 
+// Which filter a file dialog starts with: archives, ZL files, or all files (the list holds all
+// three, in this order).
+enum class TFileKind { Archive, Zl, Any };
+
 // A message box: its text, and below it a detail (the file concerned, or a run's summary) and,
 // for an error, what it means and what to try.
 struct TMessage {
@@ -61,9 +65,13 @@ public:
 
     // Shows a box and waits for its answer.
     virtual TBoxAnswer Show(const TMessage& message) = 0;
-    // The open-file dialog, its filter set for archives or for ZL files: the chosen path, or
-    // nothing on cancel.
-    virtual std::optional<std::string> ChooseFile(bool zlFile) = 0;
+    // The open-file dialog, its filter set for `kind`: the chosen path, or nothing on cancel.
+    virtual std::optional<std::string> ChooseFile(TFileKind kind) = 0;
+    // The save dialog that names a packing's output, with the open dialog's filters, that of ZL
+    // files or of archives chosen, and `suggested` (a full path) as its first name; it asks
+    // before a file is replaced. The chosen path, or nothing on cancel.
+    virtual std::optional<std::string> ChooseSaveFile(bool zlFile,
+                                                      const std::string& suggested) = 0;
     // The folder picker: the chosen folder, or empty text on cancel.
     virtual std::string ChooseFolder(std::string_view title) = 0;
     // Opens a folder in the desktop's file manager; true when it could.

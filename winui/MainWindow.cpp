@@ -131,8 +131,14 @@ public:
              .Buttons = message.Buttons});
     }
 
-    std::optional<std::string> ChooseFile(bool zlFile) override {
-        if (const auto chosen = W.dlgOpen.Show(W.Hwnd, zlFile))
+    std::optional<std::string> ChooseFile(TFileKind kind) override {
+        if (const auto chosen = W.dlgOpen.Show(W.Hwnd, kind))
+            return Utf8(*chosen);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> ChooseSaveFile(bool zlFile, const std::string& suggested) override {
+        if (const auto chosen = W.dlgSave.Show(W.Hwnd, zlFile, Wide(suggested)))
             return Utf8(*chosen);
         return std::nullopt;
     }
@@ -186,7 +192,7 @@ void TMainWindow::RunLaterTasks() {
 const std::wstring TMainWindow::AppTitle = Wide(texts::AppName);
 
 TMainWindow::TMainWindow(TServices services)
-    : Services(std::move(services)), dlgOpen(Services.OpenFile),
+    : Services(std::move(services)), dlgOpen(Services.OpenFile), dlgSave(Services.SaveFile),
       View(std::make_unique<TView>(*this)), Ops(*View, Runs), Runs(Ops), Model(*View, Runs, Ops) {
     if (!Services.Box)
         Services.Box = ShowBox;
@@ -285,6 +291,8 @@ void TMainWindow::FormCreate() {
     SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(StatusFont.get()), FALSE);
     // The contents pane, last for the keyboard.
     MakeControl(TControl::chkKeep, WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::chkAddNew, WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::btnPack, WC_BUTTONW, L"", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
     MakeControl(TControl::lblFilter, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | WS_GROUP);
     MakeControl(TControl::edtFilter, WC_EDITW, L"", edit, WS_EX_CLIENTEDGE);
     List.Attach(MakeControl(TControl::tvContents, WC_LISTVIEWW, L"",
@@ -468,8 +476,8 @@ bool TMainWindow::PreTranslate(MSG& message) {
             List.EnterPressed();
             return true;
         }
-        for (TControl button :
-             {TControl::btnPkg, TControl::btnZL, TControl::btnDest, TControl::btnUnPack})
+        for (TControl button : {TControl::btnPkg, TControl::btnZL, TControl::btnDest,
+                                TControl::btnUnPack, TControl::btnPack})
             if (focus != nullptr && focus == Control(button)) {
                 SendMessageW(Hwnd, WM_COMMAND, MAKEWPARAM(static_cast<int>(button), BN_CLICKED),
                              reinterpret_cast<LPARAM>(focus));
@@ -580,6 +588,7 @@ LRESULT TMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case TControl::btnZL:
         case TControl::btnDest:
         case TControl::btnUnPack:
+        case TControl::btnPack:
             Model.Clicked(control);
             return 0;
         default:

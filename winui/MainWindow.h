@@ -50,6 +50,7 @@ public:
         TFolderOpener OpenFolder{};
         TFolderBrowser BrowseFolder{};
         TOpenDialog::TSystemDialog OpenFile{};
+        TSaveDialog::TSystemDialog SaveFile{};
         std::function<void()> Destroyed{}; // the window is gone (the program's end)
     };
 
@@ -118,6 +119,7 @@ private:
     TFont LogFont;
     TFont StatusFont;
     TOpenDialog dlgOpen;
+    TSaveDialog dlgSave;
     std::unique_ptr<TView> View;
     TWinFormOps Ops;
     TRunner Runs;

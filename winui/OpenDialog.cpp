@@ -1,4 +1,4 @@
-// The open-file dialog both file rows of the native window share.
+// The native window's open and save dialogs.
 #include "winui/OpenDialog.h"
 
 #include "platform/TextWindows.h"
@@ -28,7 +28,7 @@ std::wstring TOpenDialog::FilterList() {
     return list + L'\0';
 }
 
-std::optional<std::wstring> TOpenDialog::Show(HWND owner, bool zlFile) {
+std::optional<std::wstring> TOpenDialog::Show(HWND owner, TFileKind kind) {
     // Room for the longest path the system takes, whatever the name typed.
     std::vector<wchar_t> file(32768, L'\0');
     Name.copy(file.data(), std::min(Name.size(), file.size() - 1));
@@ -36,7 +36,7 @@ std::optional<std::wstring> TOpenDialog::Show(HWND owner, bool zlFile) {
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = Filter.c_str();
-    dialog.nFilterIndex = zlFile ? ZlFilterIndex : PkgFilterIndex;
+    dialog.nFilterIndex = static_cast<DWORD>(kind) + 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
     dialog.Flags = Flags;
@@ -45,6 +45,30 @@ std::optional<std::wstring> TOpenDialog::Show(HWND owner, bool zlFile) {
     file.back() = L'\0';
     Name = file.data();
     return Name;
+}
+
+TSaveDialog::TSaveDialog(TSystemDialog show)
+    : System(show ? std::move(show)
+                  : [](OPENFILENAMEW& dialog) { return GetSaveFileNameW(&dialog) != FALSE; }) {}
+
+std::optional<std::wstring> TSaveDialog::Show(HWND owner, bool zlFile,
+                                              const std::wstring& suggested) {
+    std::vector<wchar_t> file(32768, L'\0');
+    suggested.copy(file.data(), std::min(suggested.size(), file.size() - 1));
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = Filter.c_str();
+    dialog.nFilterIndex = zlFile ? TOpenDialog::ZlFilterIndex : TOpenDialog::PkgFilterIndex;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    const std::wstring title = Wide(texts::PackDialogTitle);
+    dialog.lpstrTitle = title.c_str();
+    dialog.Flags = Flags;
+    if (!System(dialog))
+        return std::nullopt;
+    file.back() = L'\0';
+    return std::wstring(file.data());
 }
 
 } // namespace dorvane::win

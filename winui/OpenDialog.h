@@ -1,7 +1,10 @@
-// The open-file dialog both file rows of the native window share, which remembers the last choice.
+// The native window's file dialogs: the open dialog both file rows share, which remembers the last
+// choice, and the save dialog that names a packing's output.
 #pragma once
 
 #include <windows.h>
+
+#include "window/WindowView.h"
 
 #include <commdlg.h>
 #include <functional>
@@ -27,9 +30,8 @@ public:
 
     explicit TOpenDialog(TSystemDialog show = {});
 
-    // The chosen path, or nothing when the user cancels; `zlFile` chooses the ZL files' filter
-    // rather than the archives'.
-    std::optional<std::wstring> Show(HWND owner, bool zlFile = false);
+    // The chosen path, or nothing when the user cancels; the dialog starts on `kind`'s filter.
+    std::optional<std::wstring> Show(HWND owner, TFileKind kind = TFileKind::Archive);
 
     // Pairs of a filter's name and its patterns (';' between them), each ended by a NUL, the
     // list by another: archives, ZL files, all files.
@@ -39,6 +41,26 @@ private:
     TSystemDialog System;
     std::wstring Filter = FilterList();
     std::wstring Name;
+};
+
+// The save dialog that names a packing's output: the open dialog's filters, the archives' or the
+// ZL files' chosen, and a suggested name; it asks before a file is replaced.
+class TSaveDialog {
+public:
+    // What shows the dialog: GetSaveFileNameW, or a test's stand-in, as for TOpenDialog.
+    using TSystemDialog = TOpenDialog::TSystemDialog;
+
+    static constexpr DWORD Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
+                                   OFN_OVERWRITEPROMPT | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+
+    explicit TSaveDialog(TSystemDialog show = {});
+
+    // The chosen path, or nothing when the user cancels.
+    std::optional<std::wstring> Show(HWND owner, bool zlFile, const std::wstring& suggested);
+
+private:
+    TSystemDialog System;
+    std::wstring Filter = TOpenDialog::FilterList();
 };
 
 } // namespace dorvane::win

@@ -88,6 +88,8 @@ TEST(Window, TabOrderAndTheRadioTabStop) {
                            ui.chkNoz,
                            ui.rdbPkg,
                            FindControl<QWidget>(form, "chkKeep"),
+                           FindControl<QWidget>(form, "chkAddNew"),
+                           FindControl<QWidget>(form, "btnPack"),
                            FindControl<QWidget>(form, "edtFilter"),
                            FindControl<QWidget>(form, "tvContents")};
     QWidget* w = ui.edtPkg;
@@ -217,7 +219,7 @@ TEST(Window, ResizingFollowsTheAnchorsAndStopsAtTheSmallestSize) {
     EXPECT_EQ(ui.memDebug->geometry(), QRect(5, 95, 837, 436));
     EXPECT_EQ(ui.stsInfo->geometry(), QRect(0, 552, 1408, 19));
     EXPECT_EQ(ui.prgFile->geometry(), QRect(0, 536, 1408, 16));
-    EXPECT_EQ(FindControl<QWidget>(form, "tvContents")->geometry(), QRect(853, 65, 550, 235));
+    EXPECT_EQ(FindControl<QWidget>(form, "tvContents")->geometry(), QRect(853, 118, 550, 182));
     EXPECT_EQ(FindControl<QWidget>(form, "pnlPreview")->geometry(), QRect(853, 305, 550, 226));
     form.resize(100, 100);
     EXPECT_EQ(form.size(), QSize(766, 243));

@@ -36,6 +36,7 @@ public:
     std::vector<std::string> Events;         // the calls a run's sequence is made of
     std::deque<std::function<void()>> LaterTasks;
     std::optional<std::string> ChosenFile;
+    std::optional<std::string> SavedFile; // the save dialog's answer
     std::string ChosenFolder;
     std::vector<std::string> Opened;
     bool OpenSucceeds = true;
@@ -92,9 +93,14 @@ public:
         Events.push_back("box " + message.Text);
         return Answer(message);
     }
-    std::optional<std::string> ChooseFile(bool zlFile) override {
-        Events.push_back(zlFile ? "file dialog zl" : "file dialog pkg");
+    std::optional<std::string> ChooseFile(TFileKind kind) override {
+        constexpr const char* names[] = {"pkg", "zl", "any"};
+        Events.push_back(std::string("file dialog ") + names[static_cast<int>(kind)]);
         return ChosenFile;
+    }
+    std::optional<std::string> ChooseSaveFile(bool zlFile, const std::string& suggested) override {
+        Events.push_back(std::string(zlFile ? "save dialog zl " : "save dialog pkg ") + suggested);
+        return SavedFile;
     }
     void ShowContents() override { ++ContentsShown; }
     void ShowPreview(const TPreview& preview) override { Previews.push_back(preview); }
@@ -137,9 +143,13 @@ public:
     bool RawCopy() override { return false; }
     std::function<void()> AtPump;
     int Flushes = 0;
+    std::vector<std::string> Lines; // the log's lines, as the window would show them
 
 private:
-    void Show(const TPending&) override { ++Flushes; }
+    void Show(const TPending& pending) override {
+        ++Flushes;
+        Lines.insert(Lines.end(), pending.Lines.begin(), pending.Lines.end());
+    }
     void LetEventsRun() override {
         if (auto act = std::exchange(AtPump, {}))
             act();

@@ -60,7 +60,8 @@ TEST(WindowModel, TheModeEnablesItsOwnRow) {
     } cases[] = {
         {TControl::rdbPkg, {TControl::edtZL, TControl::btnZL}, TControl::rdbPkg, TControl::edtPkg},
         {TControl::rdbZL,
-         {TControl::edtPkg, TControl::btnPkg, TControl::chkNoz, TControl::chkKeep},
+         {TControl::edtPkg, TControl::btnPkg, TControl::chkNoz, TControl::chkKeep,
+          TControl::chkAddNew},
          TControl::rdbZL,
          TControl::edtZL},
     };
@@ -109,8 +110,11 @@ TEST(WindowModel, PlacesFollowTheAnchors) {
         {TControl::stsInfo, {0, h - 19, w, 19}},               // docked at the bottom
         {TControl::prgFile, {0, h - 19 - 16, w, 16}},          // just above it
         {TControl::chkKeep, {648 + dx + 5, 10, 350 + dx, 17}}, // the pane follows the rest
-        {TControl::lblFilter, {648 + dx + 5, 39, 50, 13}},     // and keeps its left side
-        {TControl::tvContents, {648 + dx + 5, 65, 350 + dx, 185 + dy / 2}}, // the upper half
+        {TControl::lblFilter, {648 + dx + 5, 92, 50, 13}},     // and keeps its left side
+        {TControl::chkAddNew, {648 + dx + 5, 35, 350 + dx, 17}},
+        {TControl::btnPack, {648 + dx + 5, 58, 131, 21}}, // a button keeps its size
+        {TControl::edtFilter, {648 + dx + 60, 88, 295 + dx, 21}},
+        {TControl::tvContents, {648 + dx + 5, 118, 350 + dx, 132 + dy / 2}}, // the upper half
         {TControl::pnlPreview, {648 + dx + 5, 255 + dy / 2, 350 + dx, 176 + dy / 2}}, // lower
     };
     for (const auto& c : cases)
@@ -150,10 +154,11 @@ TEST(WindowModel, TabReachesTheInputControlsInTheirOrder) {
             tabbed.push_back(control);
     // The pane's controls come after all the others, which keep their order.
     const std::vector<TControl> expected{
-        TControl::edtPkg,  TControl::btnUnPack, TControl::edtDest,     TControl::memDebug,
-        TControl::btnPkg,  TControl::btnDest,   TControl::chkShowAddr, TControl::chkNoz,
-        TControl::edtZL,   TControl::btnZL,     TControl::rdbPkg,      TControl::rdbZL,
-        TControl::chkKeep, TControl::edtFilter, TControl::tvContents,  TControl::pnlPreview};
+        TControl::edtPkg,     TControl::btnUnPack, TControl::edtDest,     TControl::memDebug,
+        TControl::btnPkg,     TControl::btnDest,   TControl::chkShowAddr, TControl::chkNoz,
+        TControl::edtZL,      TControl::btnZL,     TControl::rdbPkg,      TControl::rdbZL,
+        TControl::chkKeep,    TControl::chkAddNew, TControl::btnPack,     TControl::edtFilter,
+        TControl::tvContents, TControl::pnlPreview};
     EXPECT_EQ(tabbed, expected);
 }
 
@@ -250,8 +255,13 @@ TEST(WindowModel, ARunGoesFromStartToTheCompletionBox) {
     EXPECT_EQ(w.View.Text(TControl::edtDest), dir / "out");
     const std::vector<std::string> captions{"Прервать", "Распаковать", "Распаковать"};
     EXPECT_EQ(w.View.ButtonCaptions, captions);
-    const std::vector<std::string> events{"clear", "drops off", "posted",
-                                          "box Распаковка завершена", "drops on"};
+    const std::vector<std::string> events{"clear",
+                                          "drops off",
+                                          "focus " +
+                                              std::to_string(static_cast<int>(TControl::btnUnPack)),
+                                          "posted",
+                                          "box Распаковка завершена",
+                                          "drops on"};
     EXPECT_EQ(w.View.Events, events);
     ASSERT_EQ(w.View.Boxes.size(), 1u);
     const TMessage& done = w.View.Boxes[0];

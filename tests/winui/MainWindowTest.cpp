@@ -1,5 +1,6 @@
 // The Windows window as it starts: its controls, their places, texts and fonts, the keyboard's
 // way through them, the mode switch, resizing and the dialogs behind the "..." buttons.
+#include "tests/fixtures/ZlBuilder.h"
 #include "tests/winui/WindowDriving.h"
 #include "winui/LocalFiles.h"
 #include "winui/StatusBar.h"
@@ -170,20 +171,34 @@ TEST_F(Window, ControlsAsDesigned) {
          L"Не заменять существующие файлы",
          {653, 10, 350, 17},
          true},
+        {TControl::chkAddNew,
+         L"chkAddNew",
+         L"Button",
+         BS_AUTOCHECKBOX,
+         L"Добавлять новые файлы",
+         {653, 35, 350, 17},
+         true},
+        {TControl::btnPack,
+         L"btnPack",
+         L"Button",
+         BS_PUSHBUTTON,
+         L"Упаковать...",
+         {653, 58, 131, 21},
+         true},
         {TControl::lblFilter,
          L"lblFilter",
          L"Static",
          SS_LEFT,
          L"Фильтр:",
-         {653, 39, 50, 13},
+         {653, 92, 50, 13},
          true},
-        {TControl::edtFilter, L"edtFilter", L"Edit", 0, L"", {708, 35, 295, 21}, true},
+        {TControl::edtFilter, L"edtFilter", L"Edit", 0, L"", {708, 88, 295, 21}, true},
         {TControl::tvContents,
          L"tvContents",
          L"SysListView32",
          LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
          L"",
-         {653, 65, 350, 185},
+         {653, 118, 350, 132},
          true},
         {TControl::pnlPreview,
          L"pnlPreview",
@@ -277,12 +292,13 @@ TEST_F(Window, TabGoesThroughTheControlsInOrderAndFocusStartsInTheArchiveBox) {
         {false,
          {TControl::edtPkg, TControl::btnUnPack, TControl::edtDest, TControl::memDebug,
           TControl::btnPkg, TControl::btnDest, TControl::chkShowAddr, TControl::chkNoz,
-          TControl::rdbPkg, TControl::chkKeep, TControl::edtFilter, TControl::tvContents,
-          TControl::pnlPreview, TControl::edtPkg}},
+          TControl::rdbPkg, TControl::chkKeep, TControl::chkAddNew, TControl::btnPack,
+          TControl::edtFilter, TControl::tvContents, TControl::pnlPreview, TControl::edtPkg}},
         {true,
          {TControl::btnUnPack, TControl::edtDest, TControl::memDebug, TControl::btnDest,
           TControl::chkShowAddr, TControl::edtZL, TControl::btnZL, TControl::rdbZL,
-          TControl::edtFilter, TControl::tvContents, TControl::pnlPreview, TControl::btnUnPack}},
+          TControl::btnPack, TControl::edtFilter, TControl::tvContents, TControl::pnlPreview,
+          TControl::btnUnPack}},
     };
     for (const auto& mode : modes) {
         if (mode.Zl)
@@ -321,6 +337,7 @@ TEST_F(Window, AltWithACaptionsLetterReachesItsControlAndTheTipsNameIt) {
         {L'ф', TControl::edtFilter, TControl::edtFilter},
         {L'В', TControl::edtDest, TControl::edtDest},
         {L'з', TControl::chkKeep, TControl::chkKeep},
+        {L'Д', TControl::chkAddNew, TControl::chkAddNew},
         {L'н', TControl::chkNoz, TControl::chkNoz},
         {L'z', TControl::rdbZL, TControl::rdbZL},
         {L'K', TControl::rdbPkg, TControl::rdbPkg},
@@ -332,7 +349,8 @@ TEST_F(Window, AltWithACaptionsLetterReachesItsControlAndTheTipsNameIt) {
         EXPECT_TRUE(Deliver(Form, GetFocus(), WM_SYSCHAR, c.Typed));
         PumpAll(Form);
         EXPECT_EQ(GetFocus(), C(c.Focused));
-        if (c.Checked == TControl::chkKeep || c.Checked == TControl::chkNoz) {
+        if (c.Checked == TControl::chkKeep || c.Checked == TControl::chkNoz ||
+            c.Checked == TControl::chkAddNew) {
             EXPECT_NE(IsChecked(C(c.Checked)), was); // clicked: toggled
         } else if (c.Checked == TControl::rdbZL || c.Checked == TControl::rdbPkg) {
             EXPECT_TRUE(IsChecked(C(c.Checked)));
@@ -350,10 +368,9 @@ TEST_F(Window, AltWithACaptionsLetterReachesItsControlAndTheTipsNameIt) {
     const struct {
         TControl Control;
         const wchar_t* Tip;
-    } named[] = {{TControl::chkKeep, L"Alt+З"},
-                 {TControl::lblFilter, L"Alt+Ф"},
-                 {TControl::edtFilter, L"Alt+Ф"},
-                 {TControl::edtDest, L"Alt+В"},
+    } named[] = {{TControl::chkKeep, L"Alt+З"},   {TControl::chkAddNew, L"Alt+Д"},
+                 {TControl::btnPack, L"Alt+У"},   {TControl::lblFilter, L"Alt+Ф"},
+                 {TControl::edtFilter, L"Alt+Ф"}, {TControl::edtDest, L"Alt+В"},
                  {TControl::btnUnPack, L"Alt+Р"}};
     for (const auto& n : named) {
         wchar_t text[80] = {};
@@ -435,8 +452,9 @@ TEST_F(Window, ResizingFollowsTheAnchors) {
         {TControl::btnUnPack, {461, 65, 131, 21}},    {TControl::rdbZL, {5, 40, 76, 17}},
         {TControl::lblDest, {5, 70, 78, 13}},         {TControl::memDebug, {5, 95, 587, 436}},
         {TControl::stsInfo, {0, 552, 908, 19}},       {TControl::prgFile, {0, 536, 908, 16}},
-        {TControl::chkKeep, {603, 10, 300, 17}},      {TControl::lblFilter, {603, 39, 50, 13}},
-        {TControl::edtFilter, {658, 35, 245, 21}},    {TControl::tvContents, {603, 65, 300, 235}},
+        {TControl::chkKeep, {603, 10, 300, 17}},      {TControl::lblFilter, {603, 92, 50, 13}},
+        {TControl::chkAddNew, {603, 35, 300, 17}},    {TControl::btnPack, {603, 58, 131, 21}},
+        {TControl::edtFilter, {658, 88, 245, 21}},    {TControl::tvContents, {603, 118, 300, 182}},
         {TControl::pnlPreview, {603, 305, 300, 226}},
     };
     for (const auto& row : table)
@@ -545,6 +563,104 @@ TEST(WindowDialogs, FileDialogIsSharedAndRemembersTheNameWithEachRowsFilter) {
                   static_cast<DWORD>(OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING));
         EXPECT_EQ(asked[i].Flags & OFN_FILEMUSTEXIST, 0u) << i;
     }
+}
+
+// The pack button asks for its output with the save dialog: the open dialog's filters, the mode's
+// chosen, a name suggested beside the input, and a question before a file is replaced. In ZL mode
+// with nothing unpacked, the file to pack is asked for first, with every file shown. A cancel
+// starts nothing.
+TEST(WindowDialogs, SaveDialogNamesThePackingsOutput) {
+    struct TAsked {
+        bool Save;
+        std::wstring Initial;
+        std::wstring Filter;
+        DWORD FilterIndex;
+        DWORD Flags;
+        std::wstring Title;
+        HWND Owner;
+    };
+    std::vector<TAsked> asked;
+    const auto record = [&](bool save) {
+        return [&asked, save](OPENFILENAMEW& dialog) {
+            std::wstring filter;
+            for (const wchar_t* p = dialog.lpstrFilter; *p != L'\0'; p += wcslen(p) + 1)
+                filter += std::wstring(p) + L'|';
+            asked.push_back({save, dialog.lpstrFile, filter, dialog.nFilterIndex, dialog.Flags,
+                             dialog.lpstrTitle == nullptr ? L"" : dialog.lpstrTitle,
+                             dialog.hwndOwner});
+            if (!save)
+                wcscpy(dialog.lpstrFile, L"C:\\mine.txt");
+            return !save; // the file to pack is chosen; the output is cancelled
+        };
+    };
+    const TTestFolder dir;
+    TBoxLog boxes;
+    TMainWindow::TServices services = TestServices(boxes);
+    services.OpenFile = record(false);
+    services.SaveFile = record(true);
+    TMainWindow form(services);
+    SetWindowTextW(form.Control(TControl::edtPkg), (dir / L"game.pkg").c_str());
+    SetWindowTextW(form.Control(TControl::edtDest), (dir / L"out").c_str());
+    Click(form.Control(TControl::btnPack));
+    Click(form.Control(TControl::rdbZL));
+    SetWindowTextW(form.Control(TControl::edtZL), (dir / L"rus.dat").c_str());
+    Click(form.Control(TControl::btnPack));
+    PumpAll(form);
+
+    ASSERT_EQ(asked.size(), 3u);
+    const std::wstring filters =
+        L"Архивы PKG (*.pkg)|*.pkg|Файлы ZL (*.dat;*.zl)|*.dat;*.zl|Все файлы (*)|*|";
+    const struct {
+        bool Save;
+        std::wstring Initial;
+        DWORD FilterIndex;
+    } expected[] = {{true, dir / L"game-new.pkg", 1}, {false, L"", 3}, {true, dir / L"rus.dat", 2}};
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].Save, expected[i].Save) << i;
+        EXPECT_EQ(asked[i].Initial, expected[i].Initial) << i;
+        EXPECT_EQ(asked[i].FilterIndex, expected[i].FilterIndex) << i;
+        EXPECT_EQ(asked[i].Filter, filters) << i;
+        EXPECT_EQ(asked[i].Owner, form.Handle()) << i;
+        if (asked[i].Save) {
+            EXPECT_EQ(asked[i].Title, L"Упаковать в") << i;
+            EXPECT_EQ(asked[i].Flags & (OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST),
+                      static_cast<DWORD>(OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST))
+                << i;
+        }
+    }
+    EXPECT_TRUE(boxes.Seen.empty());
+    EXPECT_TRUE(LogLines(form).empty());
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+// A ZL file packed from what its unpacking wrote, to the name the save dialog gives, ends in the
+// packing's completion box.
+TEST(WindowDialogs, APackingRunsFromTheButtonToItsBox) {
+    const TTestFolder dir;
+    fs::create_directories(dir.Path() / "out");
+    WriteBytes(dir / L"out\\rus.dat", fixtures::ToBytes("перевод"));
+    TBoxLog boxes;
+    TMainWindow::TServices services = TestServices(boxes);
+    services.SaveFile = [&](OPENFILENAMEW& dialog) {
+        wcscpy(dialog.lpstrFile, (dir / L"packed.dat").c_str());
+        return true;
+    };
+    TMainWindow form(services);
+    boxes.Window = &form;
+    Click(form.Control(TControl::rdbZL));
+    SetWindowTextW(form.Control(TControl::edtZL), (dir / L"rus.dat").c_str());
+    SetWindowTextW(form.Control(TControl::edtDest), (dir / L"out").c_str());
+    Click(form.Control(TControl::btnPack));
+    PumpAll(form);
+    ASSERT_EQ(boxes.Seen.size(), 1u);
+    EXPECT_EQ(boxes.Seen[0].Box.Text, L"Упаковка завершена");
+    EXPECT_EQ(boxes.Seen[0].ButtonCaption, L"Прервать");
+    EXPECT_EQ(boxes.Seen[0].Box.Detail.rfind(L"Файлов: 1, папок: 0, 14 Б", 0), 0u);
+    const fixtures::TBytes packed = ReadBytes(dir / L"packed.dat");
+    ASSERT_GE(packed.size(), 4u);
+    EXPECT_EQ(std::string(packed.begin(), packed.begin() + 4), "ZL02");
+    EXPECT_TRUE(IsWindowEnabled(form.Control(TControl::btnPack)));
+    EXPECT_FALSE(IsWindowEnabled(form.Control(TControl::chkAddNew)));
 }
 
 TEST(WindowDialogs, FolderPickerSetsTheDestinationAndCancelKeepsIt) {

@@ -61,10 +61,12 @@ TEST(AccessibleNames, GivenWhereTheCaptionDoesNotSayIt) {
                                                    {TControl::memDebug, L"Журнал"},
                                                    {TControl::edtFilter, L"Фильтр"},
                                                    {TControl::tvContents, L"Содержимое архива"},
-                                                   {TControl::pnlPreview, L"Просмотр"}};
+                                                   {TControl::pnlPreview, L"Просмотр"},
+                                                   {TControl::btnPack, L"Упаковать"}};
     for (const auto& [control, name] : some)
         EXPECT_EQ(names[control], name) << static_cast<int>(control);
-    for (const TControl captioned : {TControl::chkKeep, TControl::btnUnPack, TControl::chkNoz})
+    for (const TControl captioned :
+         {TControl::chkKeep, TControl::btnUnPack, TControl::chkNoz, TControl::chkAddNew})
         EXPECT_EQ(names.count(captioned), 0u) << static_cast<int>(captioned);
 }
 

@@ -140,6 +140,7 @@ TMainWindow::TServices TestServices(TBoxLog& boxes) {
     services.OpenFolder = [](const std::wstring&) { return true; };
     services.BrowseFolder = [](HWND, const std::wstring&) { return std::wstring(); };
     services.OpenFile = [](OPENFILENAMEW&) { return false; };
+    services.SaveFile = [](OPENFILENAMEW&) { return false; };
     return services;
 }
 
