@@ -37,6 +37,8 @@ struct TRunInput {
     // Packing: the older ZL form, and the compression level.
     bool Zl01 = false;
     int Level = 9;
+    // Repacking: the folder's files the archive does not name are added too.
+    bool AddNew = false;
 };
 
 // How a run ended.

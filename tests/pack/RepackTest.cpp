@@ -63,13 +63,32 @@ TEntry UnknownKinds() {
                       OtherKind("four", 4)});
 }
 
+// A file of the folder the archive does not name, and the note that leaves it out, if any.
+struct TAddition {
+    std::string DiskPath;
+    TBytes Content;
+    std::string Note;
+};
+
 struct TRoundTrip {
     const char* Name;
     TEntry Root;
     TDataOrder Order;
     TBytes Tail;                  // bytes after the last block, which no record names
     std::vector<TChange> Changes; // in walk order
+    // Files added, and the archive paths of the groups that gain records ("" the root).
+    std::vector<TAddition> Added = {};
+    std::vector<std::string> Grown = {};
 };
+
+// A root holding groups up to the catalogue's capacity, the root among them.
+TEntry FullOfGroups() {
+    std::vector<TEntry> groups;
+    for (std::uint32_t i = 1; i < MaxGroups; ++i)
+        groups.push_back(Group("g" + std::to_string(i), {}));
+    groups.push_back(Stored("s.txt", TextData(10, 90)));
+    return Group("", std::move(groups));
+}
 
 std::vector<TRoundTrip> RoundTrips() {
     const std::string folder = AnsiName("Папка"), file = AnsiName("Файл ёлки.txt"),
@@ -139,7 +158,127 @@ std::vector<TRoundTrip> RoundTrips() {
     for (TEntry& item : BackslashName().Items)
         slashes.Root.Children.push_back(std::move(item));
     slashes.Changes.push_back({"back\\slash.txt", BackslashName().DiskPath, TextData(120, 70)});
+
+    // Files the archive does not name, added.
+    const std::string longest(63, 'n');
+    rows.push_back({"files added to groups and in new folders",
+                    Tree(),
+                    TDataOrder::Scattered,
+                    {},
+                    TreeChanges(),
+                    {{"sub/new.txt", TextData(700, 80), ""},
+                     {"sub/deeper/more.bin", TextData(70000, 81), ""},
+                     {"top2.txt", NoiseData(300, 82), ""},
+                     {"n1/n2/n3/deep.txt", TextData(100, 83), ""},
+                     {"n1/side.bin", TBytes{}, ""},
+                     {"sub/newdir/x.bin", NoiseData(66000, 84), ""}},
+                    {"", "sub", "sub/deeper"}});
+    rows.push_back({"Windows-1251 names added",
+                    Group("", {Group(folder, {Stored(file, TextData(900, 51))})}),
+                    TDataOrder::Walk,
+                    {},
+                    {},
+                    {{"Папка/Новый файл.txt", TextData(400, 85), ""},
+                     {"Новая папка/ёж №1.bin", TextData(500, 86), ""},
+                     {"日本.txt", TextData(10, 87), PackText::NameNotAnsi}},
+                    {"", folder}});
+    rows.push_back({"names at the 63-character limit",
+                    Group("", {Stored("a.txt", TextData(100, 88))}),
+                    TDataOrder::Walk,
+                    {},
+                    {},
+                    {{longest, TextData(63, 89), ""},
+                     {longest + "x", TextData(64, 90), PackText::NameTooLong},
+                     {"d" + longest.substr(1) + "/" + longest, TextData(20, 91), ""},
+                     {"e" + longest + "/f.txt", TextData(20, 92), PackText::NameTooLong}},
+                    {""}});
+    rows.push_back({"the catalogue's capacity reached",
+                    FullOfGroups(),
+                    TDataOrder::Walk,
+                    {},
+                    {},
+                    {{"y.txt", TextData(30, 93), ""},
+                     {"newdir/x.txt", TextData(30, 94), PackText::CatalogueFull},
+                     {"g5/in.txt", TextData(30, 95), ""}},
+                    {"", "g5"}});
     return rows;
+}
+
+// The row's new files put in the folder: without adding, each is noted and the copy is the one
+// with the changes alone; with adding, the copy is that one with only the words leading to the
+// groups that grew rewritten, followed by the new blocks and the groups written again (their
+// old header words and records kept), and it unpacks to the folder, less what is noted.
+void ExpectAdded(const TRoundTrip& row, const TTempDir& dir, const TArchive& archive,
+                 TFiles expected, std::uint64_t bytes) {
+    std::vector<TRunNote> notInArchive, notes;
+    for (const TAddition& added : row.Added) {
+        std::filesystem::create_directories(
+            PathOf(dir / ("files/" + added.DiskPath)).parent_path());
+        WriteFile(dir / ("files/" + added.DiskPath), added.Content);
+        const std::string path = dir / ("files/" + added.DiskPath);
+        notInArchive.push_back({path, PackText::NotInArchive});
+        if (!added.Note.empty())
+            notes.push_back({path, added.Note});
+        else {
+            expected[added.DiskPath] = added.Content;
+            bytes += added.Content.size();
+        }
+    }
+    const auto sorted = [](std::vector<TRunNote> v) {
+        std::sort(v.begin(), v.end(),
+                  [](const TRunNote& a, const TRunNote& b) { return a.Path < b.Path; });
+        return v;
+    };
+    const TBytes changed = ReadFile(dir / "changed.pkg");
+    const TRepackRun plain = Repack(dir / "in.pkg", dir / "files", dir / "plain.pkg");
+    ASSERT_EQ(plain.Error(), "");
+    EXPECT_EQ(sorted(plain.Notes), sorted(notInArchive));
+    EXPECT_TRUE(ReadFile(dir / "plain.pkg") == changed) << "without adding: other than the changes";
+
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "added.pkg",
+                                  RealFileSystem(), TDeflater::DefaultLevel, true);
+    ASSERT_EQ(run.Error(), "");
+    EXPECT_EQ(sorted(run.Notes), sorted(notes));
+    EXPECT_EQ(run.Tally.Files, row.Changes.size() + row.Added.size() - notes.size());
+    EXPECT_EQ(run.Tally.Bytes, bytes);
+    EXPECT_EQ(ops.Lines.size(), run.Tally.Files);
+    const TBytes out = ReadFile(dir / "added.pkg");
+    ASSERT_GT(out.size(), changed.size());
+    TBytes prefix(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(changed.size()));
+    // The word leading to each grown group, and where it leads now.
+    std::map<std::size_t, std::uint32_t> leads;
+    for (const std::string& grown : row.Grown) {
+        const std::size_t word = grown.empty() ? 0 : archive.Places.at(grown).RecordAt + RecOffset;
+        leads[word] = WordAt(out, word).value();
+        EXPECT_GE(leads[word], changed.size()) << "'" << grown << "' not moved to the end";
+        PutWord(prefix, word, WordAt(changed, word).value());
+    }
+    for (const std::string& grown : row.Grown) {
+        SCOPED_TRACE("grown group '" + grown + "'");
+        const TPlace& place = archive.Places.at(grown);
+        const std::uint32_t at = leads.at(grown.empty() ? 0 : place.RecordAt + RecOffset);
+        // Its header words and old records as they were (the changes' words included), but for
+        // the words leading to grown groups below it.
+        const std::uint32_t total = WordAt(changed, place.DataAt + 4).value();
+        const std::size_t length = 12 + std::size_t(total) * 158;
+        ASSERT_LE(at + length, out.size());
+        TBytes moved(out.begin() + at, out.begin() + static_cast<std::ptrdiff_t>(at + length));
+        const TBytes old(changed.begin() + static_cast<std::ptrdiff_t>(place.DataAt),
+                         changed.begin() + static_cast<std::ptrdiff_t>(place.DataAt + length));
+        EXPECT_GT(WordAt(moved, 4).value(), total) << "no records added";
+        PutWord(moved, 4, total);
+        for (const auto& [word, to] : leads)
+            if (word >= place.DataAt && word < place.DataAt + length) {
+                EXPECT_EQ(WordAt(moved, word - place.DataAt), to);
+                PutWord(moved, word - place.DataAt, WordAt(changed, word).value());
+            }
+        EXPECT_TRUE(moved == old) << "its header or old records rewritten";
+    }
+    EXPECT_TRUE(prefix == changed) << "a word other than those leading to the grown groups";
+
+    ASSERT_EQ(Unpack(dir / "added.pkg", dir / "again-added"), "");
+    EXPECT_TRUE(FilesBelow(dir / "again-added") == expected) << "unpacked again: other files";
 }
 
 // Each archive unpacked, repacked unchanged (a copy byte for byte), then with files changed
@@ -191,6 +330,8 @@ TEST(Repack, RoundTripsThroughTheFolder) {
 
         ASSERT_EQ(Unpack(dir / "changed.pkg", dir / "again"), "");
         EXPECT_TRUE(FilesBelow(dir / "again") == expected) << "unpacked again: other files";
+        if (!row.Added.empty())
+            ExpectAdded(row, dir, archive, expected, bytes);
     }
 }
 
