@@ -38,13 +38,11 @@ std::vector<std::string> Components(const std::string& relative) {
 // its bytes in the archive's code page.
 const char* NameProblem(const std::string& name, TAnsiDecoder& decoder, std::string& field) {
     // Unpacking splits at a '\' on Windows, and refuses a ".." part.
-    if (name.find_first_of("\\/") != std::string::npos || HasDotDotComponent(name) ||
-        name == ".")
+    if (name.find_first_of("\\/") != std::string::npos || HasDotDotComponent(name) || name == ".")
         return PackText::NameNotKept;
     const std::optional<std::string> ansi = EncodeAnsiName(name);
     if (!ansi || ansi->find('\0') != std::string::npos ||
-        decoder.Decode({reinterpret_cast<const std::uint8_t*>(ansi->data()), ansi->size()}) !=
-            name)
+        decoder.Decode({reinterpret_cast<const std::uint8_t*>(ansi->data()), ansi->size()}) != name)
         return PackText::NameNotAnsi;
     if (ansi->size() > NameFieldSize)
         return PackText::NameTooLong;
@@ -320,7 +318,8 @@ void TArchiveRepacker::WriteGrowingGroup(std::uint32_t index, TOutputFile& out) 
         // Its old records as the copy holds them, the words rewritten in them included.
         total = source.Items.Total;
         const std::uint64_t first = std::uint64_t(source.Position) + GroupHeaderSize;
-        const std::vector<std::uint8_t> old = ReadArchive(first, std::size_t(total) * ItemRecordSize);
+        const std::vector<std::uint8_t> old =
+            ReadArchive(first, std::size_t(total) * ItemRecordSize);
         bytes.insert(bytes.end(), old.begin(), old.end());
         for (auto it = State.Patches.lower_bound(first);
              it != State.Patches.end() && it->first + 4 <= first + old.size(); ++it)

@@ -883,4 +883,118 @@ TEST(Repack, LevelsZeroAndTwelveGiveTheSameContent) {
     EXPECT_LT(outs[12].size(), archive.Bytes.size() + 100000);
 }
 
+// A new record's words that Dorvane does not read are a sibling's of its kind: a file's those of
+// the first file item of the kind it is given (compressed, its group holding both kinds), a new
+// group's those of the first group record, its header words those of the group it lies in.
+TEST(Repack, ANewRecordTakesItsSiblingsWords) {
+    TTempDir dir;
+    TArchive archive = BuildArchive(
+        Group("", {Stored("a.txt", "alpha"), Compressed("c.bin", TextData(5000, 1)),
+                   Group("g", {Stored("in.txt", "in")}), Compressed("d.bin", TextData(10, 2))}));
+    Decorate(archive);
+    // A second name that repeats the name is repeated for the new record.
+    const std::size_t groupRecord = archive.Places.at("g").RecordAt;
+    std::copy_n(archive.Bytes.begin() + static_cast<std::ptrdiff_t>(groupRecord + 8), 63,
+                archive.Bytes.begin() + static_cast<std::ptrdiff_t>(groupRecord + 71));
+    WriteFile(dir / "in.pkg", archive.Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    WriteFile(dir / "files/b.txt", ToBytes("beta"));
+    std::filesystem::create_directory(PathOf(dir / "files/h"));
+    WriteFile(dir / "files/h/x.txt", ToBytes("ex"));
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg",
+                                  RealFileSystem(), TDeflater::DefaultLevel, true);
+    ASSERT_EQ(run.Error(), "");
+    EXPECT_EQ(run.Notes, std::vector<TRunNote>{});
+    const TBytes out = ReadFile(dir / "out.pkg");
+    const std::uint32_t root = WordAt(out, 0).value();
+    ASSERT_EQ(WordAt(out, root + 4), 6u);
+    const auto record = [&](std::size_t index) {
+        const auto from = out.begin() + static_cast<std::ptrdiff_t>(root + 12 + index * 158);
+        return TBytes(from, from + 158);
+    };
+    const auto original = [&](const std::string& path) {
+        const auto from =
+            archive.Bytes.begin() + static_cast<std::ptrdiff_t>(archive.Places.at(path).RecordAt);
+        return TBytes(from, from + 158);
+    };
+    const TBytes file = record(4), group = record(5);
+    const TBytes fileSibling = original("c.bin"), groupSibling = original("g");
+    EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 14), std::string("b.txt\0", 6));
+    EXPECT_EQ(WordAt(file, RecKind), CompressedKind);
+    EXPECT_EQ(WordAt(file, RecSize), 4u);
+    for (std::size_t at : {0, 138, 142, 146, 154}) {
+        EXPECT_EQ(WordAt(file, at), WordAt(fileSibling, at)) << "file word " << at;
+        EXPECT_EQ(WordAt(group, at), WordAt(groupSibling, at)) << "group word " << at;
+    }
+    EXPECT_EQ(WordAt(group, RecSize), WordAt(groupSibling, RecSize));
+    EXPECT_EQ(WordAt(group, RecKind), GroupKind);
+    EXPECT_TRUE(std::all_of(file.begin() + 71, file.begin() + 134, [](auto b) { return b == 0; }))
+        << "the sibling's second name taken";
+    EXPECT_EQ(std::string(group.begin() + 71, group.begin() + 73), std::string("h\0", 2));
+    // The new group's header words are the root's.
+    const std::uint32_t added = WordAt(group, RecOffset).value();
+    EXPECT_EQ(WordAt(out, added), WordAt(archive.Bytes, archive.Places.at("").DataAt));
+    EXPECT_EQ(WordAt(out, added + 4), 1u);
+    EXPECT_EQ(WordAt(out, added + 8), WordAt(archive.Bytes, archive.Places.at("").DataAt + 8));
+    ASSERT_EQ(Unpack(dir / "out.pkg", dir / "again"), "");
+    EXPECT_EQ(FilesBelow(dir / "again"), FilesBelow(dir / "files"));
+}
+
+// A file that cannot be added is noted and left out; the copy is the archive's.
+TEST(Repack, AFileThatCannotBeAddedIsNoted) {
+    struct TCase {
+        const char* Name;
+        std::function<TEntry()> Root;
+        std::string Path; // the file written, below the folder
+        std::string Note;
+    };
+    const TCase cases[] = {
+        {"a file where the archive has a group",
+         [] {
+             return Group("", {Group("g", {}), Stored("a.txt", "a")});
+         },
+         "g", PackText::NameClash},
+        {"its folder a group reached by two paths",
+         [] {
+             TEntry root = Group("", {Group("a", {Stored("f.txt", "shared")}), Group("b", {})});
+             root.Children[1].Offset =
+                 static_cast<std::uint32_t>(BuildArchive(root).Places.at("a").DataAt);
+             return root;
+         },
+         "a/new.txt", PackText::FolderShared},
+        {"the root's position read as an item's data",
+         [] {
+             TEntry root = Group("", {Stored("x", TextData(10, 1))});
+             root.Children[0].Offset = 0;
+             return root;
+         },
+         "new.txt", PackText::GroupLinkOverlap},
+        {"data past the archive's end",
+         [] {
+             TEntry cut = Stored("cut.bin", TextData(50, 1));
+             cut.Size = 5000;
+             return Group("", {cut});
+         },
+         "new.txt", PackText::DataPastEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const TArchive archive = BuildArchive(c.Root());
+        WriteFile(dir / "in.pkg", archive.Bytes);
+        Unpack(dir / "in.pkg", dir / "files");
+        std::filesystem::remove_all(PathOf(dir / ("files/" + c.Path)));
+        std::filesystem::create_directories(PathOf(dir / ("files/" + c.Path)).parent_path());
+        WriteFile(dir / ("files/" + c.Path), ToBytes("new"));
+        TFakeOps ops;
+        const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg",
+                                      RealFileSystem(), TDeflater::DefaultLevel, true);
+        ASSERT_EQ(run.Error(), "");
+        EXPECT_EQ(run.Notes, (std::vector<TRunNote>{{dir / ("files/" + c.Path), c.Note}}));
+        EXPECT_EQ(run.Tally.Files, 0u);
+        EXPECT_TRUE(ReadFile(dir / "out.pkg") == archive.Bytes) << "not a copy";
+    }
+}
+
 } // namespace
