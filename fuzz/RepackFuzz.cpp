@@ -229,7 +229,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Sometimes a file the archive does not name, or a link in place of one it does.
     const std::uint64_t extra = choose.Next();
     std::error_code ec;
-    // Files the archive does not name: added when adding, else only told.
+    std::string linked;
+    if (const auto files = FilesBelow(dir); !files.empty() && extra % 5 == 0) {
+        linked = files[(extra >> 8) % files.size()];
+        if (changed.contains(linked))
+            linked.clear();
+        else {
+            fs::remove(dir + "/" + linked, ec);
+            fs::create_symlink(in, dir + "/" + linked, ec);
+        }
+    }
+
+    // Then files the archive does not name (never the link): added when adding, else only told.
     const bool add = (extra >> 16) % 2 == 0;
     std::vector<std::string> strays;
     if (fs::is_directory(dir, ec) && !fs::exists(dir + "/not-in-the-archive.bin", ec) &&
@@ -242,17 +253,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         WriteAll(dir + "/added-dir/sub/new.bin", input.substr(0, (extra >> 24) % 140000));
         strays.push_back("added-dir/sub/new.bin");
     }
-    std::string linked;
-    if (const auto files = FilesBelow(dir); !files.empty() && extra % 5 == 0) {
-        linked = files[(extra >> 8) % files.size()];
-        if (changed.contains(linked))
-            linked.clear();
-        else {
-            fs::remove(dir + "/" + linked, ec);
-            fs::create_symlink(in, dir + "/" + linked, ec);
-        }
-    }
-
     TRepackOps ops;
     TArchiveRepacker repacker(ops);
     const std::string out = root + "/out.pkg";
