@@ -77,13 +77,15 @@ public:
                 "the ZL file to write, replaced if there; its folder made if missing");
 
         CLI::App* repack =
-            Command("repack", "[--level N] ARCHIVE DIR OUT",
+            Command("repack", "[--add] [--level N] ARCHIVE DIR OUT",
                     "patch an archive with the files in DIR", TCommandLine::TAction::Repack, cmd);
         repack->description(
             "Writes OUT, a copy of the archive ARCHIVE in which every item whose file in\n"
             "DIR (where 'pkg' unpacks it) holds something new takes that content. All\n"
             "else stays byte for byte; files in DIR that the archive does not name are\n"
-            "reported and not packed. The log lines name the files put back.");
+            "reported and not packed, or with --add added (new folders as new groups).\n"
+            "The log lines name the files put back and added.");
+        repack->add_flag("--add", cmd.AddNew, "add the files of DIR the archive does not name");
         LevelOption(repack, cmd);
         Operand(repack, "ARCHIVE", cmd.Input, "the PKG archive");
         Operand(repack, "DIR", cmd.Folder, "the folder of files, laid out as 'pkg' unpacks them");

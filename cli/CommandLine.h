@@ -15,6 +15,7 @@ struct TCommandLine {
     bool Long = false;
     bool Zl01 = false;
     int Level = 9;
+    bool AddNew = false; // `repack --add`
     std::string Input;
     std::string Folder; // where `pkg` and `zl` unpack to; the folder `repack` takes files from
     std::string Output; // the file `pack-zl` and `repack` write

@@ -92,7 +92,7 @@ _dorvane_cli() {
     zl) options="--addr" ;;
     list) options="--long" ;;
     pack-zl) options="--zl01 --level" ;;
-    repack) options="--level" ;;
+    repack) options="--add --level" ;;
     *) return 0 ;;
     esac
     # The level's own word.

@@ -33,6 +33,7 @@ TRunInput RunInputOf(const TCommandLine& cmd) {
     input.Long = cmd.Long;
     input.Zl01 = cmd.Zl01;
     input.Level = cmd.Level;
+    input.AddNew = cmd.AddNew;
     return input;
 }
 

@@ -4,7 +4,7 @@
 // was, then its files are changed as the bytes decide and put back again. Checks that the archive
 // read stays as it was, that only the copy may appear and only when the run went through, and,
 // where the archive unpacked cleanly, that an unchanged folder gives the archive byte for byte and
-// a changed one a copy that unpacks to the files put back.
+// a changed one a copy that unpacks to the files put back, and to the files added, when adding.
 #include "archive/PkgUnpacker.h"
 #include "fuzz/FuzzSupport.h"
 #include "pack/ArchiveRepacker.h"
@@ -117,7 +117,11 @@ TNote KindOf(const std::string& text) {
     if (text.starts_with(PackText::SharedRecord))
         return TNote::SharedRecord;
     if (text == PackText::CatalogueOverlap || text == PackText::DataOverlap ||
-        text == PackText::DataPastEnd || text == PackText::ForeignLink)
+        text == PackText::DataPastEnd || text == PackText::ForeignLink ||
+        text == PackText::NameTooLong || text == PackText::NameNotAnsi ||
+        text == PackText::NameNotKept || text == PackText::CatalogueFull ||
+        text == PackText::NameClash || text == PackText::FolderShared ||
+        text == PackText::GroupLinkOverlap)
         return TNote::NotPacked;
     // A folder that cannot be read comes with the system's error text first.
     if (text == PackText::NotInArchive || text == PackText::LinkNotFollowed ||
@@ -225,9 +229,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Sometimes a file the archive does not name, or a link in place of one it does.
     const std::uint64_t extra = choose.Next();
     std::error_code ec;
-    if (fs::is_directory(dir, ec) && !fs::exists(dir + "/not-in-the-archive.bin", ec) &&
-        extra % 4 == 0)
-        WriteAll(dir + "/not-in-the-archive.bin", "stray");
     std::string linked;
     if (const auto files = FilesBelow(dir); !files.empty() && extra % 5 == 0) {
         linked = files[(extra >> 8) % files.size()];
@@ -239,10 +240,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // Then files the archive does not name (never the link): added when adding, else only told.
+    const bool add = (extra >> 16) % 2 == 0;
+    std::vector<std::string> strays;
+    if (fs::is_directory(dir, ec) && !fs::exists(dir + "/not-in-the-archive.bin", ec) &&
+        extra % 4 == 0) {
+        WriteAll(dir + "/not-in-the-archive.bin", "stray");
+        strays.push_back("not-in-the-archive.bin");
+    }
+    if (add && fs::is_directory(dir, ec) && !fs::exists(dir + "/added-dir", ec) &&
+        fs::create_directories(dir + "/added-dir/sub", ec)) {
+        WriteAll(dir + "/added-dir/sub/new.bin", input.substr(0, (extra >> 24) % 140000));
+        strays.push_back("added-dir/sub/new.bin");
+    }
     TRepackOps ops;
     TArchiveRepacker repacker(ops);
     const std::string out = root + "/out.pkg";
-    const auto error = Guarded([&] { repacker.Repack(in, dir, out, level); });
+    const auto error = Guarded([&] { repacker.Repack(in, dir, out, level, add); });
     if (ReadAll(in) != input)
         Fail("the archive read was changed");
     if (error) {
@@ -283,8 +297,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& relative : changed)
         if (!overlapping.contains(dir + "/" + relative))
             expected.insert(ShownText(dir + "/" + relative));
+    if (add)
+        for (const std::string& relative : strays)
+            if (!overlapping.contains(dir + "/" + relative))
+                expected.insert(ShownText(dir + "/" + relative));
     if (logged != expected)
-        Fail("the files put back are not the changed ones");
+        Fail("the files put back are not the changed ones and those added");
 
     TRepackOps checkOps;
     TPkgUnpacker check(checkOps);
@@ -297,6 +315,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         if (ReadAll(again + "/" + relative) != ReadAll(path))
             Fail("a file put back unpacks otherwise: " + relative);
+    }
+    for (const std::string& relative : add ? strays : std::vector<std::string>{}) {
+        const std::string path = dir + "/" + relative;
+        if (!overlapping.contains(path) && ReadAll(again + "/" + relative) != ReadAll(path))
+            Fail("a file added unpacks otherwise: " + relative);
     }
     return 0;
 }

@@ -44,21 +44,16 @@ void CopyWhole(TInputFile& in, const std::string& path, TOutputFile& out) {
     }
 }
 
-void PatchWord(TOutputFile& out, std::uint64_t at, std::uint32_t word) {
-    std::uint8_t bytes[4];
-    StoreWord(bytes, word);
-    out.WriteAt(bytes, sizeof bytes, at);
-}
-
 } // namespace
 
 TArchiveRepacker::TArchiveRepacker(TWindowOps& ops, TFileSystem& fs) : Ops(ops), Fs(fs) {}
 TArchiveRepacker::~TArchiveRepacker() = default;
 
 void TArchiveRepacker::Repack(const std::string& archivePath, const std::string& dirPath,
-                              const std::string& outPath, int level) {
+                              const std::string& outPath, int level, bool addNew) {
     Cat.Clear();
     State = {};
+    State.AddNew = addNew;
     const TScopeExit release([this] {
         State.HeldFolder.reset();
         State.In.reset();
@@ -79,7 +74,9 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     // Which items have a file in the folder, reading the catalogue as unpacking does.
     const std::uint32_t root = ReadRootPosition(*State.In);
     std::optional<TFolder> rootFolder;
-    State.Nodes.push_back({UINT32_MAX, 0, root});
+    State.Nodes.push_back({UINT32_MAX, 0, root, 0, {}});
+    if (addNew)
+        State.NodesByPath.emplace(std::string(), 0);
     FindGroup(root, 0, rootFolder);
     if (Ops.Stopped())
         return;
@@ -94,15 +91,25 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
     }
     Ops.SetRunProgress(progress);
 
+    ReportStrays();
+    for (const TGrowingGroup& group : State.Growing)
+        for (const TNewRecord& record : group.Records)
+            if (!record.Relative.empty())
+                ++progress.FilesTotal;
+    Ops.SetRunProgress(progress);
+
     // Overwriting a file the run reads would lose it.
     if (const std::optional<TFileIdentity> out = IdentityOf(outPath, Fs)) {
         for (const TFoundItem& found : State.Found) {
             if (IdentityOf(State.Source->PathOf(RelativeOf(found)), Fs) == out)
                 throw RunError(ErrorText::ReplacesInput, outPath);
         }
+        for (const TGrowingGroup& group : State.Growing)
+            for (const TNewRecord& record : group.Records)
+                if (!record.Relative.empty() &&
+                    IdentityOf(State.Source->PathOf(record.Relative), Fs) == out)
+                    throw RunError(ErrorText::ReplacesInput, outPath);
     }
-
-    ReportStrays();
 
     NamingFile(outPath, [&] {
         ForceFileFolder(outPath, Fs);
@@ -120,6 +127,8 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
             Ops.SetRunProgress(progress);
             Ops.PumpEvents();
         }
+        if (!Ops.Stopped())
+            WriteAdditions(out, progress);
         Ops.SetStatusText({});
         if (Ops.Stopped())
             return; // nothing is named
@@ -127,7 +136,8 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
         State.CopyWritten = true;
         for (const TLine& line : State.Lines)
             Ops.LogLine(line.Tag, line.Address,
-                        State.Source->PathOf(RelativeOf(State.Found[line.Found])));
+                        State.Source->PathOf(
+                            line.Added.empty() ? RelativeOf(State.Found[line.Found]) : line.Added));
     });
 }
 
@@ -140,6 +150,7 @@ public:
     void Opened(std::uint32_t position, const TGroupItems& items) override {
         Position = position;
         Run.NoteGroupRead(position, items);
+        Run.State.Nodes[Node].Items = items;
     }
     bool GoesOn() override { return !Run.Ops.Stopped(); }
     void Between() override { Run.Ops.PumpEvents(); }
@@ -184,10 +195,24 @@ void TArchiveRepacker::FindItem(const TGroupRecord& record, std::uint64_t record
     } else if (record.Class.Kind == TItemKindClass::Compressed) {
         State.ChunkStreams.emplace_back(record.Slot, recordAt);
     }
+    if (State.AddNew) {
+        // The folders a name's own '/' makes, and the path it unpacks to.
+        std::string path = State.Relative;
+        const std::string name = CleanRelative(item.Name);
+        for (std::size_t from = 0; from <= name.size();) {
+            const std::size_t cut = std::min(name.find(PathDelim, from), name.size());
+            path = CleanRelative(path + "/" + name.substr(from, cut - from));
+            State.ItemPaths.insert(NameKey(path));
+            from = cut + 1;
+        }
+        if (record.Class.IsGroup())
+            State.NodesByPath.emplace(NameKey(path),
+                                      static_cast<std::uint32_t>(State.Nodes.size()));
+    }
     if (record.Class.IsGroup()) {
         record.GroupAddress(); // as unpacking checks a group it enters
         State.Relative = CleanRelative(State.Relative + "/" + item.Name);
-        State.Nodes.push_back({node, record.Slot, item.Offset});
+        State.Nodes.push_back({node, record.Slot, item.Offset, recordAt, {}});
         std::optional<TFolder> sub;
         FindGroup(item.Offset, static_cast<std::uint32_t>(State.Nodes.size() - 1), sub);
         return;
@@ -261,12 +286,16 @@ std::optional<std::size_t> TArchiveRepacker::FoundAt(const std::string& relative
 }
 
 void TArchiveRepacker::ReportStrays() {
+    std::vector<std::string> strays;
     State.Source->Scan(
         [this](const std::string& relative) { return FoundAt(relative).has_value(); },
-        [this](const std::string& relative, TSourceFolder::TStray kind, const std::string& error) {
+        [&](const std::string& relative, TSourceFolder::TStray kind, const std::string& error) {
             switch (kind) {
             case TSourceFolder::TStray::File:
-                Note(relative, PackText::NotInArchive);
+                if (State.AddNew)
+                    strays.push_back(relative);
+                else
+                    Note(relative, PackText::NotInArchive);
                 break;
             case TSourceFolder::TStray::Link:
                 Note(relative, PackText::LinkNotFollowed);
@@ -279,23 +308,38 @@ void TArchiveRepacker::ReportStrays() {
                 break;
             }
         });
+    if (!strays.empty())
+        PlanAdditions(strays);
 }
 
 const char* TArchiveRepacker::PatchConflict(std::uint64_t recordAt, std::uint32_t group) const {
-    for (const std::uint64_t word : {recordAt + SizeField, recordAt + OffsetField}) {
-        // Its own group's span holds it as its record: any other holding a byte of it reads it
-        // as something else.
-        for (const auto& [start, end] : State.GroupSpans)
-            if (start != group && start < word + 4 && end > word)
-                return PackText::CatalogueOverlap;
-        // Nor may any item's data block hold it: that item would unpack to something else.
-        const auto starts = std::lower_bound(State.DataRead.begin(), State.DataRead.end(),
-                                             std::pair<std::uint64_t, std::uint64_t>(word + 4, 0));
-        if (starts != State.DataRead.begin() &&
-            State.DataReachedBy[starts - State.DataRead.begin() - 1] > word)
-            return PackText::DataOverlap;
-    }
+    for (const std::uint64_t word : {recordAt + SizeField, recordAt + OffsetField})
+        if (const char* conflict = WordConflict(word, group))
+            return conflict;
     return nullptr;
+}
+
+const char* TArchiveRepacker::WordConflict(std::uint64_t word,
+                                           std::optional<std::uint32_t> group) const {
+    // Its own group's span holds it as its record: any other holding a byte of it reads it as
+    // something else.
+    for (const auto& [start, end] : State.GroupSpans)
+        if (start != group && start < word + 4 && end > word)
+            return PackText::CatalogueOverlap;
+    // Nor may any item's data block hold it: that item would unpack to something else.
+    const auto starts = std::lower_bound(State.DataRead.begin(), State.DataRead.end(),
+                                         std::pair<std::uint64_t, std::uint64_t>(word + 4, 0));
+    if (starts != State.DataRead.begin() &&
+        State.DataReachedBy[starts - State.DataRead.begin() - 1] > word)
+        return PackText::DataOverlap;
+    return nullptr;
+}
+
+void TArchiveRepacker::PatchWord(TOutputFile& out, std::uint64_t at, std::uint32_t word) {
+    std::uint8_t bytes[4];
+    StoreWord(bytes, word);
+    out.WriteAt(bytes, sizeof bytes, at);
+    State.Patches[at] = word;
 }
 
 void TArchiveRepacker::MeasureDataBlocks() {
@@ -395,7 +439,9 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
     PatchWord(out, found.RecordAt + SizeField, size);
     PatchWord(out, found.RecordAt + OffsetField, static_cast<std::uint32_t>(offset));
     State.Lines.push_back({item.Kind == KindStored ? LogTag::File : LogTag::Compressed,
-                           static_cast<std::uint32_t>(offset + 4), index});
+                           static_cast<std::uint32_t>(offset + 4),
+                           index,
+                           {}});
     ++State.Written.Files;
     State.Written.Bytes += size;
     if (const auto [it, first] = State.Patched.try_emplace(found.RecordAt, index); !first) {

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Folder.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,22 @@ inline constexpr const char* DataPastEnd =
 // The words to patch in its record are read as another item's data too.
 inline constexpr const char* DataOverlap =
     "Its record lies in another item's data in the archive; not packed";
+// Adding files the archive does not name.
+inline constexpr const char* NameTooLong = "Name longer than 63 characters; not added";
+inline constexpr const char* NameNotAnsi = "Name not in the Windows-1251 code page; not added";
+// A '\' or a ".." part: unpacking would split it or refuse it, and write another path.
+inline constexpr const char* NameNotKept =
+    "Name unpacking would not write back the same; not added";
+inline constexpr const char* CatalogueFull = "The archive's catalogue is full; not added";
+// A group, a file or a name holding '/' of the archive unpacks at this path or makes this folder.
+inline constexpr const char* NameClash =
+    "The archive unpacks something else at this path; not added";
+// Its folder is a group read at two paths, or two groups: a record added would show at both.
+inline constexpr const char* FolderShared =
+    "Its folder is a group the archive holds twice; not added";
+// The word leading to its group, rewritten to the group's new place, is read as something else.
+inline constexpr const char* GroupLinkOverlap =
+    "The word leading to its group lies in another part of the archive; not added";
 } // namespace PackText
 
 // Makes a patched copy of an archive: the items whose files in a folder (at the paths unpacking
@@ -61,10 +79,12 @@ public:
     ~TArchiveRepacker();
 
     // Writes the copy of `archivePath` with the files of `dirPath` put back as `outPath`,
-    // compressed items' chunks made at `level`. Returns when it is written, or when a stop was
-    // asked (nothing is written then); raises the run's error otherwise, and writes nothing.
+    // compressed items' chunks made at `level`; with `addNew`, the folder's files the archive
+    // does not name are added too. Returns when it is written, or when a stop was asked
+    // (nothing is written then); raises the run's error otherwise, and writes nothing.
     void Repack(const std::string& archivePath, const std::string& dirPath,
-                const std::string& outPath, int level = TDeflater::DefaultLevel);
+                const std::string& outPath, int level = TDeflater::DefaultLevel,
+                bool addNew = false);
 
     // What the last run put back, once its copy was written: the items, and their files' bytes.
     TRunTally Tally() const { return State.CopyWritten ? State.Written : TRunTally{}; }
@@ -81,6 +101,26 @@ private:
         std::uint32_t Parent = UINT32_MAX;
         std::uint32_t Slot = 0;
         std::uint32_t Position = 0;
+        std::uint64_t RecordAt = 0; // of its item record (none for the root)
+        TGroupItems Items;          // its records' slots
+    };
+    // A record to add to a group, built once what it points at is written.
+    struct TNewRecord {
+        std::string Relative; // a file's path below the folder
+        std::uint32_t Kind = 0;
+        std::uint32_t Group = UINT32_MAX; // a new group's index among the groups that grow
+        std::array<std::uint8_t, 158> Bytes{};
+    };
+    // A group that gains records: one of the archive's (its node) or a new one.
+    struct TGrowingGroup {
+        std::uint32_t Node = UINT32_MAX;   // none for a new group
+        std::uint32_t Parent = UINT32_MAX; // a new group's parent, among the groups that grow
+        std::uint32_t Depth = 0;
+        // The archive's group the words of its header and records are taken from.
+        std::uint32_t Source = 0;
+        std::vector<TNewRecord> Records;
+        std::uint32_t WrittenAt = 0;
+        bool Written = false;
     };
     // An item whose file stands in the folder. Its path is not kept but made again when needed
     // (from its group's and its own name), so that a large folder costs little memory.
@@ -112,6 +152,31 @@ private:
     // Puts the file of Found[index] back if it differs; whether it did.
     bool PutBack(std::size_t index, class TOutputFile& out);
     void Note(std::string_view relative, std::string text);
+    // Plans where the folder's files the archive does not name go, noting those that cannot.
+    void PlanAdditions(const std::vector<std::string>& strays);
+    // Why the file at `relative` cannot be added, or none; otherwise the growing group it goes
+    // in (new groups planned on its way) and its name field's bytes.
+    const char* PlanAddition(const std::string& relative, TAnsiDecoder& decoder,
+                             std::uint32_t& group, std::string& field);
+    // The growing group for the existing group `node`, or the new group at `relative` (name
+    // field `field`) in the growing group `parent`.
+    std::uint32_t GrowingFor(std::uint32_t node);
+    std::uint32_t NewGroupIn(std::uint32_t parent, const std::string& relative,
+                             const std::string& field);
+    // Writes the added files' blocks, then the groups that grow, at the copy's end.
+    void WriteAdditions(TOutputFile& out, TRunProgress& progress);
+    // Appends the block of a new file and fills its record; leaves it out (no kind) when the
+    // file is gone or not the folder owner's to give.
+    void AddFile(TNewRecord& record, TOutputFile& out);
+    void WriteGrowingGroup(std::uint32_t index, TOutputFile& out);
+    // A new record of `kind` in `group` named `name`, its words taken from a sibling of its kind.
+    TNewRecord MakeRecord(const TGrowingGroup& group, std::uint32_t kind, const std::string& name);
+    // The raw bytes of the archive at `at`.
+    std::vector<std::uint8_t> ReadArchive(std::uint64_t at, std::size_t count);
+    // Why the word at `word`, read as part of the group at `group` (if any), may not be
+    // rewritten, or none.
+    const char* WordConflict(std::uint64_t word, std::optional<std::uint32_t> group) const;
+    void PatchWord(TOutputFile& out, std::uint64_t at, std::uint32_t word);
     // Why the words patched in the record at `recordAt`, of the group whose header is at
     // `group`, may not be patched (another group's header or records, or any item's data block,
     // read them too), or none.
@@ -127,6 +192,7 @@ private:
         std::string_view Tag;
         std::uint32_t Address = 0;
         std::size_t Found = 0; // the item put back
+        std::string Added;     // or the path of the file added
     };
     // What one run keeps, made afresh when a run starts. What it put back and reported stay
     // until the next one, for Tally and Notes.
@@ -162,10 +228,22 @@ private:
         // The records of the items whose data block reads on past the archive's end.
         std::vector<std::uint64_t> PastEnd;
         std::uint64_t ArchiveLength = 0; // as the run found it
+        // Every word rewritten in the copy's first part, by position: a group written again
+        // takes its records with them.
+        std::map<std::uint64_t, std::uint32_t> Patches;
+        // Adding: the paths (by NameKey) that the archive's items unpack to, and the folders
+        // their names' own '/' make; the groups met, by their paths' NameKey.
+        std::unordered_set<std::string> ItemPaths;
+        std::unordered_multimap<std::string, std::uint32_t> NodesByPath;
+        std::vector<TGrowingGroup> Growing;
+        std::unordered_map<std::uint32_t, std::uint32_t> GrowingByNode;
+        std::unordered_map<std::string, std::uint32_t> NewGroupsByPath;
+        std::uint32_t NewGroups = 0, NewItems = 0;
         std::vector<TLine> Lines;
         TRunTally Written;
         std::vector<TRunNote> Reported;
         bool CopyWritten = false; // the run's copy was written
+        bool AddNew = false;
     };
 
     TWindowOps& Ops;

@@ -1,9 +1,11 @@
-// Turning archive names from their code page (Windows-1251) into UTF-8.
+// Turning archive names from their code page (Windows-1251) into UTF-8, and back.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace dorvane {
 
@@ -22,5 +24,9 @@ public:
 private:
     void* Cd;
 };
+
+// A UTF-8 name in the archive's code page, or none when a character of it has no place there
+// (or it is no UTF-8): nothing is replaced or approximated.
+std::optional<std::string> EncodeAnsiName(std::string_view utf8);
 
 } // namespace dorvane

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
 #include <stdexcept>
 
 namespace dorvane {
@@ -43,6 +44,23 @@ std::string TAnsiDecoder::Decode(std::span<const std::uint8_t> bytes) {
             --inLeft;
         }
     }
+    return out;
+}
+
+std::optional<std::string> EncodeAnsiName(std::string_view utf8) {
+    const iconv_t cd = iconv_open("CP1251", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv cannot convert to CP1251");
+    const std::unique_ptr<void, int (*)(iconv_t)> close(cd, iconv_close);
+    // One byte per character at most.
+    std::string out(utf8.size(), '\0');
+    std::string in(utf8);
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t left = in.size(), room = out.size();
+    if (iconv(cd, &from, &left, &to, &room) == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    out.resize(out.size() - room);
     return out;
 }
 

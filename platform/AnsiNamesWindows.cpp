@@ -38,4 +38,20 @@ std::string TAnsiDecoder::Decode(std::span<const std::uint8_t> bytes) {
     return Utf8(wide);
 }
 
+std::optional<std::string> EncodeAnsiName(std::string_view utf8) {
+    if (utf8.empty())
+        return std::string();
+    const std::wstring wide = Wide(utf8);
+    std::string out(wide.size(), '\0');
+    BOOL replaced = FALSE;
+    // No best fit: a character the code page lacks is refused, not swapped for a look-alike.
+    const int got = ::WideCharToMultiByte(Cyrillic, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                          static_cast<int>(wide.size()), out.data(),
+                                          static_cast<int>(out.size()), nullptr, &replaced);
+    if (got <= 0 || replaced)
+        return std::nullopt;
+    out.resize(static_cast<std::size_t>(got));
+    return out;
+}
+
 } // namespace dorvane

@@ -50,7 +50,7 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
                 end.Tally = repacker.Tally();
                 end.Notes = repacker.Notes();
             });
-            repacker.Repack(input.Input, input.Folder, input.Output, input.Level);
+            repacker.Repack(input.Input, input.Folder, input.Output, input.Level, input.AddNew);
         } else if (input.Mode == TMode::PackZl) {
             const TZlPacking how{input.Zl01 ? TZlForm::Zl01 : TZlForm::Zl02, input.Level};
             end.Tally = {1, 0, PackZL(Ops, input.Input, input.Output, how, Fs)};

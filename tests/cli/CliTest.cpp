@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "tests/cli/CliHelpers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -375,6 +376,40 @@ TEST(Cli, RepackReportsFilesItDoesNotTakeAndCopiesAnUnchangedArchive) {
     EXPECT_EQ(ReadFile(dir / "check/readme.txt"), readme);
     EXPECT_EQ(Slurp(dir / "check/data/palette.bin"), "new palette");
     EXPECT_FALSE(Exists(dir / "check/data/Новое.txt"));
+}
+
+// With --add, the folder's files the archive does not name are added, in its groups and in new
+// ones; one that cannot be is reported as the others are, and the copy is still written.
+TEST(Cli, RepackAddAddsTheFilesTheArchiveDoesNotName) {
+    TTempDir dir;
+    ASSERT_EQ(MakeSamples(dir / "samples"), 0);
+    const std::string common = dir / "samples/common.pkg", edit = dir / "dir";
+    ASSERT_EQ(RunCli(dir, {"pkg", common, edit}).Status, 0);
+    const std::string added = edit + NativePath("/data/Новое.txt"),
+                      deep = edit + NativePath("/extra/глубже/one.bin"),
+                      tooLong = edit + NativePath("/") + std::string(64, 'x');
+    WriteFile(added, ToBytes("new"));
+    std::filesystem::create_directories(PathOf(edit + NativePath("/extra/глубже")));
+    WriteFile(deep, TextData(70000, 1));
+    WriteFile(tooLong, ToBytes("long"));
+
+    const auto r = RunCli(dir, {"repack", "--add", common, edit, dir / "new.pkg"});
+    EXPECT_EQ(r.Status, 1);
+    const std::string cli = "dorvane-cli: ";
+    EXPECT_EQ(r.Err, cli + tooLong + ": Name longer than 63 characters; not added.\n");
+    // One line for each file added, naming it.
+    EXPECT_NE(r.Out.find(": " + added + "\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("ZL02: " + deep + "\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 2);
+    ASSERT_EQ(RunCli(dir, {"pkg", dir / "new.pkg", dir / "check"}).Status, 0);
+    EXPECT_EQ(Slurp(dir / "check/data/Новое.txt"), "new");
+    EXPECT_EQ(ReadFile(dir / "check/extra/глубже/one.bin"), TextData(70000, 1));
+    EXPECT_FALSE(Exists(dir / ("check/" + std::string(64, 'x'))));
+    // Without it, nothing is added.
+    const auto plain = RunCli(dir, {"repack", common, edit, dir / "plain.pkg"});
+    EXPECT_EQ(plain.Status, 1);
+    EXPECT_EQ(plain.Out, "");
+    EXPECT_TRUE(ReadFile(dir / "plain.pkg") == ReadFile(common));
 }
 
 // Errors of the packing commands: one line on standard error naming the file concerned, nothing

@@ -164,7 +164,7 @@ check "dorvane-cli zl -" "--addr"
 check "dorvane-cli list -" "--long"
 check "dorvane-cli list --long -" "--long"
 check "dorvane-cli pack-zl -" "--level --zl01"
-check "dorvane-cli repack -" "--level"
+check "dorvane-cli repack -" "--add --level"
 # The level takes a number, which is no operand.
 check "dorvane-cli repack --level " "0 1 10 11 12 2 3 4 5 6 7 8 9"
 check "dorvane-cli pack-zl --level 1" "1 10 11 12"

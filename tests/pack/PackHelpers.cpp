@@ -51,11 +51,11 @@ std::string Unpack(const std::string& archive, const std::string& dest) {
 }
 
 TRepackRun Repack(TFakeOps& ops, const std::string& archive, const std::string& dir,
-                  const std::string& out, TFileSystem& fs, int level) {
+                  const std::string& out, TFileSystem& fs, int level, bool addNew) {
     TArchiveRepacker repacker(ops, fs);
     TRepackRun run;
     const THangGuard guard("the repacking");
-    run.Failure = RunGuardedFailure([&] { repacker.Repack(archive, dir, out, level); });
+    run.Failure = RunGuardedFailure([&] { repacker.Repack(archive, dir, out, level, addNew); });
     run.Tally = repacker.Tally();
     run.Notes = repacker.Notes();
     return run;

@@ -43,7 +43,7 @@ struct TRepackRun {
 
 TRepackRun Repack(TFakeOps& ops, const std::string& archive, const std::string& dir,
                   const std::string& out, TFileSystem& fs = RealFileSystem(),
-                  int level = TDeflater::DefaultLevel);
+                  int level = TDeflater::DefaultLevel, bool addNew = false);
 TRepackRun Repack(const std::string& archive, const std::string& dir, const std::string& out);
 
 // A file's new content: where the builder's places find its record, and where unpacking

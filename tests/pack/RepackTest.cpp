@@ -63,13 +63,32 @@ TEntry UnknownKinds() {
                       OtherKind("four", 4)});
 }
 
+// A file of the folder the archive does not name, and the note that leaves it out, if any.
+struct TAddition {
+    std::string DiskPath;
+    TBytes Content;
+    std::string Note;
+};
+
 struct TRoundTrip {
     const char* Name;
     TEntry Root;
     TDataOrder Order;
     TBytes Tail;                  // bytes after the last block, which no record names
     std::vector<TChange> Changes; // in walk order
+    // Files added, and the archive paths of the groups that gain records ("" the root).
+    std::vector<TAddition> Added = {};
+    std::vector<std::string> Grown = {};
 };
+
+// A root holding groups up to the catalogue's capacity, the root among them.
+TEntry FullOfGroups() {
+    std::vector<TEntry> groups;
+    for (std::uint32_t i = 1; i < MaxGroups; ++i)
+        groups.push_back(Group("g" + std::to_string(i), {}));
+    groups.push_back(Stored("s.txt", TextData(10, 90)));
+    return Group("", std::move(groups));
+}
 
 std::vector<TRoundTrip> RoundTrips() {
     const std::string folder = AnsiName("Папка"), file = AnsiName("Файл ёлки.txt"),
@@ -139,7 +158,127 @@ std::vector<TRoundTrip> RoundTrips() {
     for (TEntry& item : BackslashName().Items)
         slashes.Root.Children.push_back(std::move(item));
     slashes.Changes.push_back({"back\\slash.txt", BackslashName().DiskPath, TextData(120, 70)});
+
+    // Files the archive does not name, added.
+    const std::string longest(63, 'n');
+    rows.push_back({"files added to groups and in new folders",
+                    Tree(),
+                    TDataOrder::Scattered,
+                    {},
+                    TreeChanges(),
+                    {{"sub/new.txt", TextData(700, 80), ""},
+                     {"sub/deeper/more.bin", TextData(70000, 81), ""},
+                     {"top2.txt", NoiseData(300, 82), ""},
+                     {"n1/n2/n3/deep.txt", TextData(100, 83), ""},
+                     {"n1/side.bin", TBytes{}, ""},
+                     {"sub/newdir/x.bin", NoiseData(66000, 84), ""}},
+                    {"", "sub", "sub/deeper"}});
+    rows.push_back({"Windows-1251 names added",
+                    Group("", {Group(folder, {Stored(file, TextData(900, 51))})}),
+                    TDataOrder::Walk,
+                    {},
+                    {},
+                    {{"Папка/Новый файл.txt", TextData(400, 85), ""},
+                     {"Новая папка/ёж №1.bin", TextData(500, 86), ""},
+                     {"日本.txt", TextData(10, 87), PackText::NameNotAnsi}},
+                    {"", folder}});
+    rows.push_back({"names at the 63-character limit",
+                    Group("", {Stored("a.txt", TextData(100, 88))}),
+                    TDataOrder::Walk,
+                    {},
+                    {},
+                    {{longest, TextData(63, 89), ""},
+                     {longest + "x", TextData(64, 90), PackText::NameTooLong},
+                     {"d" + longest.substr(1) + "/" + longest, TextData(20, 91), ""},
+                     {"e" + longest + "/f.txt", TextData(20, 92), PackText::NameTooLong}},
+                    {""}});
+    rows.push_back({"the catalogue's capacity reached",
+                    FullOfGroups(),
+                    TDataOrder::Walk,
+                    {},
+                    {},
+                    {{"y.txt", TextData(30, 93), ""},
+                     {"newdir/x.txt", TextData(30, 94), PackText::CatalogueFull},
+                     {"g5/in.txt", TextData(30, 95), ""}},
+                    {"", "g5"}});
     return rows;
+}
+
+// The row's new files put in the folder: without adding, each is noted and the copy is the one
+// with the changes alone; with adding, the copy is that one with only the words leading to the
+// groups that grew rewritten, followed by the new blocks and the groups written again (their
+// old header words and records kept), and it unpacks to the folder, less what is noted.
+void ExpectAdded(const TRoundTrip& row, const TTempDir& dir, const TArchive& archive,
+                 TFiles expected, std::uint64_t bytes) {
+    std::vector<TRunNote> notInArchive, notes;
+    for (const TAddition& added : row.Added) {
+        std::filesystem::create_directories(
+            PathOf(dir / ("files/" + added.DiskPath)).parent_path());
+        WriteFile(dir / ("files/" + added.DiskPath), added.Content);
+        const std::string path = dir / ("files/" + added.DiskPath);
+        notInArchive.push_back({path, PackText::NotInArchive});
+        if (!added.Note.empty())
+            notes.push_back({path, added.Note});
+        else {
+            expected[added.DiskPath] = added.Content;
+            bytes += added.Content.size();
+        }
+    }
+    const auto sorted = [](std::vector<TRunNote> v) {
+        std::sort(v.begin(), v.end(),
+                  [](const TRunNote& a, const TRunNote& b) { return a.Path < b.Path; });
+        return v;
+    };
+    const TBytes changed = ReadFile(dir / "changed.pkg");
+    const TRepackRun plain = Repack(dir / "in.pkg", dir / "files", dir / "plain.pkg");
+    ASSERT_EQ(plain.Error(), "");
+    EXPECT_EQ(sorted(plain.Notes), sorted(notInArchive));
+    EXPECT_TRUE(ReadFile(dir / "plain.pkg") == changed) << "without adding: other than the changes";
+
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "added.pkg",
+                                  RealFileSystem(), TDeflater::DefaultLevel, true);
+    ASSERT_EQ(run.Error(), "");
+    EXPECT_EQ(sorted(run.Notes), sorted(notes));
+    EXPECT_EQ(run.Tally.Files, row.Changes.size() + row.Added.size() - notes.size());
+    EXPECT_EQ(run.Tally.Bytes, bytes);
+    EXPECT_EQ(ops.Lines.size(), run.Tally.Files);
+    const TBytes out = ReadFile(dir / "added.pkg");
+    ASSERT_GT(out.size(), changed.size());
+    TBytes prefix(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(changed.size()));
+    // The word leading to each grown group, and where it leads now.
+    std::map<std::size_t, std::uint32_t> leads;
+    for (const std::string& grown : row.Grown) {
+        const std::size_t word = grown.empty() ? 0 : archive.Places.at(grown).RecordAt + RecOffset;
+        leads[word] = WordAt(out, word).value();
+        EXPECT_GE(leads[word], changed.size()) << "'" << grown << "' not moved to the end";
+        PutWord(prefix, word, WordAt(changed, word).value());
+    }
+    for (const std::string& grown : row.Grown) {
+        SCOPED_TRACE("grown group '" + grown + "'");
+        const TPlace& place = archive.Places.at(grown);
+        const std::uint32_t at = leads.at(grown.empty() ? 0 : place.RecordAt + RecOffset);
+        // Its header words and old records as they were (the changes' words included), but for
+        // the words leading to grown groups below it.
+        const std::uint32_t total = WordAt(changed, place.DataAt + 4).value();
+        const std::size_t length = 12 + std::size_t(total) * 158;
+        ASSERT_LE(at + length, out.size());
+        TBytes moved(out.begin() + at, out.begin() + static_cast<std::ptrdiff_t>(at + length));
+        const TBytes old(changed.begin() + static_cast<std::ptrdiff_t>(place.DataAt),
+                         changed.begin() + static_cast<std::ptrdiff_t>(place.DataAt + length));
+        EXPECT_GT(WordAt(moved, 4).value(), total) << "no records added";
+        PutWord(moved, 4, total);
+        for (const auto& [word, to] : leads)
+            if (word >= place.DataAt && word < place.DataAt + length) {
+                EXPECT_EQ(WordAt(moved, word - place.DataAt), to);
+                PutWord(moved, word - place.DataAt, WordAt(changed, word).value());
+            }
+        EXPECT_TRUE(moved == old) << "its header or old records rewritten";
+    }
+    EXPECT_TRUE(prefix == changed) << "a word other than those leading to the grown groups";
+
+    ASSERT_EQ(Unpack(dir / "added.pkg", dir / "again-added"), "");
+    EXPECT_TRUE(FilesBelow(dir / "again-added") == expected) << "unpacked again: other files";
 }
 
 // Each archive unpacked, repacked unchanged (a copy byte for byte), then with files changed
@@ -191,6 +330,8 @@ TEST(Repack, RoundTripsThroughTheFolder) {
 
         ASSERT_EQ(Unpack(dir / "changed.pkg", dir / "again"), "");
         EXPECT_TRUE(FilesBelow(dir / "again") == expected) << "unpacked again: other files";
+        if (!row.Added.empty())
+            ExpectAdded(row, dir, archive, expected, bytes);
     }
 }
 
@@ -751,6 +892,120 @@ TEST(Repack, LevelsZeroAndTwelveGiveTheSameContent) {
     // Level 0 stores the chunks: more than the content; level 12 shrinks the text.
     EXPECT_GT(outs[0].size(), archive.Bytes.size() + 200000);
     EXPECT_LT(outs[12].size(), archive.Bytes.size() + 100000);
+}
+
+// A new record's words that Dorvane does not read are a sibling's of its kind: a file's those of
+// the first file item of the kind it is given (compressed, its group holding both kinds), a new
+// group's those of the first group record, its header words those of the group it lies in.
+TEST(Repack, ANewRecordTakesItsSiblingsWords) {
+    TTempDir dir;
+    TArchive archive = BuildArchive(
+        Group("", {Stored("a.txt", "alpha"), Compressed("c.bin", TextData(5000, 1)),
+                   Group("g", {Stored("in.txt", "in")}), Compressed("d.bin", TextData(10, 2))}));
+    Decorate(archive);
+    // A second name that repeats the name is repeated for the new record.
+    const std::size_t groupRecord = archive.Places.at("g").RecordAt;
+    std::copy_n(archive.Bytes.begin() + static_cast<std::ptrdiff_t>(groupRecord + 8), 63,
+                archive.Bytes.begin() + static_cast<std::ptrdiff_t>(groupRecord + 71));
+    WriteFile(dir / "in.pkg", archive.Bytes);
+    ASSERT_EQ(Unpack(dir / "in.pkg", dir / "files"), "");
+    WriteFile(dir / "files/b.txt", ToBytes("beta"));
+    std::filesystem::create_directory(PathOf(dir / "files/h"));
+    WriteFile(dir / "files/h/x.txt", ToBytes("ex"));
+    TFakeOps ops;
+    const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg",
+                                  RealFileSystem(), TDeflater::DefaultLevel, true);
+    ASSERT_EQ(run.Error(), "");
+    EXPECT_EQ(run.Notes, std::vector<TRunNote>{});
+    const TBytes out = ReadFile(dir / "out.pkg");
+    const std::uint32_t root = WordAt(out, 0).value();
+    ASSERT_EQ(WordAt(out, root + 4), 6u);
+    const auto record = [&](std::size_t index) {
+        const auto from = out.begin() + static_cast<std::ptrdiff_t>(root + 12 + index * 158);
+        return TBytes(from, from + 158);
+    };
+    const auto original = [&](const std::string& path) {
+        const auto from =
+            archive.Bytes.begin() + static_cast<std::ptrdiff_t>(archive.Places.at(path).RecordAt);
+        return TBytes(from, from + 158);
+    };
+    const TBytes file = record(4), group = record(5);
+    const TBytes fileSibling = original("c.bin"), groupSibling = original("g");
+    EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 14), std::string("b.txt\0", 6));
+    EXPECT_EQ(WordAt(file, RecKind), CompressedKind);
+    EXPECT_EQ(WordAt(file, RecSize), 4u);
+    for (std::size_t at : {0, 138, 142, 146, 154}) {
+        EXPECT_EQ(WordAt(file, at), WordAt(fileSibling, at)) << "file word " << at;
+        EXPECT_EQ(WordAt(group, at), WordAt(groupSibling, at)) << "group word " << at;
+    }
+    EXPECT_EQ(WordAt(group, RecSize), WordAt(groupSibling, RecSize));
+    EXPECT_EQ(WordAt(group, RecKind), GroupKind);
+    EXPECT_TRUE(std::all_of(file.begin() + 71, file.begin() + 134, [](auto b) { return b == 0; }))
+        << "the sibling's second name taken";
+    EXPECT_EQ(std::string(group.begin() + 71, group.begin() + 73), std::string("h\0", 2));
+    // The new group's header words are the root's.
+    const std::uint32_t added = WordAt(group, RecOffset).value();
+    EXPECT_EQ(WordAt(out, added), WordAt(archive.Bytes, archive.Places.at("").DataAt));
+    EXPECT_EQ(WordAt(out, added + 4), 1u);
+    EXPECT_EQ(WordAt(out, added + 8), WordAt(archive.Bytes, archive.Places.at("").DataAt + 8));
+    ASSERT_EQ(Unpack(dir / "out.pkg", dir / "again"), "");
+    EXPECT_EQ(FilesBelow(dir / "again"), FilesBelow(dir / "files"));
+}
+
+// A file that cannot be added is noted and left out; the copy is the archive's.
+TEST(Repack, AFileThatCannotBeAddedIsNoted) {
+    struct TCase {
+        const char* Name;
+        std::function<TEntry()> Root;
+        std::string Path; // the file written, below the folder
+        std::string Note;
+    };
+    const TCase cases[] = {
+        {"a file where the archive has a group",
+         [] {
+             return Group("", {Group("g", {}), Stored("a.txt", "a")});
+         },
+         "g", PackText::NameClash},
+        {"its folder a group reached by two paths",
+         [] {
+             TEntry root = Group("", {Group("a", {Stored("f.txt", "shared")}), Group("b", {})});
+             root.Children[1].Offset =
+                 static_cast<std::uint32_t>(BuildArchive(root).Places.at("a").DataAt);
+             return root;
+         },
+         "a/new.txt", PackText::FolderShared},
+        {"the root's position read as an item's data",
+         [] {
+             TEntry root = Group("", {Stored("x", TextData(10, 1))});
+             root.Children[0].Offset = 0;
+             return root;
+         },
+         "new.txt", PackText::GroupLinkOverlap},
+        {"data past the archive's end",
+         [] {
+             TEntry cut = Stored("cut.bin", TextData(50, 1));
+             cut.Size = 5000;
+             return Group("", {cut});
+         },
+         "new.txt", PackText::DataPastEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const TArchive archive = BuildArchive(c.Root());
+        WriteFile(dir / "in.pkg", archive.Bytes);
+        Unpack(dir / "in.pkg", dir / "files");
+        std::filesystem::remove_all(PathOf(dir / ("files/" + c.Path)));
+        std::filesystem::create_directories(PathOf(dir / ("files/" + c.Path)).parent_path());
+        WriteFile(dir / ("files/" + c.Path), ToBytes("new"));
+        TFakeOps ops;
+        const TRepackRun run = Repack(ops, dir / "in.pkg", dir / "files", dir / "out.pkg",
+                                      RealFileSystem(), TDeflater::DefaultLevel, true);
+        ASSERT_EQ(run.Error(), "");
+        EXPECT_EQ(run.Notes, (std::vector<TRunNote>{{dir / ("files/" + c.Path), c.Note}}));
+        EXPECT_EQ(run.Tally.Files, 0u);
+        EXPECT_TRUE(ReadFile(dir / "out.pkg") == archive.Bytes) << "not a copy";
+    }
 }
 
 } // namespace
