@@ -25,7 +25,7 @@ struct TPackHelp {
 };
 
 // A new note is a new row here.
-constexpr std::array<TPackHelp, 10> NoteHelps{{
+constexpr std::array<TPackHelp, 17> NoteHelps{{
     {PackText::NotInArchive, TMatch::Whole, true,
      "В архиве нет файла с таким путём, поэтому в копию он не попал. Чтобы добавить новые файлы, "
      "отметьте «Добавлять новые файлы»."},
@@ -56,6 +56,27 @@ constexpr std::array<TPackHelp, 10> NoteHelps{{
     {PackText::DataOverlap, TMatch::Whole, true,
      "Запись этого файла в оглавлении лежит внутри данных другого файла архива: изменить её, не "
      "испортив тот файл, нельзя, поэтому файл не упакован."},
+    {PackText::NameTooLong, TMatch::Whole, true,
+     "Имена в архиве не длиннее 63 знаков, а у этого файла или его папки имя длиннее. "
+     "Переименуйте его покороче."},
+    {PackText::NameNotAnsi, TMatch::Whole, true,
+     "В имени есть знаки, которых нет в кириллической кодировке архива (Windows-1251). "
+     "Переименуйте файл или папку, оставив русские и латинские буквы, цифры и обычные знаки."},
+    {PackText::NameNotKept, TMatch::Whole, true,
+     "В имени есть обратная косая черта или оно равно «..»: при распаковке получился бы другой "
+     "путь. Переименуйте файл или папку."},
+    {PackText::CatalogueFull, TMatch::Whole, true,
+     "В оглавлении архива уже предельное число папок или файлов: ещё один не поместится. "
+     "Добавьте меньше файлов."},
+    {PackText::NameClash, TMatch::Whole, true,
+     "Архив уже распаковывает по этому пути другой файл или папку: новый файл встал бы на его "
+     "место. Переименуйте новый файл."},
+    {PackText::FolderShared, TMatch::Whole, true,
+     "Папка этого файла в архиве доступна по двум путям: новый файл появился бы в обоих местах. "
+     "Положите его в другую папку."},
+    {PackText::GroupLinkOverlap, TMatch::Whole, true,
+     "Ссылка на папку этого файла лежит в оглавлении там же, где другая часть архива: изменить "
+     "её, не испортив ту часть, нельзя, поэтому файл не добавлен."},
 }};
 
 // The packer's own errors, and the shared ones whose meaning differs when packing.

@@ -384,6 +384,13 @@ TEST(PackHelp, EveryNoteAndErrorIsExplained) {
         {PackText::ForeignLink, true},
         {PackText::DataPastEnd, true},
         {PackText::DataOverlap, true},
+        {PackText::NameTooLong, true},
+        {PackText::NameNotAnsi, true},
+        {PackText::NameNotKept, true},
+        {PackText::CatalogueFull, true},
+        {PackText::NameClash, true},
+        {PackText::FolderShared, true},
+        {PackText::GroupLinkOverlap, true},
     };
     std::set<std::string> helps;
     for (const auto& c : notes) {
