@@ -11,18 +11,11 @@
 
 namespace dorvane {
 
-namespace {
-
-// Chunks a worker gets in a batch: with several each, an uneven chunk leaves the others less
-// time idle at the batch's end. The memory stays a few MiB on many cores.
-constexpr std::size_t ChunksPerWorker = 4;
-
-} // namespace
-
-TChunkDeflater::TChunkDeflater(int level, TJobRunner& runner) : Runner(runner) {
+TChunkDeflater::TChunkDeflater(int level, TJobRunner& runner, std::size_t perWorker)
+    : Runner(runner) {
     for (unsigned worker = 0; worker < runner.Threads(); ++worker)
         Deflaters.push_back(std::make_unique<TDeflater>(level));
-    Slots = runner.Threads() == 1 ? 1 : ChunksPerWorker * runner.Threads();
+    Slots = runner.Threads() == 1 ? 1 : std::max<std::size_t>(perWorker, 1) * runner.Threads();
     BlockRoom = 4 + Deflaters.front()->Bound(ChunkOutMax);
     // Pages never touched cost nothing: items of one chunk use only the first slot.
     Pieces = std::make_unique_for_overwrite<std::uint8_t[]>(Slots * ChunkOutMax);
@@ -37,9 +30,8 @@ TChunkDeflater::~TChunkDeflater() = default;
 void TChunkDeflater::Compress(std::size_t i, unsigned worker) {
     std::uint8_t* block = Blocks.get() + i * BlockRoom;
     try {
-        const std::size_t length =
-            Deflaters[worker]->Block({Pieces.get() + i * ChunkOutMax, Sizes[i]}, TZlForm::Zl02,
-                                     block + 4);
+        const std::size_t length = Deflaters[worker]->Block(
+            {Pieces.get() + i * ChunkOutMax, Sizes[i]}, TZlForm::Zl02, block + 4);
         StoreWord(block, static_cast<std::uint32_t>(length));
         Lengths[i] = 4 + length;
         Errors[i] = nullptr;

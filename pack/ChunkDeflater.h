@@ -25,9 +25,14 @@ public:
     // Takes the next chunk: its length word, then its block.
     using TWrite = std::function<void(const std::uint8_t* chunk, std::size_t length)>;
 
-    // A level outside TDeflater's range is a "Range check error". The runner's threads must
-    // outlive this.
-    TChunkDeflater(int level, TJobRunner& runner);
+    // Chunks a worker gets in a batch: the workers wait for the slowest at a batch's end, which
+    // costs less the more chunks each gets (a chunk takes milliseconds at the high levels). The
+    // memory, 128 KiB a chunk, stays 2 MiB a worker.
+    static constexpr std::size_t ChunksPerWorker = 16;
+
+    // A level outside TDeflater's range is a "Range check error". The runner must outlive
+    // this. `perWorker` chunks a worker make a batch.
+    TChunkDeflater(int level, TJobRunner& runner, std::size_t perWorker = ChunksPerWorker);
     ~TChunkDeflater();
     TChunkDeflater(const TChunkDeflater&) = delete;
     TChunkDeflater& operator=(const TChunkDeflater&) = delete;

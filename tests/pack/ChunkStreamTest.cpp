@@ -25,15 +25,18 @@ namespace {
 // Text, then noise, then text again: chunks that take the workers unequal times.
 TBytes Content(std::size_t size, std::uint32_t seed) {
     TBytes bytes = TextData(size / 3, seed);
-    const TBytes noise = NoiseData(size / 3, seed + 1), text = TextData(size - 2 * (size / 3), seed + 2);
+    const TBytes noise = NoiseData(size / 3, seed + 1),
+                 text = TextData(size - 2 * (size / 3), seed + 2);
     bytes.insert(bytes.end(), noise.begin(), noise.end());
     bytes.insert(bytes.end(), text.begin(), text.end());
     return bytes;
 }
 
-// A runner of `threads` workers and the compressors of one level on it.
+// A runner of `threads` workers and the compressors of one level on it, with batches of two
+// chunks a worker unless told otherwise: short streams then take several batches.
 struct TWorkers {
-    TWorkers(unsigned threads, int level) : Runner(threads), Deflater(level, Runner) {}
+    TWorkers(unsigned threads, int level, std::size_t perWorker = 2)
+        : Runner(threads), Deflater(level, Runner, perWorker) {}
     TJobRunner Runner;
     TChunkDeflater Deflater;
 };
@@ -48,8 +51,8 @@ struct TStreamed {
 
 enum class TFailing { Nothing, Read, Write };
 
-TStreamed Stream(TChunkDeflater& deflater, const TBytes& content, TFailing failing = TFailing::Nothing,
-                 std::size_t failAt = 0) {
+TStreamed Stream(TChunkDeflater& deflater, const TBytes& content,
+                 TFailing failing = TFailing::Nothing, std::size_t failAt = 0) {
     TStreamed streamed;
     std::size_t at = 0;
     try {
@@ -91,7 +94,8 @@ void ExpectChunksOf(const TBytes& stream, const TBytes& content) {
         EXPECT_EQ(std::string(chunk.begin(), chunk.begin() + 4), "ZL02");
         EXPECT_EQ(WordAt(chunk, 4), piece);
         const auto part = content.begin() + static_cast<std::ptrdiff_t>(done);
-        EXPECT_EQ(ZlibInflate(chunk, 8, piece), TBytes(part, part + static_cast<std::ptrdiff_t>(piece)))
+        EXPECT_EQ(ZlibInflate(chunk, 8, piece),
+                  TBytes(part, part + static_cast<std::ptrdiff_t>(piece)))
             << "the chunk for the content from " << done;
         end += 4 + *length;
         done += piece;
@@ -103,20 +107,22 @@ void ExpectChunksOf(const TBytes& stream, const TBytes& content) {
 // one part full.
 constexpr std::size_t Sizes[] = {0, 1, 65535, 65536, 65537, 2 * 65536, 29 * 65536 + 4321};
 
-// Every size, at every level, made on one worker and on two and three, one after another on
-// the same workers as a run's items are: the same bytes, which are the content's chunks.
+// Every size, at every level, made on one worker, on two and three, and on two with the batch a
+// run takes, one after another on the same workers as a run's items are: the same bytes, which
+// are the content's chunks.
 TEST(ChunkStream, SeveralWorkersMakeWhatOneMakes) {
     const THangGuard guard("the chunk streams");
     for (const int level : {0, 1, 9, 12}) {
         SCOPED_TRACE("level " + std::to_string(level));
-        TWorkers one(1, level), two(2, level), three(3, level);
+        TWorkers one(1, level), two(2, level), three(3, level),
+            usual(2, level, TChunkDeflater::ChunksPerWorker);
         for (const std::size_t size : Sizes) {
             SCOPED_TRACE("size " + std::to_string(size));
             const TBytes content = Content(size, static_cast<std::uint32_t>(size + 1));
             const TStreamed alone = Stream(one.Deflater, content);
             ASSERT_EQ(alone.Error, "");
             ExpectChunksOf(alone.Bytes, content);
-            for (TWorkers* many : {&two, &three}) {
+            for (TWorkers* many : {&two, &three, &usual}) {
                 SCOPED_TRACE(std::to_string(many->Runner.Threads()) + " workers");
                 const TStreamed shared = Stream(many->Deflater, content);
                 ASSERT_EQ(shared.Error, "");
@@ -135,13 +141,15 @@ TEST(ChunkStream, AFailureEndsTheStreamWhereOneWorkerWould) {
     const TStreamed whole = Stream(one.Deflater, content);
     for (const unsigned threads : {1u, 3u}) {
         TWorkers workers(threads, 6);
-        // The first chunk, one inside the first batch, its last, and one in a later batch.
-        for (const std::size_t at : {0u, 1u, 5u, 11u, 12u, 25u}) {
+        // The first chunk, one inside the first batch of six, its last, the next batch's first,
+        // and one in a later batch.
+        for (const std::size_t at : {0u, 1u, 5u, 6u, 25u}) {
             for (const TFailing failing : {TFailing::Read, TFailing::Write}) {
                 SCOPED_TRACE(std::to_string(threads) + " workers, chunk " + std::to_string(at) +
                              (failing == TFailing::Read ? ", read" : ", write"));
                 const TStreamed cut = Stream(workers.Deflater, content, failing, at);
-                EXPECT_EQ(cut.Error, failing == TFailing::Read ? ErrorText::ReadBeyondEof : "write");
+                EXPECT_EQ(cut.Error,
+                          failing == TFailing::Read ? ErrorText::ReadBeyondEof : "write");
                 EXPECT_EQ(cut.Writes, at);
                 // The chunks handed on are the whole stream's first ones.
                 ASSERT_LE(cut.Bytes.size(), whole.Bytes.size());
