@@ -1,7 +1,7 @@
 // Reading a batch of chunks ahead and inflating it in the run's chunk memory.
 #include "archive/ChunkReadAhead.h"
 
-#include "archive/TwoThreadRunner.h"
+#include "archive/JobRunner.h"
 #include "decompress/zemt.h"
 #include "platform/Checked.h"
 #include "platform/InputFile.h"
@@ -114,7 +114,7 @@ struct TChunkBatch {
 TChunkMemory::TChunkMemory() : Batch(std::make_unique<TChunkBatch>()) {}
 TChunkMemory::~TChunkMemory() = default;
 
-TChunkReadAhead::TChunkReadAhead(TInputFile& in, TTwoThreadRunner& runner, TChunkMemory& memory,
+TChunkReadAhead::TChunkReadAhead(TInputFile& in, TJobRunner& runner, TChunkMemory& memory,
                                  std::uint32_t size)
     : In(in), Runner(runner), Size(size), Batch(*memory.Batch) {
     ReadAndInflate(0);
@@ -127,8 +127,9 @@ TChunkReadAhead::~TChunkReadAhead() {
 void TChunkReadAhead::ReadAndInflate(std::uint64_t startPos) {
     Batch.Read(In, startPos, Size);
     Taken = 0;
-    Runner.Start(Batch.Count,
-                 [&batch = Batch, size = Size](std::size_t i) { batch.InflateAhead(i, size); });
+    Runner.Start(Batch.Count, [&batch = Batch, size = Size](std::size_t i, unsigned) {
+        batch.InflateAhead(i, size);
+    });
 }
 
 std::span<const std::uint8_t> TChunkReadAhead::Next(std::uint32_t pos, std::uint32_t room) {

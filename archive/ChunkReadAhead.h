@@ -1,4 +1,4 @@
-// The read-ahead of a compressed item's chunks: a batch read and inflated on two threads.
+// The read-ahead of a compressed item's chunks: a batch read and inflated on the runner's threads.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 
 namespace dorvane {
 
-class TTwoThreadRunner;
+class TJobRunner;
 class TInputFile;
 
 // Most bytes a chunk stands for.
@@ -36,7 +36,7 @@ private:
 };
 
 // The chunks of one compressed item, each inflated, in order. To use both cores the chunks the
-// item still needs are read in batches and inflated on both threads, each with the room it
+// item still needs are read in batches and inflated on the runner's threads, each with the room it
 // gets if every chunk before it comes out full, while the caller writes each chunk as soon as
 // it is done. A chunk asked for with a different room is inflated again; chunks never asked
 // for are dropped unused (a length out of range there is never reported). The runner is done
@@ -44,8 +44,7 @@ private:
 class TChunkReadAhead {
 public:
     // The item's chunks start at the input's current position; `size` is what it unpacks to.
-    TChunkReadAhead(TInputFile& in, TTwoThreadRunner& runner, TChunkMemory& memory,
-                    std::uint32_t size);
+    TChunkReadAhead(TInputFile& in, TJobRunner& runner, TChunkMemory& memory, std::uint32_t size);
     ~TChunkReadAhead();
     TChunkReadAhead(const TChunkReadAhead&) = delete;
     TChunkReadAhead& operator=(const TChunkReadAhead&) = delete;
@@ -60,7 +59,7 @@ private:
     void ReadAndInflate(std::uint64_t startPos);
 
     TInputFile& In;
-    TTwoThreadRunner& Runner;
+    TJobRunner& Runner;
     std::uint32_t Size;
     TChunkBatch& Batch;    // in the run's memory
     std::size_t Taken = 0; // chunks of the batch taken so far

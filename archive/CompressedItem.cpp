@@ -18,9 +18,9 @@ namespace {
 // Chunk by chunk, with the results of taking one chunk after another: the next chunk counts
 // only while the item still needs bytes and the last chunk yielded some, and its room never
 // reaches past the item's size, so a chunk that would is refused.
-TItemWritten Decompress(TInputFile& in, TWindowOps& ops, TTwoThreadRunner& runner,
-                        TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
-                        const TOutputPlace& place, const TRunShare& share) {
+TItemWritten Decompress(TInputFile& in, TWindowOps& ops, TJobRunner& runner, TChunkMemory& memory,
+                        std::uint32_t offset, std::uint32_t size, const TOutputPlace& place,
+                        const TRunShare& share) {
     CheckedBelow2G(size);
     TItemProgress progress(ops, size, share);
     const std::uint32_t streamAt = CheckedAdd(offset, 4);
@@ -87,7 +87,7 @@ TItemWritten CopyRaw(TInputFile& in, TWindowOps& ops, std::uint32_t offset, std:
 
 } // namespace
 
-TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TTwoThreadRunner& runner,
+TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TJobRunner& runner,
                                TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
                                const TOutputPlace& place, const TRunShare& share) {
     if (ops.RawCopy())

@@ -10,7 +10,7 @@
 namespace dorvane {
 
 class TChunkMemory;
-class TTwoThreadRunner;
+class TJobRunner;
 class TInputFile;
 class TWindowOps;
 struct TOutputPlace;
@@ -23,7 +23,7 @@ struct TOutputPlace;
 // follows the bytes inflated (a raw copy moves none), and every TItemProgress::Step bytes
 // written the share of the item they stand for goes to `share` and the front end's events are
 // let through, on this thread.
-TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TTwoThreadRunner& runner,
+TItemWritten ExtractCompressed(TInputFile& in, TWindowOps& ops, TJobRunner& runner,
                                TChunkMemory& memory, std::uint32_t offset, std::uint32_t size,
                                const TOutputPlace& place, const TRunShare& share);
 

@@ -3,7 +3,7 @@
 
 #include "archive/Catalogue.h"
 #include "archive/ChunkReadAhead.h"
-#include "archive/TwoThreadRunner.h"
+#include "archive/JobRunner.h"
 #include "platform/Checked.h"
 #include "platform/InputFile.h"
 #include "platform/RunError.h"
@@ -49,7 +49,7 @@ TItemStart CompressedStart(TInputFile& in, std::uint32_t offset, std::uint32_t s
     if (wanted == 0)
         return start;
     start.Bytes.reserve(wanted);
-    TTwoThreadRunner runner;
+    TJobRunner runner(UsableCores(2));
     TChunkMemory memory;
     std::uint32_t pos = 0;
     {

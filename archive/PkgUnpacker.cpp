@@ -5,8 +5,8 @@
 #include "archive/CompressedItem.h"
 #include "archive/FileCount.h"
 #include "archive/GroupIteration.h"
+#include "archive/JobRunner.h"
 #include "archive/StoredItem.h"
-#include "archive/TwoThreadRunner.h"
 #include "archive/WindowOps.h"
 #include "archive/WriteBehind.h"
 #include "platform/Checked.h"
@@ -418,7 +418,7 @@ void TPkgUnpacker::ExtractFile(const TItemRec& item, TGroupFolder& group) {
         written = ExtractStored(*State.InFile, Ops, item.Offset, item.Size, place, Share);
     } else {
         if (!Runner) {
-            Runner = std::make_unique<TTwoThreadRunner>();
+            Runner = std::make_unique<TJobRunner>(UsableCores(2));
             ChunkMemory = std::make_unique<TChunkMemory>();
         }
         written = ExtractCompressed(*State.InFile, Ops, *Runner, *ChunkMemory, item.Offset,

@@ -19,7 +19,7 @@ namespace dorvane {
 
 class TWindowOps;
 class TChunkMemory;
-class TTwoThreadRunner;
+class TJobRunner;
 class TWriteBehind;
 class TInputFile;
 struct TGroupRecord;
@@ -141,7 +141,7 @@ private:
     TCatalogue Cat;
     TRunState State;
     // Made at the first compressed item, and kept for the next runs.
-    std::unique_ptr<TTwoThreadRunner> Runner;
+    std::unique_ptr<TJobRunner> Runner;
     std::unique_ptr<TChunkMemory> ChunkMemory;
     std::unique_ptr<TWriteBehind> Behind; // made at the first small stored file
     // How many levels of groups below the root keep their folders open while walked.

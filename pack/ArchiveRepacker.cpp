@@ -4,8 +4,9 @@
 #include "archive/ChunkReadAhead.h"
 #include "archive/DataBlockEnd.h"
 #include "archive/GroupIteration.h"
-#include "archive/TwoThreadRunner.h"
+#include "archive/JobRunner.h"
 #include "archive/WindowOps.h"
+#include "pack/ChunkDeflater.h"
 #include "pack/DataBlock.h"
 #include "pack/ItemComparison.h"
 #include "pack/SourceFolder.h"
@@ -59,7 +60,11 @@ void TArchiveRepacker::Repack(const std::string& archivePath, const std::string&
         State.In.reset();
         State.Source.reset();
     });
-    State.Deflater = std::make_unique<TDeflater>(level);
+    if (!Runner) {
+        Runner = std::make_unique<TJobRunner>(UsableCores());
+        ChunkMemory = std::make_unique<TChunkMemory>();
+    }
+    State.Deflater = std::make_unique<TChunkDeflater>(level, *Runner);
 
     State.In = std::make_unique<TInputFile>(archivePath, Fs);
     // Where new blocks start, asked once rather than per item.
@@ -397,10 +402,6 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
         length = file->Length();
         if (length >= ArchiveMax)
             throw RunError(PackText::TooLargeForArchive);
-        if (!Runner) {
-            Runner = std::make_unique<TTwoThreadRunner>();
-            ChunkMemory = std::make_unique<TChunkMemory>();
-        }
         return HoldsItem(*State.In, *Runner, *ChunkMemory, item, *file);
     });
     if (foreign) {

@@ -199,7 +199,7 @@ private:
     struct TRunState {
         std::unique_ptr<TInputFile> In;
         std::unique_ptr<TSourceFolder> Source;
-        std::unique_ptr<TDeflater> Deflater;
+        std::unique_ptr<class TChunkDeflater> Deflater;
         std::string Relative; // the group at hand, below the folder
         // The folder of the last file put back or compared, and its path below the source
         // folder.
@@ -251,8 +251,8 @@ private:
     // Emptied when a run starts; its name decoder is kept from run to run.
     TCatalogue Cat;
     TRunState State;
-    // Made at the first file compared, and kept for the next runs.
-    std::unique_ptr<class TTwoThreadRunner> Runner;
+    // Made at the first run, and kept for the next ones: its threads compare and compress.
+    std::unique_ptr<class TJobRunner> Runner;
     std::unique_ptr<class TChunkMemory> ChunkMemory;
 };
 

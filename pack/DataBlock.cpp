@@ -2,14 +2,13 @@
 #include "pack/DataBlock.h"
 
 #include "archive/ChunkReadAhead.h"
-#include "pack/Deflater.h"
+#include "pack/ChunkDeflater.h"
 #include "platform/ByteReader.h"
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 #include "platform/RunError.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace dorvane {
 
@@ -45,24 +44,20 @@ void AppendStoredBlock(TOutputFile& out, std::uint32_t skipped, TInputFile& file
 }
 
 void AppendCompressedBlock(TOutputFile& out, std::uint32_t skipped, TInputFile& file,
-                           const std::string& filePath, std::uint32_t size, TDeflater& deflater) {
+                           const std::string& filePath, std::uint32_t size,
+                           TChunkDeflater& deflater) {
     CheckRoom(out, 4, filePath);
     WriteWord(out, skipped);
-    const std::size_t bound = deflater.Bound(ChunkOutMax);
-    // The chunk's length word goes just before it.
-    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(4 + bound);
-    const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(ChunkOutMax);
     file.Seek(0);
-    for (std::uint32_t done = 0; done < size;) {
-        const std::uint32_t count = std::min(ChunkOutMax, size - done);
-        NamingFile(filePath, [&] { file.ReadStrict(piece.get(), count); });
-        const std::size_t length =
-            deflater.Block({piece.get(), count}, TZlForm::Zl02, block.get() + 4);
-        StoreWord(block.get(), static_cast<std::uint32_t>(length));
-        CheckRoom(out, 4 + length, filePath);
-        out.Write(block.get(), 4 + length);
-        done += count;
-    }
+    deflater.Stream(
+        size,
+        [&](std::uint8_t* piece, std::uint32_t count) {
+            NamingFile(filePath, [&] { file.ReadStrict(piece, count); });
+        },
+        [&](const std::uint8_t* chunk, std::size_t length) {
+            CheckRoom(out, length, filePath);
+            out.Write(chunk, length);
+        });
 }
 
 } // namespace dorvane

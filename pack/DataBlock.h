@@ -6,7 +6,7 @@
 
 namespace dorvane {
 
-class TDeflater;
+class TChunkDeflater;
 class TInputFile;
 class TOutputFile;
 
@@ -21,10 +21,12 @@ inline constexpr const char* TooLargeForArchive = "Too large for the archive: 2 
 // word a reader skips, then the bytes as they are (stored) or as a chunk stream of "ZL02" blocks,
 // one per 64 KiB (compressed). "Too large for the archive" when the archive would grow past what
 // the formats address, and "Read beyond end of file" when the file ends short of `size`, name
-// `filePath`; an error writing names no file.
+// `filePath`; an error writing names no file. The chunks are compressed on every worker of
+// `deflater`, and come out the same whatever their number.
 void AppendStoredBlock(TOutputFile& out, std::uint32_t skipped, TInputFile& file,
                        const std::string& filePath, std::uint32_t size);
 void AppendCompressedBlock(TOutputFile& out, std::uint32_t skipped, TInputFile& file,
-                           const std::string& filePath, std::uint32_t size, TDeflater& deflater);
+                           const std::string& filePath, std::uint32_t size,
+                           TChunkDeflater& deflater);
 
 } // namespace dorvane

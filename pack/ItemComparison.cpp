@@ -54,7 +54,7 @@ bool HoldsStored(TInputFile& archive, const TItemRec& item, TInputFile& file) {
 }
 
 // Chunk by chunk as unpacking takes them.
-bool HoldsCompressed(TInputFile& archive, TTwoThreadRunner& runner, TChunkMemory& memory,
+bool HoldsCompressed(TInputFile& archive, TJobRunner& runner, TChunkMemory& memory,
                      const TItemRec& item, TInputFile& file) {
     const std::uint32_t size = CheckedBelow2G(item.Size);
     archive.Seek(CheckedAdd(item.Offset, 4));
@@ -67,8 +67,8 @@ bool HoldsCompressed(TInputFile& archive, TTwoThreadRunner& runner, TChunkMemory
 
 } // namespace
 
-bool HoldsItem(TInputFile& archive, TTwoThreadRunner& runner, TChunkMemory& memory,
-               const TItemRec& item, TInputFile& file) {
+bool HoldsItem(TInputFile& archive, TJobRunner& runner, TChunkMemory& memory, const TItemRec& item,
+               TInputFile& file) {
     if (file.Length() != item.Size)
         return false;
     file.Seek(0);

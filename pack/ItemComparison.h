@@ -4,7 +4,7 @@
 namespace dorvane {
 
 class TChunkMemory;
-class TTwoThreadRunner;
+class TJobRunner;
 class TInputFile;
 struct TItemRec;
 
@@ -12,7 +12,7 @@ struct TItemRec;
 // gives: its bytes, or its chunks inflated one by one, with zeros where the archive or the
 // chunks end short. Raises what unpacking the item would raise. Reads no further than the first
 // difference.
-bool HoldsItem(TInputFile& archive, TTwoThreadRunner& runner, TChunkMemory& memory,
-               const TItemRec& item, TInputFile& file);
+bool HoldsItem(TInputFile& archive, TJobRunner& runner, TChunkMemory& memory, const TItemRec& item,
+               TInputFile& file);
 
 } // namespace dorvane

@@ -2,6 +2,7 @@
 //
 // What only a POSIX system can arrange for the packing tests: symbolic links, pipes, names
 // holding '\'.
+#include "archive/JobRunner.h"
 #include "archive/ZlFile.h"
 #include "platform/RunError.h"
 #include "tests/pack/PackHelpers.h"
@@ -250,6 +251,37 @@ TEST(Repack, ASystemCopyDeclinedPartWayIsCarriedOn) {
     ASSERT_EQ(Repack(ops, dir / "in.pkg", dir / "files", dir / "changed.pkg", fs).Error(), "");
     EXPECT_EQ(fs.Calls(TCall::CopyRange), 4u);
     ExpectPatchedCopy(archive, ReadFile(dir / "changed.pkg"), change);
+}
+
+// DORVANE_THREADS caps the threads at a plain positive count; anything else leaves every core,
+// and a run's own most caps it too.
+TEST(UsableCores, TheEnvironmentCapsTheThreads) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    struct TCase {
+        const char* Value; // none: unset
+        unsigned Most;
+        unsigned Expected;
+    };
+    const TCase cases[] = {{nullptr, 1024, cores},
+                           {"1", 1024, 1},
+                           {"1", 2, 1},
+                           {"9999", 1024, cores},
+                           {"0", 1024, cores},
+                           {"", 1024, cores},
+                           {"two", 1024, cores},
+                           {"-1", 1024, cores},
+                           {"99999", 1024, cores},
+                           {nullptr, 1, 1},
+                           {"2", 1024, std::min(cores, 2u)}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Value ? c.Value : "(unset)");
+        if (c.Value)
+            ::setenv("DORVANE_THREADS", c.Value, 1);
+        else
+            ::unsetenv("DORVANE_THREADS");
+        EXPECT_EQ(UsableCores(c.Most), c.Expected);
+    }
+    ::unsetenv("DORVANE_THREADS");
 }
 
 } // namespace
