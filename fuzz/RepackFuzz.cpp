@@ -4,7 +4,8 @@
 // was, then its files are changed as the bytes decide and put back again. Checks that the archive
 // read stays as it was, that only the copy may appear and only when the run went through, and,
 // where the archive unpacked cleanly, that an unchanged folder gives the archive byte for byte and
-// a changed one a copy that unpacks to the files put back, and to the files added, when adding.
+// a changed one a copy that unpacks to the files put back, and to the files added, when adding,
+// and to every other file as before.
 #include "archive/PkgUnpacker.h"
 #include "fuzz/FuzzSupport.h"
 #include "pack/ArchiveRepacker.h"
@@ -225,6 +226,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // What each file unpacked to, before any is changed: the copy must keep the others so. A
+    // large one (left unchanged) is known by its size alone, to keep memory small.
+    std::map<std::string, std::string> before;
+    std::map<std::string, std::uintmax_t> beforeSizes;
+    if (clean)
+        for (const std::string& relative : FilesBelow(dir)) {
+            std::error_code ec;
+            const std::uintmax_t length = fs::file_size(dir + "/" + relative, ec);
+            beforeSizes[relative] = length;
+            if (length <= MaxChanged)
+                before[relative] = ReadAll(dir + "/" + relative);
+        }
     const std::set<std::string> changed = ChangeFiles(dir, choose, data, size);
     // Sometimes a file the archive does not name, or a link in place of one it does.
     const std::uint64_t extra = choose.Next();
@@ -316,10 +329,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ReadAll(again + "/" + relative) != ReadAll(path))
             Fail("a file put back unpacks otherwise: " + relative);
     }
+    std::set<std::string> added;
     for (const std::string& relative : add ? strays : std::vector<std::string>{}) {
         const std::string path = dir + "/" + relative;
-        if (!overlapping.contains(path) && ReadAll(again + "/" + relative) != ReadAll(path))
+        if (overlapping.contains(path))
+            continue;
+        added.insert(relative);
+        if (ReadAll(again + "/" + relative) != ReadAll(path))
             Fail("a file added unpacks otherwise: " + relative);
+    }
+    // Everything else unpacks as before: the same files, and where no path shares a record with
+    // a file put back, the same bytes.
+    const std::vector<std::string> unpacked = FilesBelow(again);
+    std::set<std::string> files(unpacked.begin(), unpacked.end());
+    for (const std::string& relative : added)
+        files.erase(relative);
+    std::set<std::string> beforeFiles;
+    for (const auto& [relative, length] : beforeSizes)
+        beforeFiles.insert(relative);
+    if (files != beforeFiles)
+        Fail("the copy unpacks to other files than the archive, less those added");
+    const bool sharing = std::ranges::any_of(repacker.Notes(), [](const TRunNote& note) {
+        return KindOf(note.Text) == TNote::SharedRecord || note.Text == PackText::SharedItem;
+    });
+    for (const auto& [relative, length] : beforeSizes) {
+        const std::string path = dir + "/" + relative;
+        if ((changed.contains(relative) && !overlapping.contains(path)) || sharing)
+            continue;
+        std::error_code ec;
+        const auto kept = before.find(relative);
+        if (kept == before.end() ? fs::file_size(again + "/" + relative, ec) != length
+                                 : ReadAll(again + "/" + relative) != kept->second)
+            Fail("a file not put back unpacks otherwise: " + relative);
     }
     return 0;
 }
