@@ -83,23 +83,9 @@ TStreamed Stream(TChunkDeflater& deflater, const TBytes& content,
 // each after its length word, and nothing more.
 void ExpectChunksOf(const TBytes& stream, const TBytes& content) {
     std::size_t end = 0;
-    for (std::size_t done = 0; done < content.size();) {
-        const std::size_t piece = std::min<std::size_t>(ChunkOutMax, content.size() - done);
-        const std::optional<std::uint32_t> length = WordAt(stream, end);
-        ASSERT_TRUE(length.has_value()) << "no chunk for the content from " << done;
-        ASSERT_LE(end + 4 + *length, stream.size());
-        const auto from = stream.begin() + static_cast<std::ptrdiff_t>(end + 4);
-        const TBytes chunk(from, from + *length);
-        ASSERT_GE(chunk.size(), 8u);
-        EXPECT_EQ(std::string(chunk.begin(), chunk.begin() + 4), "ZL02");
-        EXPECT_EQ(WordAt(chunk, 4), piece);
-        const auto part = content.begin() + static_cast<std::ptrdiff_t>(done);
-        EXPECT_EQ(ZlibInflate(chunk, 8, piece),
-                  TBytes(part, part + static_cast<std::ptrdiff_t>(piece)))
-            << "the chunk for the content from " << done;
-        end += 4 + *length;
-        done += piece;
-    }
+    ExpectChunkStream(stream, end, content);
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_EQ(stream.size(), end) << "the stream ends after the last chunk";
 }
 

@@ -92,6 +92,28 @@ void Decorate(fixtures::TArchive& archive) {
 // Checks that `out` is `archive` with only the size and data position of each changed item's
 // record rewritten, followed by exactly the changed items' new blocks in the order given (the
 // walk's): the old block's skipped word, then the bytes, or one "ZL02" chunk per 64 KiB.
+void ExpectChunkStream(const fixtures::TBytes& bytes, std::size_t& end,
+                       const fixtures::TBytes& content) {
+    using namespace fixtures;
+    for (std::size_t done = 0; done < content.size();) {
+        const std::size_t piece = std::min(ChunkBytes, content.size() - done);
+        const std::optional<std::uint32_t> length = WordAt(bytes, end);
+        ASSERT_TRUE(length.has_value()) << "no chunk for the content from " << done;
+        ASSERT_GE(*length, 8u);
+        ASSERT_LE(end + 4 + *length, bytes.size());
+        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(end + 4);
+        const TBytes chunk(from, from + *length);
+        EXPECT_EQ(std::string(chunk.begin(), chunk.begin() + 4), "ZL02");
+        EXPECT_EQ(WordAt(chunk, 4), piece) << "the chunk for the content from " << done;
+        const auto part = content.begin() + static_cast<std::ptrdiff_t>(done);
+        EXPECT_EQ(ZlibInflate(chunk, 8, piece),
+                  TBytes(part, part + static_cast<std::ptrdiff_t>(piece)))
+            << "the chunk for the content from " << done;
+        end += 4 + *length;
+        done += piece;
+    }
+}
+
 // `offsets` gets the new blocks' positions.
 void ExpectPatchedCopy(const fixtures::TArchive& archive, const fixtures::TBytes& out,
                        const std::vector<TChange>& changes, std::vector<std::uint32_t>* offsets) {
@@ -119,23 +141,9 @@ void ExpectPatchedCopy(const fixtures::TArchive& archive, const fixtures::TBytes
             end += content.size();
             continue;
         }
-        for (std::size_t done = 0; done < content.size();) {
-            const std::size_t piece = std::min(ChunkBytes, content.size() - done);
-            const std::optional<std::uint32_t> length = WordAt(out, end);
-            ASSERT_TRUE(length.has_value()) << "no chunk for the content from " << done;
-            ASSERT_GE(*length, 8u);
-            ASSERT_LE(end + 4 + *length, out.size());
-            const auto from = out.begin() + static_cast<std::ptrdiff_t>(end + 4);
-            const TBytes chunk(from, from + *length);
-            EXPECT_EQ(std::string(chunk.begin(), chunk.begin() + 4), "ZL02");
-            EXPECT_EQ(WordAt(chunk, 4), piece) << "the chunk for the content from " << done;
-            const auto part = content.begin() + static_cast<std::ptrdiff_t>(done);
-            EXPECT_EQ(ZlibInflate(chunk, 8, piece),
-                      TBytes(part, part + static_cast<std::ptrdiff_t>(piece)))
-                << "the chunk for the content from " << done;
-            end += 4 + *length;
-            done += piece;
-        }
+        ExpectChunkStream(out, end, content);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
     EXPECT_EQ(out.size(), end) << "the copy ends after the new blocks";
     ASSERT_GE(out.size(), expected.size());

@@ -54,6 +54,12 @@ struct TChange {
     fixtures::TBytes Content;
 };
 
+// Checks that `bytes` hold at `end` `content`'s chunk stream: one "ZL02" block of 64 KiB (the
+// last shorter) each after its length word, each read back by zlib's own reader. `end` moves on
+// past it.
+void ExpectChunkStream(const fixtures::TBytes& bytes, std::size_t& end,
+                       const fixtures::TBytes& content);
+
 // Checks that `out` is `archive` with only the size and data position of each changed item's
 // record rewritten, followed by exactly the changed items' new blocks in the order given (the
 // walk's): the old block's skipped word, then the bytes, or one "ZL02" chunk per 64 KiB.
