@@ -139,10 +139,13 @@ const char* TArchiveRepacker::PlanAddition(const std::string& relative, TAnsiDec
             own.Parent == UINT32_MAX
                 ? WordConflict(0, std::nullopt)
                 : WordConflict(own.RecordAt + OffsetAt, State.Nodes[own.Parent].Position);
-        if (conflict)
-            return conflict == PackText::CatalogueOverlap || conflict == PackText::DataOverlap
+        // By text: another file's copy of a constant text may lie elsewhere in memory.
+        if (conflict) {
+            const std::string_view text = conflict;
+            return text == PackText::CatalogueOverlap || text == PackText::DataOverlap
                        ? PackText::GroupLinkOverlap
                        : conflict;
+        }
     }
 
     group = GrowingFor(node);

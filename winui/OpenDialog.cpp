@@ -4,6 +4,7 @@
 #include "platform/TextWindows.h"
 #include "window/WindowTexts.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace dorvane::win {
@@ -28,23 +29,39 @@ std::wstring TOpenDialog::FilterList() {
     return list + L'\0';
 }
 
-std::optional<std::wstring> TOpenDialog::Show(HWND owner, TFileKind kind) {
+namespace {
+
+// Shows a file dialog through `system`, starting on `name` and the filter at `filterIndex`: the
+// chosen path, or nothing on a cancel. `title` is the system's own when null.
+std::optional<std::wstring> RunDialog(const TOpenDialog::TSystemDialog& system, HWND owner,
+                                      const std::wstring& filter, DWORD filterIndex,
+                                      const std::wstring& name, DWORD flags, const wchar_t* title) {
     // Room for the longest path the system takes, whatever the name typed.
     std::vector<wchar_t> file(32768, L'\0');
-    Name.copy(file.data(), std::min(Name.size(), file.size() - 1));
+    name.copy(file.data(), std::min(name.size(), file.size() - 1));
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = Filter.c_str();
-    dialog.nFilterIndex = static_cast<DWORD>(kind) + 1;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = filterIndex;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.Flags = Flags;
-    if (!System(dialog))
+    dialog.lpstrTitle = title;
+    dialog.Flags = flags;
+    if (!system(dialog))
         return std::nullopt;
     file.back() = L'\0';
-    Name = file.data();
-    return Name;
+    return std::wstring(file.data());
+}
+
+} // namespace
+
+std::optional<std::wstring> TOpenDialog::Show(HWND owner, TFileKind kind) {
+    auto chosen =
+        RunDialog(System, owner, Filter, static_cast<DWORD>(kind) + 1, Name, Flags, nullptr);
+    if (chosen)
+        Name = *chosen;
+    return chosen;
 }
 
 TSaveDialog::TSaveDialog(TSystemDialog show)
@@ -53,22 +70,10 @@ TSaveDialog::TSaveDialog(TSystemDialog show)
 
 std::optional<std::wstring> TSaveDialog::Show(HWND owner, bool zlFile,
                                               const std::wstring& suggested) {
-    std::vector<wchar_t> file(32768, L'\0');
-    suggested.copy(file.data(), std::min(suggested.size(), file.size() - 1));
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = Filter.c_str();
-    dialog.nFilterIndex = zlFile ? TOpenDialog::ZlFilterIndex : TOpenDialog::PkgFilterIndex;
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
     const std::wstring title = Wide(texts::PackDialogTitle);
-    dialog.lpstrTitle = title.c_str();
-    dialog.Flags = Flags;
-    if (!System(dialog))
-        return std::nullopt;
-    file.back() = L'\0';
-    return std::wstring(file.data());
+    return RunDialog(System, owner, Filter,
+                     zlFile ? TOpenDialog::ZlFilterIndex : TOpenDialog::PkgFilterIndex, suggested,
+                     Flags, title.c_str());
 }
 
 } // namespace dorvane::win
