@@ -17,6 +17,10 @@ inline constexpr std::uint32_t MaxItems = 100000;
 inline constexpr std::size_t GroupHeaderSize = 12;
 inline constexpr std::size_t ItemRecordSize = 158;
 inline constexpr std::size_t NameFieldSize = 63;
+// Where an item record's fields lie in it, for what rewrites records in place: the size, the
+// name and the second name, the kind and the data's position.
+inline constexpr std::size_t RecordSizeAt = 4, RecordNameAt = 8, RecordSecondNameAt = 71,
+                             RecordKindAt = 134, RecordOffsetAt = 150;
 
 enum TItemKind : std::uint32_t { KindStored = 1, KindCompressed = 2, KindGroup = 3 };
 

@@ -20,9 +20,6 @@ namespace dorvane {
 
 namespace {
 
-// Where the fields lie in an item record.
-constexpr std::size_t SizeAt = 4, NameAt = 8, SecondNameAt = 71, KindAt = 134, OffsetAt = 150;
-
 std::vector<std::string> Components(const std::string& relative) {
     std::vector<std::string> parts;
     const std::string clean = CleanRelative(relative);
@@ -138,7 +135,7 @@ const char* TArchiveRepacker::PlanAddition(const std::string& relative, TAnsiDec
         const char* conflict =
             own.Parent == UINT32_MAX
                 ? WordConflict(0, std::nullopt)
-                : WordConflict(own.RecordAt + OffsetAt, State.Nodes[own.Parent].Position);
+                : WordConflict(own.RecordAt + RecordOffsetAt, State.Nodes[own.Parent].Position);
         // By text: another file's copy of a constant text may lie elsewhere in memory.
         if (conflict) {
             const std::string_view text = conflict;
@@ -212,19 +209,19 @@ TArchiveRepacker::TNewRecord TArchiveRepacker::MakeRecord(const TGrowingGroup& g
             std::copy(sibling.begin(), sibling.end(), bytes);
             // A second name that repeats the name is made to repeat the new one; any other is
             // left empty, as it may name the sibling.
-            const bool repeats =
-                FieldText(sibling.data() + NameAt) == FieldText(sibling.data() + SecondNameAt);
-            std::fill_n(bytes + NameAt, 2 * NameFieldSize, std::uint8_t(0));
+            const bool repeats = FieldText(sibling.data() + RecordNameAt) ==
+                                 FieldText(sibling.data() + RecordSecondNameAt);
+            std::fill_n(bytes + RecordNameAt, 2 * NameFieldSize, std::uint8_t(0));
             if (repeats)
-                std::memcpy(bytes + SecondNameAt, name.data(), name.size());
+                std::memcpy(bytes + RecordSecondNameAt, name.data(), name.size());
             break;
         }
     }
-    std::memcpy(bytes + NameAt, name.data(), name.size());
-    StoreWord(bytes + KindAt, kind);
+    std::memcpy(bytes + RecordNameAt, name.data(), name.size());
+    StoreWord(bytes + RecordKindAt, kind);
     if (kind != KindGroup)
-        StoreWord(bytes + SizeAt, 0);
-    StoreWord(bytes + OffsetAt, 0);
+        StoreWord(bytes + RecordSizeAt, 0);
+    StoreWord(bytes + RecordOffsetAt, 0);
     return record;
 }
 
@@ -296,8 +293,8 @@ void TArchiveRepacker::AddFile(TNewRecord& record, TOutputFile& out) {
         AppendStoredBlock(out, 0, *file, path, size);
     else
         AppendCompressedBlock(out, 0, *file, path, size, *State.Deflater);
-    StoreWord(record.Bytes.data() + SizeAt, size);
-    StoreWord(record.Bytes.data() + OffsetAt, static_cast<std::uint32_t>(offset));
+    StoreWord(record.Bytes.data() + RecordSizeAt, size);
+    StoreWord(record.Bytes.data() + RecordOffsetAt, static_cast<std::uint32_t>(offset));
     State.Lines.push_back({record.Kind == KindStored ? LogTag::File : LogTag::Compressed,
                            static_cast<std::uint32_t>(offset + 4), 0, record.Relative});
     ++State.Written.Files;
@@ -333,7 +330,7 @@ void TArchiveRepacker::WriteGrowingGroup(std::uint32_t index, TOutputFile& out) 
         const std::size_t at = bytes.size();
         bytes.insert(bytes.end(), record->Bytes.begin(), record->Bytes.end());
         if (record->Group != UINT32_MAX)
-            StoreWord(bytes.data() + at + OffsetAt, State.Growing[record->Group].WrittenAt);
+            StoreWord(bytes.data() + at + RecordOffsetAt, State.Growing[record->Group].WrittenAt);
     }
     if (bytes.size() > ArchiveMax || out.Length() > ArchiveMax - bytes.size())
         throw RunError(PackText::TooLargeForArchive);
@@ -350,7 +347,7 @@ void TArchiveRepacker::WriteGrowingGroup(std::uint32_t index, TOutputFile& out) 
         return;
     }
     // A parent written again later takes the word with its records.
-    PatchWord(out, node.RecordAt + OffsetAt, group.WrittenAt);
+    PatchWord(out, node.RecordAt + RecordOffsetAt, group.WrittenAt);
 }
 
 } // namespace dorvane

@@ -25,9 +25,6 @@ namespace dorvane {
 
 namespace {
 
-// Where a record's size and data position lie in it.
-constexpr std::uint64_t SizeField = 4, OffsetField = 150;
-
 // The bytes of `in` (the file at `path`) from its start, as long as it is now, to the end of
 // `out`.
 void CopyWhole(TInputFile& in, const std::string& path, TOutputFile& out) {
@@ -318,7 +315,7 @@ void TArchiveRepacker::ReportStrays() {
 }
 
 const char* TArchiveRepacker::PatchConflict(std::uint64_t recordAt, std::uint32_t group) const {
-    for (const std::uint64_t word : {recordAt + SizeField, recordAt + OffsetField})
+    for (const std::uint64_t word : {recordAt + RecordSizeAt, recordAt + RecordOffsetAt})
         if (const char* conflict = WordConflict(word, group))
             return conflict;
     return nullptr;
@@ -437,8 +434,8 @@ bool TArchiveRepacker::PutBack(std::size_t index, TOutputFile& out) {
         AppendStoredBlock(out, skipped, *file, path, size);
     else
         AppendCompressedBlock(out, skipped, *file, path, size, *State.Deflater);
-    PatchWord(out, found.RecordAt + SizeField, size);
-    PatchWord(out, found.RecordAt + OffsetField, static_cast<std::uint32_t>(offset));
+    PatchWord(out, found.RecordAt + RecordSizeAt, size);
+    PatchWord(out, found.RecordAt + RecordOffsetAt, static_cast<std::uint32_t>(offset));
     State.Lines.push_back({item.Kind == KindStored ? LogTag::File : LogTag::Compressed,
                            static_cast<std::uint32_t>(offset + 4),
                            index,

@@ -428,22 +428,12 @@ struct TWindowModel::TBatch {
 };
 
 std::string CopyNameOf(std::string_view archivePath) {
-    const std::size_t slash = archivePath.find_last_of(NameSeparators);
-    const std::size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
-    std::size_t dot = archivePath.rfind('.');
-    // No extension, or one that is the whole name (".pkg"): "-new" goes at the end.
-    if (dot == std::string_view::npos || dot < nameAt ||
-        archivePath.find_first_not_of('.', nameAt) >= dot)
-        dot = archivePath.size();
-    return std::string(archivePath.substr(0, dot)) + "-new" + std::string(archivePath.substr(dot));
-}
-
-std::string FolderOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of(NameSeparators);
-    if (slash == std::string_view::npos)
-        return {};
-    // The top of a disk keeps its separator.
-    return std::string(path.substr(0, slash == 0 || path[slash - 1] == ':' ? slash + 1 : slash));
+    // "-new" goes between the name and its extension, as an archive's own folder drops it; a
+    // bare name starts at 0 (npos + 1).
+    const std::size_t nameAt = archivePath.find_last_of(NameSeparators) + 1;
+    const std::string stem = OwnFolderName(archivePath);
+    return std::string(archivePath.substr(0, nameAt)) + stem + "-new" +
+           std::string(archivePath.substr(nameAt + stem.size()));
 }
 
 std::optional<TRunInput> TWindowModel::PackInput() {
@@ -482,7 +472,7 @@ std::optional<TRunInput> TWindowModel::PackInput() {
 
 void TWindowModel::PackClicked() {
     if (const auto input = PackInput())
-        RunAll({*input}, FolderOf(input->Output), true);
+        RunAll({*input}, ContainingFolder(input->Output), true);
 }
 
 void TWindowModel::RunOnce() {

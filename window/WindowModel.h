@@ -136,9 +136,6 @@ TRunInput RunInputOf(bool archive, const std::string& pkg, const std::string& zl
 // name and before its extension ("common.pkg" -> "common-new.pkg").
 std::string CopyNameOf(std::string_view archivePath);
 
-// The folder a file lies in (empty for a bare name).
-std::string FolderOf(std::string_view path);
-
 // The name an archive's own folder gets when several are unpacked at once: its file name
 // without the last extension (a name that is only an extension, or only dots before it, keeps
 // it).

@@ -165,19 +165,6 @@ TEST(WindowPack, TheCopysNameIsSuggestedBesideTheArchive) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CopyNameOf(c.Archive), c.Copy) << c.Archive;
-    const struct {
-        std::string Path;
-        std::string Folder;
-    } folders[] = {
-        {"/g/out/copy.pkg", "/g/out"}, {"/copy.pkg", "/"},        {"copy.pkg", ""},
-        {"C:\\copy.pkg", "C:\\"},      {"C:\\g\\x.pkg", "C:\\g"},
-    };
-    for (const auto& c : folders) {
-        // A drive's path is a path only where '\\' parts names.
-        if (c.Path.find('\\') == std::string::npos || PathDelim == '\\') {
-            EXPECT_EQ(FolderOf(c.Path), c.Folder) << c.Path;
-        }
-    }
 }
 
 // The translator's loop: what unpacking the ZL file wrote is packed back, no file asked for; with
