@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in build/package (installed under /usr, no tests), or with
-# `windows` the Windows zip in build/windows (the tests' build: they are not installed, so the
-# zip holds the same programs without building them twice), and prints the package's path.
+# `windows` the Windows zip and installer in build/windows (the tests' build: they are not
+# installed, so both hold the same programs without building them twice), and prints the
+# packages' paths, one a line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
@@ -19,9 +20,18 @@ case "${1:-}" in
     scripts/setup.sh --windows >&2
     build=build/windows
     scripts/build.sh windows >&2
-    rm -f "$build"/dorvane-*.zip
+    rm -f "$build"/dorvane-*.zip "$build"/dorvane-*-setup.exe
     (cd "$build" && cpack -G ZIP) >&2
     package=$(ls "$build"/dorvane-*.zip)
+    # The installer takes the same files as the zip, stripped as cpack strips them.
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+    files=$build/installer-files
+    rm -rf "$files"
+    cmake --install "$build" --prefix "$files" --strip >&2
+    makensis -V2 -DVERSION="$version" -DFILES="$(realpath "$files")" \
+      -DOUTFILE="$(realpath -m "$build/dorvane-$version-setup.exe")" winui/installer.nsi >&2
+    realpath "$package"
+    package=$build/dorvane-$version-setup.exe
     ;;
   *) echo "package.sh: unknown package '$1'" >&2; exit 2 ;;
 esac

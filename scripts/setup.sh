@@ -8,7 +8,7 @@
 #   --windows   the Windows build: the MinGW-w64 cross compiler (posix threads), its zlib, Wine
 #               to run the programs and tests, GoogleTest's source to build for Windows, a
 #               virtual display for the window's tests, Wine's own fonts and the locales the
-#               window's screenshots are taken in
+#               window's screenshots are taken in, NSIS for the installer
 set -euo pipefail
 
 # btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it);
@@ -29,7 +29,7 @@ for set in "$@"; do
     --screenshot) packages+=(xvfb x11-apps imagemagick xdotool openbox) ;;
     --package) packages+=(dpkg-dev file debootstrap) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest
-                          xvfb fonts-wine locales) ;;
+                          xvfb fonts-wine locales nsis) ;;
     *) echo "setup.sh: unknown set '$set'" >&2; exit 2 ;;
   esac
 done

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Makes the Windows zip, unpacks it into a fresh folder and tries it under a fresh Wine prefix,
-# as on a player's machine that has nothing of ours: the zip holds the two programs and
-# zemt.dll, they load nothing but the system's DLLs and zemt.dll, and the command line unpacks
-# the sample archive with its Cyrillic names as the Linux build does.
+# Makes the Windows zip and installer and tries both under fresh Wine prefixes, as on a player's
+# machine that has nothing of ours. The zip holds the two programs and zemt.dll, they load
+# nothing but the system's DLLs and zemt.dll, and the command line unpacks the sample archive
+# with its Cyrillic names as the Linux build does. The installer, run silently, puts the files,
+# Start menu entries and registry entries in place without taking over another program's .pkg,
+# the installed command line, found on PATH, unpacks the sample, and the silent uninstall
+# leaves the user's registry as it found it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-zip=$(scripts/package.sh windows)
+mapfile -t packages < <(scripts/package.sh windows)
+zip=${packages[0]} setup=${packages[1]}
+[[ "$zip" == *.zip && "$setup" == *-setup.exe ]] || { echo "packages: ${packages[*]}" >&2; exit 1; }
 top=$(realpath -m build/windows-package-test)
 rm -rf "$top"
 mkdir -p "$top/unzipped" "$top/prefix"
@@ -35,3 +40,71 @@ grep -qx 'FILE: windows\\Ресурсы\\Имена.txt' <(tr -d '\r' <"$top/log
   { echo "log lacks the Cyrillic file's line:" >&2; cat "$top/log.txt" >&2; exit 1; }
 diff -r "$samples/linux" "$samples/windows"
 echo "== windows package: unpacked the sample archive as the Linux build does"
+
+# The installer, in a prefix of its own whose user already has a PATH of their own.
+echo "== windows installer: $(basename "$setup")"
+export WINEPREFIX=$top/install-prefix
+# Wine would mirror the Start menu entries into this machine's own desktop menus: kept out.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
+mkdir -p "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+reg() { wine reg "$@" 2>/dev/null | tr -d '\r'; }
+value() { reg query "$1" /v "$2" | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+default() { reg query "$1" /ve | sed -n 's/^ *(Default) *REG_SZ *//p'; }
+registry() { # the user's hive as text, for before and after
+  wine reg export HKCU "$top/hkcu.reg" /y >/dev/null 2>&1
+  wineserver -w
+  iconv -f UTF-16 -t UTF-8 "$top/hkcu.reg" | tr -d '\r' >"$1"
+}
+fail() { echo "installer: $*" >&2; exit 1; }
+install() { wine "$setup" /S "$@"; wineserver -w; }
+uninstall() { wine "$dir_win\\uninstall.exe" /S; wineserver -w; }
+
+reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\tools;C:\more' /f >/dev/null
+registry "$top/before.reg"
+install /PATH
+profile=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
+user=$(basename "$profile")
+dir=$profile/AppData/Local/Programs/Dorvane
+dir_win="C:\\users\\$user\\AppData\\Local\\Programs\\Dorvane"
+listed=$(cd "$dir" && ls | sort | tr '\n' ' ')
+[ "$listed" = "dorvane-cli.exe dorvane.exe uninstall.exe zemt.dll " ] || fail "installed files: $listed"
+menu="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Dorvane"
+{ [ -f "$menu/Dorvane.lnk" ] && [ "$(ls "$menu" | wc -l)" = 2 ] &&
+  { [ -f "$menu/Uninstall Dorvane.lnk" ] || [ -f "$menu/Удалить Dorvane.lnk" ]; }; } ||
+  fail "Start menu entries: $(ls "$menu" 2>&1)"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dorvane'
+[ "$(value "$key" DisplayName)" = Dorvane ] || fail "no uninstall entry"
+[ "$(value "$key" DisplayVersion)" = "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)" ] ||
+  fail "uninstall entry's version: $(value "$key" DisplayVersion)"
+[ "$(value "$key" QuietUninstallString)" = "\"$dir_win\\uninstall.exe\" /S" ] ||
+  fail "uninstall command: $(value "$key" QuietUninstallString)"
+[ "$(default 'HKCU\Software\Classes\.pkg')" = Dorvane.pkg ] || fail ".pkg, unclaimed, not made ours"
+reg query 'HKCU\Software\Classes\.pkg\OpenWithProgids' /v Dorvane.pkg >/dev/null || fail "not in Open with"
+[ "$(default 'HKCU\Software\Classes\Dorvane.pkg\shell\open\command')" = "\"$dir_win\\dorvane.exe\" \"%1\"" ] ||
+  fail "open command: $(default 'HKCU\Software\Classes\Dorvane.pkg\shell\open\command')"
+[ "$(value 'HKCU\Environment' Path)" = "C:\\tools;C:\\more;$dir_win" ] || fail "PATH: $(value 'HKCU\Environment' Path)"
+
+# Found by its name on the PATH, from the samples' folder.
+(cd "$samples" && wine cmd /c dorvane-cli pkg common.pkg installed) >"$top/installed.txt"
+diff -r "$samples/linux" "$samples/installed"
+echo "== windows installer: installed, on PATH, unpacked the sample archive as the Linux build does"
+
+uninstall
+[ ! -e "$dir" ] && [ ! -e "$menu" ] || fail "left behind: $(ls "$dir" "$menu" 2>&1)"
+registry "$top/after.reg"
+diff "$top/before.reg" "$top/after.reg" || fail "the uninstall left the registry changed"
+
+# Where another program has .pkg, the install only joins its Open with list, and neither the
+# install nor the uninstall takes the type from it; without /PATH, PATH is not touched.
+reg add 'HKCU\Software\Classes\.pkg' /ve /d Other.pkg /f >/dev/null
+registry "$top/before.reg"
+install
+[ "$(default 'HKCU\Software\Classes\.pkg')" = Other.pkg ] || fail "took .pkg from another program"
+reg query 'HKCU\Software\Classes\.pkg\OpenWithProgids' /v Dorvane.pkg >/dev/null || fail "not in Open with"
+[ "$(value 'HKCU\Environment' Path)" = 'C:\tools;C:\more' ] || fail "PATH changed without /PATH"
+uninstall
+registry "$top/after.reg"
+diff "$top/before.reg" "$top/after.reg" || fail "the uninstall left the registry changed"
+echo "== windows installer: silent install and uninstall leave the registry and the disk as they were"
