@@ -35,6 +35,14 @@ mkdir -p "$shots" "$(dirname "$out")"
 wine_shoot() {
   local lang=$1 dpi=$2 shot=$3
   export LANG=$lang WINEDEBUG=-all WINEPREFIX=$build/wineprefix-shots-${lang%%_*}
+  # A display of its own for each shot, before Wine's first program: the desktop Wine makes
+  # takes its size from the display it starts on.
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp &
+  xvfb=$!
+  trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
+  sleep 1
+  export DISPLAY=$display
   if [ ! -d "$WINEPREFIX/drive_c/windows/Fonts" ]; then
     wineboot -i >/dev/null 2>&1
     wineserver -w
@@ -50,12 +58,6 @@ wine_shoot() {
   wine "$build/dorvane-make-samples.exe" "$shots" >/dev/null
   rm -rf "$shots/Kordal-shot"
 
-  display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp &
-  xvfb=$!
-  trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-  sleep 1
-  export DISPLAY=$display
   (cd "$shots" && wine "$build/dorvane.exe" "${args[@]}") &
   xdotool search --sync --onlyvisible --name "Кордалия" >/dev/null
   sleep "${SCREENSHOT_DELAY:-1}"
