@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Starts the Windows window program under Wine on a virtual X display and saves a screenshot of
+# Starts the Windows window program under Wine on a virtual X display and saves screenshots of
 # it, for looking at the layout: scripts/screenshot-windows.sh [--run | --error] [OUT.png]
 #                                                             [-- FILE [DEST]]
+# One for each system language (a Russian one, and an English one whose code page for programs
+# that are not Unicode has no Cyrillic) at each scale (100% and 150%): OUT-ru-100.png,
+# OUT-ru-150.png, OUT-en-100.png, OUT-en-150.png.
 #   --run    presses Enter (the unpack button's key) on the sample archive and shoots the
 #            window with its log and overall progress, and the completion box with its summary;
 #   --error  does the same on an archive that is not there, for the error box naming it.
@@ -29,45 +32,58 @@ build=$PWD/build/windows
 shots=$build/shots
 mkdir -p "$shots" "$(dirname "$out")"
 
-# A prefix of its own, made in a Russian locale where there is one: the window's texts are
-# Russian, and the prefix then registers the Cyrillic forms of the bitmap fonts.
-if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8' && [ "$(id -u)" -eq 0 ]; then
-  localedef -i ru_RU -f UTF-8 ru_RU.UTF-8 2>/dev/null || true
-fi
-if locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
-  export LANG=ru_RU.UTF-8
-else
-  echo "screenshot-windows.sh: no ru_RU.UTF-8 locale here; fonts may differ from Windows'" >&2
-fi
-export WINEDEBUG=-all WINEPREFIX=$build/wineprefix-shots
-if [ ! -d "$WINEPREFIX/drive_c/windows/Fonts" ]; then
-  wineboot -i >/dev/null 2>&1
+wine_shoot() {
+  local lang=$1 dpi=$2 shot=$3
+  export LANG=$lang WINEDEBUG=-all WINEPREFIX=$build/wineprefix-shots-${lang%%_*}
+  # A display of its own for each shot, before Wine's first program: the desktop Wine makes
+  # takes its size from the display it starts on.
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp &
+  xvfb=$!
+  trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
+  sleep 1
+  export DISPLAY=$display
+  if [ ! -d "$WINEPREFIX/drive_c/windows/Fonts" ]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+  # Wine's own fonts (Tahoma among them), where this Wine does not find them itself; windows
+  # framed by Wine rather than by a window manager, which the virtual display has not; and the
+  # scale, in dots per inch.
+  [ -d /usr/share/wine/fonts ] && cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -w
-fi
-# Wine's own fonts ("MS Sans Serif" among them), where this Wine does not find them itself; and
-# windows framed by Wine rather than by a window manager, which the virtual display has not.
-[ -d /usr/share/wine/fonts ] && cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
-wine "$build/dorvane-make-samples.exe" "$shots" >/dev/null
+  wine "$build/dorvane-make-samples.exe" "$shots" >/dev/null
+  rm -rf "$shots/Kordal-shot"
+
+  (cd "$shots" && wine "$build/dorvane.exe" "${args[@]}") &
+  xdotool search --sync --onlyvisible --name "Кордалия" >/dev/null
+  sleep "${SCREENSHOT_DELAY:-1}"
+  if [ "$mode" != window ]; then
+    xdotool key Return # the focus starts in the archive's box; Enter is the unpack button's
+    xdotool search --sync --onlyvisible --name "^Dorvane$" >/dev/null
+    sleep 0.5
+  fi
+  import -window root "$shot"
+  echo "screenshot: $shot"
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  kill $xvfb 2>/dev/null || true
+  wait $xvfb 2>/dev/null || true
+  trap - EXIT
+}
+
 if [ ${#args[@]} -eq 0 ]; then
   [ "$mode" = error ] && args=(missing.pkg Kordal-shot) || args=(common.pkg Kordal-shot)
 fi
-rm -rf "$shots/Kordal-shot"
-
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
-xvfb=$!
-trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
-export DISPLAY=$display
-(cd "$shots" && wine "$build/dorvane.exe" "${args[@]}") &
-xdotool search --sync --onlyvisible --name "Кордалия" >/dev/null
-sleep "${SCREENSHOT_DELAY:-1}"
-if [ "$mode" != window ]; then
-  xdotool key Return # the focus starts in the archive's box; Enter is the unpack button's
-  xdotool search --sync --onlyvisible --name "^Dorvane$" >/dev/null
-  sleep 0.5
-fi
-import -window root "$out"
-echo "screenshot: $out"
+for lang in ru_RU en_US; do
+  if ! locale -a 2>/dev/null | grep -qix "$lang.utf8"; then
+    echo "screenshot-windows.sh: no $lang.UTF-8 locale here (scripts/setup.sh --windows makes it)" >&2
+    exit 1
+  fi
+  for dpi in 96 144; do
+    wine_shoot "$lang.UTF-8" "$dpi" "${out%.png}-${lang%%_*}-$((dpi * 100 / 96)).png"
+  done
+done

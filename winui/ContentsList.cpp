@@ -6,6 +6,7 @@
 #include "platform/TextWindows.h"
 #include "run/RunTexts.h"
 #include "window/WindowTexts.h"
+#include "winui/Scaling.h"
 #include "winui/TextMeasure.h"
 
 #include <algorithm>
@@ -18,18 +19,22 @@ namespace {
 // bitmap font has (it has no triangles).
 constexpr std::wstring_view OpenMark = L"- ";
 constexpr std::wstring_view ClosedMark = L"+ ";
-constexpr int BoxSize = 16;
+// The check boxes' images at 100%.
+constexpr int DesignBoxSize = 16;
 
-// A check box drawn by the system, unchecked, checked or partly checked, into the image list.
-void AddBox(HIMAGELIST list, UINT state) {
+// A check box drawn by the system, unchecked, checked or partly checked, into the image list
+// of `size` x `size` images.
+void AddBox(HIMAGELIST list, int size, UINT state) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, BoxSize, BoxSize);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
     ReleaseDC(nullptr, screen);
     HGDIOBJ was = SelectObject(dc, bitmap);
-    RECT all{0, 0, BoxSize, BoxSize};
+    RECT all{0, 0, size, size};
     FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
-    RECT box{2, 2, BoxSize - 1, BoxSize - 1};
+    // The box's margins as at 100% (2 pixels left and top, 1 right and bottom), scaled.
+    const int margin = size / 8;
+    RECT box{margin, margin, size - margin / 2, size - margin / 2};
     DrawFrameControl(dc, &box, DFC_BUTTON, state);
     SelectObject(dc, was);
     DeleteDC(dc);
@@ -39,7 +44,7 @@ void AddBox(HIMAGELIST list, UINT state) {
 
 } // namespace
 
-void TContentsList::Attach(HWND list) {
+void TContentsList::Attach(HWND list, int dpi) {
     List = list;
     SendMessageW(List, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
@@ -57,15 +62,30 @@ void TContentsList::Attach(HWND list) {
         SendMessageW(List, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
                      reinterpret_cast<LPARAM>(&column));
     }
-    Checks.reset(ImageList_Create(BoxSize, BoxSize, ILC_COLOR32, 3, 0));
-    AddBox(Checks.get(), DFCS_BUTTONCHECK | DFCS_FLAT);
-    AddBox(Checks.get(), DFCS_BUTTONCHECK | DFCS_FLAT | DFCS_CHECKED);
-    AddBox(Checks.get(), DFCS_BUTTON3STATE | DFCS_FLAT | DFCS_CHECKED);
-    SendMessageW(List, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(Checks.get()));
+    SetDpi(dpi);
     // The boxes are the model's: the list asks for them as it draws a row.
     SendMessageW(List, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
     FitColumns();
     Rebuild();
+}
+
+void TContentsList::SetDpi(int dpi) {
+    Dpi = dpi;
+    if (List == nullptr)
+        return;
+    const int size = BoxSize();
+    TImageList checks(ImageList_Create(size, size, ILC_COLOR32, 3, 0));
+    AddBox(checks.get(), size, DFCS_BUTTONCHECK | DFCS_FLAT);
+    AddBox(checks.get(), size, DFCS_BUTTONCHECK | DFCS_FLAT | DFCS_CHECKED);
+    AddBox(checks.get(), size, DFCS_BUTTON3STATE | DFCS_FLAT | DFCS_CHECKED);
+    // The list keeps drawing with the old images until it has the new ones.
+    SendMessageW(List, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(checks.get()));
+    Checks = std::move(checks);
+    FitColumns();
+}
+
+int TContentsList::BoxSize() const {
+    return Scaled(DesignBoxSize, Dpi);
 }
 
 void TContentsList::FitColumns() {
@@ -76,9 +96,9 @@ void TContentsList::FitColumns() {
     // Each column but the name's as wide as its header or its widest value in this archive,
     // whatever the font; the name's takes what is left, as the Qt window's does. A header pads
     // its text more than a cell does.
-    constexpr int Margin = 8, HeaderMargin = 16;
+    const int margin = Scaled(8, Dpi), headerMargin = Scaled(16, Dpi);
     const auto column = [&](std::string_view header, int widest) {
-        return std::max(width(header) + HeaderMargin, widest + Margin);
+        return std::max(width(header) + headerMargin, widest + margin);
     };
     // The kinds this archive has, and its largest size: a packed size has no more digits than
     // its size, give or take a compressed item that did not shrink.
@@ -103,12 +123,12 @@ void TContentsList::FitColumns() {
     const int fitted[Columns] = {
         0, column(texts::KindColumn, kinds), column(texts::SizeColumn, sizes),
         column(texts::PackedColumn, sizes), column(texts::AddressColumn, 8 * hexDigit)};
-    const int nameLeast = BoxSize + width("WWWW");
+    const int nameLeast = BoxSize() + width("WWWW");
     RECT client{};
     GetClientRect(List, &client);
     // The client leaves out a vertical scroll bar only while one shows: room is kept for it.
     const bool scrolls = (GetWindowLongW(List, GWL_STYLE) & WS_VSCROLL) != 0;
-    int name = client.right - (scrolls ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+    int name = client.right - (scrolls ? 0 : MetricFor(SM_CXVSCROLL, Dpi));
     for (int c = Kind; c < Columns; ++c) {
         SendMessageW(List, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), fitted[c]);
         name -= fitted[c];

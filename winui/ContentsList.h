@@ -30,8 +30,13 @@ public:
 
     explicit TContentsList(TWindowModel& model) : Model(model) {}
 
-    // Takes the list view made for it (LVS_REPORT | LVS_OWNERDATA): its columns and check boxes.
-    void Attach(HWND list);
+    // Takes the list view made for it (LVS_REPORT | LVS_OWNERDATA): its columns and check boxes,
+    // sized for `dpi`.
+    void Attach(HWND list, int dpi);
+    // The window moved to a screen of another DPI: the check boxes and the columns follow.
+    void SetDpi(int dpi);
+    // The check boxes' images' side, in pixels.
+    int BoxSize() const;
     // The contents were read anew or filtered: the rows are made again.
     void Rebuild();
     // The list was sized: the name's column takes what the others leave.
@@ -65,6 +70,7 @@ private:
     TWindowModel& Model;
     HWND List = nullptr;
     TImageList Checks;
+    int Dpi = 96;
     std::vector<bool> Expanded;      // by entry: the groups the user opened
     std::vector<std::uint32_t> Rows; // the entry of each row; Count() for the error row
     std::wstring Drawn;              // the text handed to the list for the row it draws

@@ -10,6 +10,7 @@
 #include "winui/FolderPicker.h"
 #include "winui/LocalFiles.h"
 #include "winui/Mnemonics.h"
+#include "winui/Scaling.h"
 #include "winui/StatusBar.h"
 
 #include <commctrl.h>
@@ -30,11 +31,9 @@ constexpr UINT RunLaterMessage = WM_APP + 1;
 constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_APPWINDOW;
 
-// The outer size of a window whose client area is `width` x `height`.
-SIZE OuterSize(int width, int height) {
-    RECT r{0, 0, width, height};
-    AdjustWindowRectEx(&r, WindowStyle, FALSE, WindowExStyle);
-    return {r.right - r.left, r.bottom - r.top};
+// The outer size of a window whose client area is `width` x `height` designed pixels, at `dpi`.
+SIZE OuterSize(int width, int height, int dpi) {
+    return OuterSizeFor(Scaled(width, dpi), Scaled(height, dpi), WindowStyle, WindowExStyle, dpi);
 }
 
 std::wstring WindowText(HWND window) {
@@ -207,8 +206,9 @@ TMainWindow::TMainWindow(TServices services)
     InitCommonControlsEx(&classes);
     RegisterWindowClass(WindowProc);
 
-    // Placed at the centre of the screen's work area.
-    const SIZE outer = OuterSize(DesignWidth, DesignHeight);
+    // Placed at the centre of the screen's work area, at the system's DPI.
+    const int systemDpi = SystemDpi();
+    const SIZE outer = OuterSize(DesignWidth, DesignHeight, systemDpi);
     RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int left = work.left + (work.right - work.left - outer.cx) / 2;
@@ -219,6 +219,15 @@ TMainWindow::TMainWindow(TServices services)
     if (Hwnd == nullptr)
         throw std::runtime_error("Не удалось создать окно");
     try {
+        // Where the system draws this window at another DPI than its own (a program that says it
+        // knows none), the window is sized for that one.
+        WindowDpi = DpiOf(Hwnd);
+        KeepDpi(Hwnd, WindowDpi);
+        if (WindowDpi != systemDpi) {
+            const SIZE sized = OuterSize(DesignWidth, DesignHeight, WindowDpi);
+            SetWindowPos(Hwnd, nullptr, 0, 0, sized.cx, sized.cy,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         FormCreate();
     } catch (...) {
         DestroyWindow(Hwnd);
@@ -242,22 +251,13 @@ HWND TMainWindow::MakeControl(TControl id, const wchar_t* windowClass, const wch
                                    GetModuleHandleW(nullptr), nullptr);
     if (control == nullptr)
         throw std::runtime_error("Не удалось создать элементы окна");
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont.get()), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts.Window.get()), FALSE);
     return control;
 }
 
 void TMainWindow::FormCreate() {
-    WindowFont.reset(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif"));
-    LogFont.reset(CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                              FIXED_PITCH | FF_MODERN, L"Courier New"));
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-        StatusFont.reset(CreateFontIndirectW(&metrics.lfStatusFont));
-    SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont.get()), FALSE);
+    Fonts = MakeWindowFonts(WindowDpi);
+    SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts.Window.get()), FALSE);
 
     // Made in the order of the keyboard: Tab follows the order the controls were made in. Every
     // control starts a group of its own but the two radio buttons, which make one, so that the
@@ -271,7 +271,7 @@ void TMainWindow::FormCreate() {
     HWND log = MakeControl(TControl::memDebug, WC_EDITW, L"",
                            ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP | WS_GROUP,
                            WS_EX_CLIENTEDGE);
-    SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(LogFont.get()), FALSE);
+    SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts.Log.get()), FALSE);
     SendMessageW(log, EM_SETLIMITTEXT, 0, 0); // as long as memory allows, not 32K characters
     HWND bar = MakeControl(TControl::prgFile, PROGRESS_CLASSW, L"", WS_GROUP);
     SendMessageW(bar, PBM_SETRANGE32, 0, 100);
@@ -288,7 +288,7 @@ void TMainWindow::FormCreate() {
     HWND status = MakeControl(TControl::stsInfo, STATUSCLASSNAMEW, L"",
                               SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | WS_GROUP);
     // The status bar keeps the system's status-bar font.
-    SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(StatusFont.get()), FALSE);
+    SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts.Status.get()), FALSE);
     // The contents pane, last for the keyboard.
     MakeControl(TControl::chkKeep, WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
     MakeControl(TControl::chkAddNew, WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
@@ -297,7 +297,8 @@ void TMainWindow::FormCreate() {
     MakeControl(TControl::edtFilter, WC_EDITW, L"", edit, WS_EX_CLIENTEDGE);
     List.Attach(MakeControl(TControl::tvContents, WC_LISTVIEWW, L"",
                             LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_TABSTOP | WS_GROUP,
-                            WS_EX_CLIENTEDGE));
+                            WS_EX_CLIENTEDGE),
+                WindowDpi);
     HWND preview = MakeControl(TControl::pnlPreview, WC_EDITW, L"",
                                ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
                                    WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | WS_GROUP,
@@ -309,7 +310,7 @@ void TMainWindow::FormCreate() {
                         GetModuleHandleW(nullptr), nullptr);
     if (picture == nullptr)
         throw std::runtime_error("Не удалось создать элементы окна");
-    PreviewPane.Attach(preview, picture, WindowFont.get(), LogFont.get());
+    PreviewPane.Attach(preview, picture, Fonts.Window.get(), Fonts.Log.get());
     AddMnemonicTips();
     GiveAccessibleNames([this](TControl control) { return Control(control); });
 
@@ -372,7 +373,7 @@ void TMainWindow::LayOut() {
         return; // sized while it is made, before its controls
     RECT client{};
     GetClientRect(Hwnd, &client);
-    const auto placed = dorvane::LayOut(client.right, client.bottom);
+    const auto placed = ScaledLayOut(client.right, client.bottom, WindowDpi);
     HDWP moves = BeginDeferWindowPos(static_cast<int>(placed.size()));
     for (const TPlaced& p : placed)
         if (moves != nullptr && Control(p.Control) != nullptr)
@@ -386,6 +387,33 @@ void TMainWindow::LayOut() {
     GetWindowRect(Control(TControl::pnlPreview), &preview);
     MapWindowPoints(nullptr, Hwnd, reinterpret_cast<POINT*>(&preview), 2);
     PreviewPane.Place(preview);
+}
+
+void TMainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+    WindowDpi = dpi;
+    KeepDpi(Hwnd, dpi);
+    // The controls take the new fonts before the old ones go.
+    TWindowFonts fonts = MakeWindowFonts(dpi);
+    SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Window.get()), FALSE);
+    for (const TControl control : AllControls) {
+        HFONT font = fonts.Window.get();
+        if (control == TControl::memDebug)
+            font = fonts.Log.get();
+        else if (control == TControl::stsInfo)
+            font = fonts.Status.get();
+        else if (control == TControl::pnlPreview)
+            continue; // its font is its text's kind's
+        SendMessageW(Control(control), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    PreviewPane.SetFonts(fonts.Window.get(), fonts.Log.get());
+    Fonts = std::move(fonts);
+    List.SetDpi(dpi);
+    // The place the system suggests keeps the window's size in inches, under the pointer that
+    // moved it; laid out again even where that size comes out the same in pixels.
+    SetWindowPos(Hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut();
+    InvalidateRect(Hwnd, nullptr, TRUE);
 }
 
 HWND TMainWindow::ModeBox() const {
@@ -540,6 +568,7 @@ LRESULT CALLBACK TMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
     if (self == nullptr)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
+        ForgetDpi(hwnd);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->Hwnd = nullptr;
         return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -613,10 +642,13 @@ LRESULT TMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             LayOut();
         return 0;
     case WM_GETMINMAXINFO: {
-        const SIZE smallest = OuterSize(MinWidth, MinHeight);
+        const SIZE smallest = OuterSize(MinWidth, MinHeight, WindowDpi);
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {smallest.cx, smallest.cy};
         return 0;
     }
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_DROPFILES:
         HandleDrop(reinterpret_cast<HDROP>(wParam));
         return 0;

@@ -11,6 +11,7 @@
 #include "winui/OpenDialog.h"
 #include "winui/PreviewBox.h"
 #include "winui/WinFormOps.h"
+#include "winui/WindowFonts.h"
 
 #include <windows.h>
 
@@ -80,6 +81,8 @@ public:
     const TTempFolders& DragFolders() const { return TempFolders; }
     // The tips that name the shortcuts.
     HWND MnemonicTips() const { return Tips; }
+    // The dots per inch the window is laid out for.
+    int Dpi() const { return WindowDpi; }
     // The program's arguments, FILE [DEST]: FILE taken as a drop, DEST as the destination.
     void TakeArguments(const std::vector<std::wstring>& arguments);
 
@@ -97,6 +100,8 @@ private:
     HWND MakeControl(TControl id, const wchar_t* windowClass, const wchar_t* text, DWORD style,
                      DWORD exStyle = 0);
     void LayOut();
+    // The window was moved to a screen of another DPI (or that screen's scale changed).
+    void OnDpiChanged(int dpi, const RECT& suggested);
     // The file box of the chosen mode, where the keyboard starts.
     HWND ModeBox() const;
     void RunLaterTasks();
@@ -115,9 +120,8 @@ private:
     class TView; // the window model's view of this window
 
     TServices Services;
-    TFont WindowFont;
-    TFont LogFont;
-    TFont StatusFont;
+    TWindowFonts Fonts;
+    int WindowDpi = 96; // what the window is laid out for
     TOpenDialog dlgOpen;
     TSaveDialog dlgSave;
     std::unique_ptr<TView> View;

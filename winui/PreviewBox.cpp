@@ -124,6 +124,13 @@ void TPreviewBox::Attach(HWND text, HWND picture, HFONT textFont, HFONT hexFont)
     ShowWindow(Picture, SW_HIDE);
 }
 
+void TPreviewBox::SetFonts(HFONT textFont, HFONT hexFont) {
+    const bool hex = reinterpret_cast<HFONT>(SendMessageW(Text, WM_GETFONT, 0, 0)) == HexFont;
+    TextFont = textFont;
+    HexFont = hexFont;
+    SendMessageW(Text, WM_SETFONT, reinterpret_cast<WPARAM>(hex ? HexFont : TextFont), TRUE);
+}
+
 void TPreviewBox::SetPicture(TBitmap bitmap) {
     // The control hands back what it showed; a copy it made of ours is ours to delete.
     const auto was = reinterpret_cast<HBITMAP>(

@@ -20,6 +20,8 @@ public:
     // `text` is the edit box (the pane's pnlPreview); `picture` a static control made for the
     // images; `textFont` and `hexFont` the fonts of the two kinds of text.
     void Attach(HWND text, HWND picture, HFONT textFont, HFONT hexFont);
+    // The window's fonts were made anew (another DPI): the text shown takes its kind's new one.
+    void SetFonts(HFONT textFont, HFONT hexFont);
     // Shows `preview`: an image the system cannot decode is shown as its hex dump.
     void Show(const TPreview& preview);
     // The box was moved: the picture takes its place, fitted anew.

@@ -1,6 +1,7 @@
 // The native window's status bar: its two parts and their texts.
 #include "winui/StatusBar.h"
 
+#include "winui/Scaling.h"
 #include "winui/TextMeasure.h"
 
 #include <algorithm>
@@ -31,8 +32,9 @@ void LayOutStatusParts(HWND status) {
     GetClientRect(status, &client);
     const std::wstring overall = StatusPartText(status, TStatusPart::Overall);
     // Room for the part's borders and a little air on either side, and for the size grip.
-    const int padding = overall.empty() ? 0 : 16;
-    const int grip = GetSystemMetrics(SM_CXVSCROLL);
+    const int dpi = DpiOf(status);
+    const int padding = overall.empty() ? 0 : Scaled(16, dpi);
+    const int grip = MetricFor(SM_CXVSCROLL, dpi);
     const int overallWidth = TTextMeasure(status).Width(overall) + padding + grip;
     int rights[2] = {std::max(0, static_cast<int>(client.right) - overallWidth), -1};
     SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights));

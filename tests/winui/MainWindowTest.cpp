@@ -4,6 +4,7 @@
 #include "tests/winui/WindowDriving.h"
 #include "winui/LocalFiles.h"
 #include "winui/StatusBar.h"
+#include "winui/TextMeasure.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -264,14 +265,41 @@ TEST_F(Window, Fonts) {
           TControl::edtDest, TControl::btnPkg, TControl::btnZL, TControl::btnDest, TControl::chkNoz,
           TControl::chkShowAddr, TControl::btnUnPack}) {
         const LOGFONTW font = FontOf(C(control));
-        EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif") << static_cast<int>(control);
+        EXPECT_STREQ(font.lfFaceName, L"Tahoma") << static_cast<int>(control);
         EXPECT_EQ(font.lfHeight, -11) << static_cast<int>(control);
         EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET) << static_cast<int>(control);
     }
     const LOGFONTW log = FontOf(C(TControl::memDebug));
     EXPECT_STREQ(log.lfFaceName, L"Courier New");
     EXPECT_EQ(log.lfHeight, -13);
-    EXPECT_EQ(log.lfCharSet, RUSSIAN_CHARSET);
+    EXPECT_EQ(log.lfCharSet, DEFAULT_CHARSET);
+    // Whatever the system's code page, the faces found draw the window's Cyrillic and the log's
+    // columns line up: TrueType, every letter there, the log's all one width.
+    for (TControl control : {TControl::rdbPkg, TControl::memDebug}) {
+        SCOPED_TRACE(static_cast<int>(control));
+        HWND shown = C(control);
+        HDC dc = GetDC(shown);
+        HGDIOBJ was =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(shown, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+        EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE);
+        const std::wstring letters = L"Распаковать в: ЁЖЩЪЫЭЮЯ ёжщъыэюя";
+        std::vector<WORD> glyphs(letters.size());
+        ASSERT_NE(GetGlyphIndicesW(dc, letters.c_str(), static_cast<int>(letters.size()),
+                                   glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
+                  GDI_ERROR);
+        for (std::size_t i = 0; i < letters.size(); ++i)
+            EXPECT_NE(glyphs[i], 0xFFFF) << i;
+        if (control == TControl::memDebug) {
+            // The bit says "not fixed pitch" when set.
+            EXPECT_FALSE(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH);
+            EXPECT_EQ(TTextMeasure(shown).Width(std::wstring_view(L"ЖЖЖЖ")),
+                      TTextMeasure(shown).Width(std::wstring_view(L"iiii")));
+        }
+        SelectObject(dc, was);
+        ReleaseDC(shown, dc);
+    }
     // The status bar keeps the system's status-bar font.
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -441,7 +469,7 @@ TEST_F(Window, ModeSwitchingEnablesTheChosenRow) {
 
 TEST_F(Window, ResizingFollowsTheAnchors) {
     // The first controls and the pane share a change of width, half each (narrower here: the
-    // test's screen is 1024 pixels wide, and no window grows past it).
+    // the window is not to grow past the screen of a small display).
     ResizeClient(Form, 1008 - 100, 471 + 100);
     const struct {
         TControl Control;
