@@ -33,16 +33,23 @@ for set in "$@"; do
     *) echo "setup.sh: unknown set '$set'" >&2; exit 2 ;;
   esac
 done
+# The Windows build also compiles libdeflate from Debian's source package, which dpkg-source
+# unpacks.
+libdeflate_source=no
+for set in "$@"; do
+  [ "$set" = --windows ] && { packages+=(dpkg-dev); libdeflate_source=yes; }
+done
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "setup.sh: installing ${missing[*]}" >&2
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup.sh: installing ${missing[*]}" >&2
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+[ "$libdeflate_source" = no ] || "$(dirname "$0")/fetch-libdeflate.sh"
