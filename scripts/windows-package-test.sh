@@ -2,7 +2,7 @@
 # Makes the Windows zip, unpacks it into a fresh folder and tries it under a fresh Wine prefix,
 # as on a player's machine that has nothing of ours: the zip holds the two programs and
 # zemt.dll, they load nothing but the system's DLLs and zemt.dll, and the command line unpacks
-# the sample archive with its Cyrillic names as the Linux build does.
+# the sample archive with its Cyrillic names, and packs it, as the Linux build does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 zip=$(scripts/package.sh windows)
@@ -35,3 +35,11 @@ grep -qx 'FILE: windows\\Ресурсы\\Имена.txt' <(tr -d '\r' <"$top/log
   { echo "log lacks the Cyrillic file's line:" >&2; cat "$top/log.txt" >&2; exit 1; }
 diff -r "$samples/linux" "$samples/windows"
 echo "== windows package: unpacked the sample archive as the Linux build does"
+
+# Both systems compress with the same libdeflate: packing gives the same bytes at every level.
+for level in 1 9 12; do
+  build/release/dorvane-cli pack-zl --level "$level" "$samples/common.pkg" "$samples/linux-$level.zl" >/dev/null
+  (cd "$samples" && wine "$dir/dorvane-cli.exe" pack-zl --level "$level" common.pkg "windows-$level.zl") >/dev/null
+  cmp "$samples/linux-$level.zl" "$samples/windows-$level.zl"
+done
+echo "== windows package: packed the sample archive to the same bytes as the Linux build does"
