@@ -2,7 +2,8 @@
 # -DCMAKE_INSTALL_PREFIX=/usr (scripts/package.sh). Its dependencies are worked out by
 # dpkg-shlibdeps from the libraries the programs link, as Debian's own packages' are.
 # The Windows build makes a zip instead (`cpack -G ZIP`, scripts/package.sh windows): both
-# programs and zemt.dll, which need nothing else (the compiler's runtime is linked in).
+# programs and zemt.dll, which need nothing else (the compiler's runtime and libdeflate are
+# linked in).
 set(CPACK_PACKAGE_NAME dorvane)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -7,11 +7,11 @@
 
 namespace dorvane {
 
-// One compressor making zlib streams at one level, from the library the system has
-// (DeflateEngineLibdeflate.cpp, DeflateEngineZlib.cpp).
+// One compressor making zlib streams at one level, over libdeflate (DeflateEngineLibdeflate.cpp),
+// on every system, so that the same input and level give the same bytes everywhere.
 class TDeflateEngine {
 public:
-    // `level` lies in TDeflater's range; a library with fewer levels takes its nearest.
+    // `level` lies in TDeflater's range, which is libdeflate's.
     explicit TDeflateEngine(int level);
     ~TDeflateEngine();
     TDeflateEngine(const TDeflateEngine&) = delete;
@@ -25,9 +25,6 @@ public:
 
 private:
     void* State = nullptr;
-    // The level zlib takes at every call; libdeflate's compressor holds its own, and leaves
-    // this unread.
-    [[maybe_unused]] int Level = 0;
 };
 
 } // namespace dorvane

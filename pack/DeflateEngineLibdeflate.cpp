@@ -1,4 +1,4 @@
-// The compressor over libdeflate, where the system has it.
+// The compressor over libdeflate.
 #include "pack/DeflateEngine.h"
 
 #include <libdeflate.h>
@@ -14,8 +14,7 @@ libdeflate_compressor* Compressor(void* state) {
 
 } // namespace
 
-TDeflateEngine::TDeflateEngine(int level)
-    : State(libdeflate_alloc_compressor(level)), Level(level) {
+TDeflateEngine::TDeflateEngine(int level) : State(libdeflate_alloc_compressor(level)) {
     if (State == nullptr)
         throw std::bad_alloc();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one configuration: release (default), asan, or windows (cross-built with
-# MinGW-w64, the tests run under Wine).
+# MinGW-w64, the tests run under Wine); everything, or the one target given after it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 config=${1:-release}
@@ -11,4 +11,4 @@ case "$config" in
   *) echo "build.sh: unknown configuration '$config'" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$config" -G Ninja "${args[@]}" >/dev/null
-cmake --build "build/$config" -j "$(nproc)"
+cmake --build "build/$config" -j "$(nproc)" ${2:+--target "$2"}

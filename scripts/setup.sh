@@ -8,7 +8,8 @@
 #   --windows   the Windows build: the MinGW-w64 cross compiler (posix threads), its zlib, Wine
 #               to run the programs and tests, GoogleTest's source to build for Windows, a
 #               virtual display for the window's tests, Wine's own fonts and the locales the
-#               window's screenshots are taken in, NSIS for the installer
+#               window's screenshots are taken in, NSIS for the installer, and Debian's
+#               libdeflate source (scripts/fetch-libdeflate.sh), which the build compiles
 set -euo pipefail
 
 # btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it);
@@ -29,11 +30,10 @@ for set in "$@"; do
     --screenshot) packages+=(xvfb x11-apps imagemagick xdotool openbox) ;;
     --package) packages+=(dpkg-dev file debootstrap) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest
-                          xvfb fonts-wine locales nsis) ;;
+                          xvfb fonts-wine locales nsis dpkg-dev) ;;
     *) echo "setup.sh: unknown set '$set'" >&2; exit 2 ;;
   esac
 done
-
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -47,9 +47,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The window's screenshots are taken in a Russian and an English system (--windows).
+# The Windows set's own steps: the locales of the Russian and the English system the window's
+# screenshots are taken in, and Debian's libdeflate source, which the Windows build compiles
+# (dpkg-source, of dpkg-dev, unpacks it).
 if [[ " $* " == *" --windows "* ]]; then
   for l in ru_RU en_US; do
     locale -a 2>/dev/null | grep -qix "$l.utf8" || "${sudo[@]}" localedef -i "$l" -f UTF-8 "$l.UTF-8"
   done
+  "$(dirname "$0")/fetch-libdeflate.sh"
 fi

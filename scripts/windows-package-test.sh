@@ -2,10 +2,10 @@
 # Makes the Windows zip and installer and tries both under fresh Wine prefixes, as on a player's
 # machine that has nothing of ours. The zip holds the two programs and zemt.dll, they load
 # nothing but the system's DLLs and zemt.dll, and the command line unpacks the sample archive
-# with its Cyrillic names as the Linux build does. The installer, run silently, puts the files,
-# Start menu entries and registry entries in place without taking over another program's .pkg,
-# the installed command line, found on PATH, unpacks the sample, and the silent uninstall
-# leaves the user's registry as it found it.
+# with its Cyrillic names, and packs it, as the Linux build does. The installer, run silently,
+# puts the files, Start menu entries and registry entries in place without taking over another
+# program's .pkg, the installed command line, found on PATH, unpacks the sample, and the silent
+# uninstall leaves the user's registry as it found it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t packages < <(scripts/package.sh windows)
@@ -40,6 +40,14 @@ grep -qx 'FILE: windows\\Ресурсы\\Имена.txt' <(tr -d '\r' <"$top/log
   { echo "log lacks the Cyrillic file's line:" >&2; cat "$top/log.txt" >&2; exit 1; }
 diff -r "$samples/linux" "$samples/windows"
 echo "== windows package: unpacked the sample archive as the Linux build does"
+
+# Both systems compress with the same libdeflate: packing gives the same bytes at every level.
+for level in 1 9 12; do
+  build/release/dorvane-cli pack-zl --level "$level" "$samples/common.pkg" "$samples/linux-$level.zl" >/dev/null
+  (cd "$samples" && wine "$dir/dorvane-cli.exe" pack-zl --level "$level" common.pkg "windows-$level.zl") >/dev/null
+  cmp "$samples/linux-$level.zl" "$samples/windows-$level.zl"
+done
+echo "== windows package: packed the sample archive to the same bytes as the Linux build does"
 
 # The installer, in a prefix of its own whose user already has a PATH of their own.
 echo "== windows installer: $(basename "$setup")"

@@ -265,8 +265,8 @@ TEST(Cli, PackZlGivesZlTheEditedSampleBack) {
     // forms, ZL01's header four bytes shorter.
     EXPECT_GT(sizes[2], edited.size());
     EXPECT_LT(sizes[0], sizes[2]);
-    // 12 packs tighter than 9 where the compressor has levels above 9.
-    EXPECT_EQ(sizes[4]<sizes[0], CompressorTopLevel> 9);
+    // 12 packs tighter than 9.
+    EXPECT_LT(sizes[4], sizes[0]);
     EXPECT_EQ(sizes[1] + 4, sizes[0]);
     EXPECT_EQ(sizes[3] + 4, sizes[4]);
 }

@@ -145,8 +145,8 @@ TEST(PackZl, TheLevelGivenIsTheLevelUsed) {
     for (int level : {1, 9, 12})
         EXPECT_LT(packed[level].size(), data.size() / 2) << "level " << level;
     EXPECT_NE(packed[1], packed[9]);
-    // Levels above the compressor's own highest pack as that one.
-    EXPECT_EQ(packed[9] == packed[12], CompressorTopLevel < 12);
+    // The levels above 9 are the compressor's own, not 9's again.
+    EXPECT_NE(packed[9], packed[12]);
 }
 
 // What may not be packed: the error, nothing at the output's name (or the old file left as it
