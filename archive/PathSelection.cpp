@@ -1,6 +1,7 @@
 // Matching item names against selected paths: shell patterns on code points, plain names looked up.
 #include "archive/PathSelection.h"
 
+#include "platform/CaseFold.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -11,9 +12,9 @@ namespace dorvane {
 
 namespace {
 
-// UTF-8 as code points. A byte that starts no valid sequence stands for itself, as a value no
-// valid sequence gives, so that it matches only the same byte.
-std::u32string CodePoints(std::string_view text) {
+// UTF-8 as code points, folded when `fold`. A byte that starts no valid sequence stands for
+// itself, as a value no valid sequence gives, so that it matches only the same byte.
+std::u32string CodePoints(std::string_view text, bool fold = false) {
     std::u32string out;
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
@@ -23,16 +24,28 @@ std::u32string CodePoints(std::string_view text) {
             ++i;
             continue;
         }
-        out.push_back(c);
+        out.push_back(fold ? FoldCase(c) : c);
         i += length;
     }
     return out;
 }
 
-// Matches the set opening at pattern[at] ('[') against `c`. False when the set is never closed:
-// the '[' is then an ordinary character. `end` is where the pattern goes on after it.
-bool MatchSet(const std::u32string& pattern, std::size_t at, char32_t c, std::size_t& end,
-              bool& matched) {
+// Whether a code point from `low` to `high` folds to `c`, itself folded.
+bool RangeFoldsTo(char32_t low, char32_t high, char32_t c) {
+    if (low <= c && c <= high)
+        return true; // a folded code point folds to itself
+    // The others that fold to `c` are capitals: only those few are tried.
+    for (char32_t d = low; d <= high && d < FoldedBelow; ++d)
+        if (FoldCase(d) == c)
+            return true;
+    return false;
+}
+
+// Matches the set opening at pattern[at] ('[') against `c` (folded when `fold`, and the set's
+// members with it). False when the set is never closed: the '[' is then an ordinary character.
+// `end` is where the pattern goes on after it.
+bool MatchSet(const std::u32string& pattern, std::size_t at, char32_t c, bool fold,
+              std::size_t& end, bool& matched) {
     std::size_t i = at + 1;
     const bool negated = i < pattern.size() && (pattern[i] == U'!' || pattern[i] == U'^');
     if (negated)
@@ -56,7 +69,7 @@ bool MatchSet(const std::u32string& pattern, std::size_t at, char32_t c, std::si
             ++i;
             take(high);
         }
-        if (low <= c && c <= high)
+        if (fold ? RangeFoldsTo(low, high, c) : low <= c && c <= high)
             in = true;
     }
     end = i + 1;
@@ -64,7 +77,9 @@ bool MatchSet(const std::u32string& pattern, std::size_t at, char32_t c, std::si
     return true;
 }
 
-bool MatchPoints(const std::u32string& pattern, const std::u32string& name) {
+// Whether `pattern` matches `name`; with `fold`, the name comes folded and the pattern's
+// characters are folded as they are compared.
+bool MatchPoints(const std::u32string& pattern, const std::u32string& name, bool fold = false) {
     std::size_t p = 0, n = 0;
     // Where the last '*' was, and how much of the name it has taken so far.
     std::size_t starP = std::u32string::npos, starN = 0;
@@ -83,7 +98,7 @@ bool MatchPoints(const std::u32string& pattern, const std::u32string& name) {
                 ++n;
                 continue;
             }
-            if (c == U'[' && MatchSet(pattern, p, name[n], end, inSet)) {
+            if (c == U'[' && MatchSet(pattern, p, name[n], fold, end, inSet)) {
                 if (inSet) {
                     p = end;
                     ++n;
@@ -91,7 +106,8 @@ bool MatchPoints(const std::u32string& pattern, const std::u32string& name) {
                 }
             } else {
                 const bool escaped = c == U'\\' && p + 1 < pattern.size();
-                if (pattern[p + (escaped ? 1 : 0)] == name[n]) {
+                const char32_t literal = pattern[p + (escaped ? 1 : 0)];
+                if ((fold ? FoldCase(literal) : literal) == name[n]) {
                     p += escaped ? 2 : 1;
                     ++n;
                     continue;
@@ -121,11 +137,14 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     }
 }
 
-// A selected path's patterns, split at each '/' no backslash escapes; trailing '/' left out.
-std::vector<std::string> SplitPattern(std::string_view text) {
+// A selected path's patterns, split at each '/' no backslash escapes, or with
+// `backslashSeparates` at each '/' and '\\'; trailing separators left out.
+std::vector<std::string> SplitPattern(std::string_view text, bool backslashSeparates) {
     std::vector<std::string> names(1);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
+        if (backslashSeparates && text[i] == '\\') {
+            names.emplace_back();
+        } else if (text[i] == '\\' && i + 1 < text.size()) {
             names.back() += text.substr(i, 2);
             ++i;
         } else if (text[i] == '/') {
@@ -163,8 +182,9 @@ std::optional<std::u32string> LiteralOf(const std::u32string& pattern) {
 
 } // namespace
 
-TPathPattern::TPathPattern(std::string_view pattern) {
-    for (const std::string& name : SplitPattern(pattern)) {
+TPathPattern::TPathPattern(std::string_view pattern, TPathRules rules)
+    : IgnoreCase(rules.IgnoreCase) {
+    for (const std::string& name : SplitPattern(pattern, rules.BackslashSeparates)) {
         AnyNames.push_back(name == "**");
         Names.push_back(CodePoints(name));
     }
@@ -193,7 +213,7 @@ void TPathPattern::StepName(const TStates& from, const std::u32string& name, TSt
         // A "**" takes the name and stays; Close passes it on for matching none.
         std::uint32_t next = k;
         if (!AnyNames[k]) {
-            if (!MatchPoints(Names[k], name))
+            if (!MatchPoints(Names[k], name, IgnoreCase))
                 continue;
             next = k + 1;
         }
@@ -210,12 +230,12 @@ void TPathPattern::Step(const TStates& from, std::string_view name, TStates& to)
         return;
     }
     if (name.find('/') == std::string_view::npos) {
-        StepName(from, CodePoints(name), to);
+        StepName(from, CodePoints(name, IgnoreCase), to);
         return;
     }
     TStates here = from;
     for (const std::string_view part : SplitPath(name)) {
-        StepName(here, CodePoints(part), to);
+        StepName(here, CodePoints(part, IgnoreCase), to);
         here = to;
     }
 }
@@ -224,8 +244,8 @@ bool TPathPattern::Matches(const TStates& states) const {
     return !states.empty() && states.back() == Names.size();
 }
 
-bool MatchPath(std::string_view pattern, std::string_view path) {
-    const TPathPattern compiled(pattern);
+bool MatchPath(std::string_view pattern, std::string_view path, TPathRules rules) {
+    const TPathPattern compiled(pattern, rules);
     TPathPattern::TStates states = compiled.Start(), next;
     for (const std::string_view name : SplitPath(path)) {
         compiled.Step(states, name, next);
@@ -234,11 +254,12 @@ bool MatchPath(std::string_view pattern, std::string_view path) {
     return compiled.Matches(states);
 }
 
-TPathSelection::TPathSelection(const std::vector<std::string>& paths) {
+TPathSelection::TPathSelection(const std::vector<std::string>& paths, TPathRules rules)
+    : IgnoreCase(rules.IgnoreCase) {
     for (const std::string& text : paths) {
         // Decoded once: every path the run reaches is matched against them.
         std::vector<std::u32string> names;
-        for (const std::string& name : SplitPattern(text))
+        for (const std::string& name : SplitPattern(text, rules.BackslashSeparates))
             names.push_back(CodePoints(name));
         const auto k = static_cast<std::uint32_t>(Paths.size());
         std::vector<bool> literal;
@@ -249,7 +270,11 @@ TPathSelection::TPathSelection(const std::vector<std::string>& paths) {
                 continue;
             if (Literals.size() <= level)
                 Literals.resize(level + 1);
-            Literals[level][*only].push_back(k); // in order: k only grows
+            // Folded as every name looked up is.
+            std::u32string key = *only;
+            if (IgnoreCase)
+                std::transform(key.begin(), key.end(), key.begin(), FoldCase);
+            Literals[level][key].push_back(k); // in order: k only grows
         }
         Paths.push_back({text, std::move(names), std::move(literal), false});
     }
@@ -288,7 +313,7 @@ TPathFit TPathSelection::Fit(const TSelectionPlace& group, std::string_view name
     // A name holding '/' stands for as many levels as it has names.
     for (const std::string_view part : SplitPath(name)) {
         const TSelectionPlace& here = *at;
-        const std::u32string points = CodePoints(part);
+        const std::u32string points = CodePoints(part, IgnoreCase);
         std::vector<std::uint32_t> matched;
         // The paths naming this very name are looked up, not matched one by one: a long list
         // of plain paths costs each item one look-up.
@@ -305,7 +330,7 @@ TPathFit TPathSelection::Fit(const TSelectionPlace& group, std::string_view name
             }
         }
         for (const std::uint32_t k : here.WildNext)
-            if (MatchPoints(Paths[k].Names[here.Depth], points))
+            if (MatchPoints(Paths[k].Names[here.Depth], points, IgnoreCase))
                 matched.push_back(k);
         std::sort(matched.begin(), matched.end());
         TSelectionPlace next;

@@ -1,6 +1,8 @@
 // The selected archive paths of a run and how each item stands to them.
 #pragma once
 
+#include "archive/PathRules.h"
+
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -18,13 +20,14 @@ namespace dorvane {
 // dot is matched like any other character.
 bool MatchName(std::string_view pattern, std::string_view name);
 
-// A pattern for whole paths: split into names at each '/' no backslash escapes (a trailing '/'
-// left out), each name matched as MatchName matches, and "**" as a whole name matching any
+// A pattern for whole paths: split into names at each '/' no backslash escapes (or, by the
+// rules, at each '/' and '\\'; trailing ones left out), each name matched as MatchName matches
+// (ignoring case by the rules), and "**" as a whole name matching any
 // number of names, none included: "**/*.txt" matches "a.txt" and "x/y/a.txt". A path is
 // matched name by name as it is walked, so that a tree's entries each cost their own name.
 class TPathPattern {
 public:
-    explicit TPathPattern(std::string_view pattern);
+    explicit TPathPattern(std::string_view pattern, TPathRules rules = {});
 
     // How far along the pattern's names the path so far has gone: the numbers of names matched,
     // ascending, every way at once. Empty when nothing below can match.
@@ -45,10 +48,11 @@ private:
 
     std::vector<std::u32string> Names; // as code points
     std::vector<bool> AnyNames;        // the name is "**"
+    bool IgnoreCase = false;
 };
 
 // Whether `pattern` (TPathPattern) matches the whole of `path` ('/' between names).
-bool MatchPath(std::string_view pattern, std::string_view path);
+bool MatchPath(std::string_view pattern, std::string_view path, TPathRules rules = {});
 
 // How a path in an archive ('/' between names) stands to the paths selected.
 enum class TPathFit {
@@ -74,7 +78,7 @@ struct TSelectionPlace {
 class TPathSelection {
 public:
     TPathSelection() = default;
-    explicit TPathSelection(const std::vector<std::string>& paths);
+    explicit TPathSelection(const std::vector<std::string>& paths, TPathRules rules = {});
 
     bool All() const { return Paths.empty(); }
     // The archive's root group.
@@ -95,7 +99,7 @@ public:
 
 private:
     struct TPath {
-        std::string Text;                  // as given
+        std::string Text;                  // as given, for telling the user
         std::vector<std::u32string> Names; // its patterns, one per name, as code points
         std::vector<bool> Literal;         // whether each matches one name only
         bool Met = false;
@@ -108,7 +112,9 @@ private:
                  TOnSelected onSelected) const;
 
     std::vector<TPath> Paths;
-    // Per level, the paths whose pattern there matches one name only, by that name.
+    bool IgnoreCase = false;
+    // Per level, the paths whose pattern there matches one name only, by that name (folded
+    // where case is ignored).
     std::vector<std::map<std::u32string, std::vector<std::uint32_t>>> Literals;
 };
 

@@ -30,7 +30,7 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
                              const TUnpackChoice& choice) {
     Cat.Clear();
     State = {};
-    State.Selection = TPathSelection(choice.Selection);
+    State.Selection = TPathSelection(choice.Selection, choice.SelectionRules);
     State.Keep = choice.Keep;
     State.Dest = destDir;
     State.Path = destDir;

@@ -32,6 +32,8 @@ struct TUnpackChoice {
     std::vector<std::string> Selection;
     // Whatever stands at an item's path already (a file, a folder, a link) is left as it is.
     bool Keep = false;
+    // How the paths are read: as archive paths, or by the system's ways with file names.
+    TPathRules SelectionRules{};
 };
 
 // One archive run at a time: owns the catalogue and the input file of the run, walks the group

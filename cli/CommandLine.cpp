@@ -2,6 +2,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/HelpFormat.h"
+#include "platform/Paths.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,7 +15,7 @@ const char* const ProgramName = "dorvane-cli";
 // The program's commands and options, bound to `cmd`; help and errors are left to the caller.
 class TParser {
 public:
-    explicit TParser(TCommandLine& cmd)
+    TParser(TCommandLine& cmd, TPathRules rules)
         : App("Unpacks and packs a game's PKG archives and ZL files.") {
         App.name(ProgramName);
         App.formatter(Format);
@@ -38,13 +39,12 @@ public:
         pkg->add_flag("--keep", cmd.Keep, "leave a file that stands at an item's path as it is");
         Operand(pkg, "ARCHIVE", cmd.Input, "the PKG archive");
         Operand(pkg, "DEST", cmd.Folder, "the folder to unpack into, made if missing");
-        pkg->add_option("PATH", cmd.Paths,
-                        "an item or group as 'list' shows it; *, ? and [...] match\n"
-                        "within one name; a group takes everything below it")
+        pkg->add_option("PATH", cmd.Paths, PathHelp(rules))
             ->type_name("")
             ->check(
-                [](const std::string& path) {
-                    return path.find_first_not_of('/') == std::string::npos
+                [rules](const std::string& path) {
+                    return path.find_first_not_of(rules.BackslashSeparates ? "/\\" : "/") ==
+                                   std::string::npos
                                ? std::string("an empty PATH names no item")
                                : std::string();
                 },
@@ -115,6 +115,16 @@ private:
 
     std::shared_ptr<THelpFormatter> Format = std::make_shared<THelpFormatter>();
 
+    static std::string PathHelp(TPathRules rules) {
+        std::string help = "an item or group as 'list' shows it; *, ? and [...] match\n"
+                           "within one name; a group takes everything below it";
+        if (rules.BackslashSeparates)
+            help += ";\n'\\' or '/' between names; a literal *, ? or [ as [*], [?], [[]";
+        if (rules.IgnoreCase)
+            help += ";\nnames match whatever their case";
+        return help;
+    }
+
     static void AddrFlag(CLI::App* sub, TCommandLine& cmd) {
         sub->add_flag("--addr", cmd.ShowAddr, "show each line's address in the file");
     }
@@ -162,9 +172,15 @@ std::string FailedCommand(const CLI::App& app) {
 
 } // namespace
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+TPathRules SystemPathRules() {
+    return {.BackslashSeparates = NameSeparators.find('\\') != std::string_view::npos,
+            .IgnoreCase = NamesIgnoreCase};
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args, TPathRules rules) {
     TCommandLine cmd;
-    TParser parser(cmd);
+    cmd.PathRules = rules;
+    TParser parser(cmd, rules);
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     // CLI11 would call a word that names no command a missing one.

@@ -1,6 +1,8 @@
 // The command line parsed into one command with its options and operands.
 #pragma once
 
+#include "archive/PathRules.h"
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ struct TCommandLine {
     std::string Folder; // where `pkg` and `zl` unpack to; the folder `repack` takes files from
     std::string Output; // the file `pack-zl` and `repack` write
     std::vector<std::string> Paths; // the archive paths a `pkg` run is limited to
+    TPathRules PathRules;           // how those are read
     std::string HelpText;           // with Help: the program's or the command's help
 };
 
@@ -29,8 +32,14 @@ struct TUsageError {
     std::string Command;
 };
 
-// Parses the arguments after the program name; throws TUsageError on bad usage.
-TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+// How PATHs are read here: as the system's file names are, '\\' a separator and case ignored
+// on Windows.
+TPathRules SystemPathRules();
+
+// Parses the arguments after the program name, its PATHs read by `rules`; throws TUsageError
+// on bad usage.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                              TPathRules rules = SystemPathRules());
 
 // The line that sends a user who got the usage wrong to the help that tells more.
 std::string HelpHint(const TUsageError& error);

@@ -29,6 +29,7 @@ TRunInput RunInputOf(const TCommandLine& cmd) {
     TRunInput input(mode, cmd.Input, cmd.Folder);
     input.Output = cmd.Output;
     input.Selection = cmd.Paths;
+    input.SelectionRules = cmd.PathRules;
     input.Keep = cmd.Keep;
     input.Long = cmd.Long;
     input.Zl01 = cmd.Zl01;

@@ -10,6 +10,9 @@ namespace dorvane {
 // letters, and Cyrillic (U+0400 to U+042F, and the paired letters of U+0460 to U+04FF).
 char32_t FoldCase(char32_t c);
 
+// FoldCase leaves every code point from here on as it is.
+inline constexpr char32_t FoldedBelow = 0x500;
+
 // Appends `text` to `out` with every code point folded, in UTF-8; a byte that starts no valid
 // sequence is kept as it is, so that two texts fold alike only where they differ in case.
 void AppendFolded(std::string_view text, std::string& out);

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <windows.h>
 // After windows.h, which it builds on.
@@ -171,6 +173,23 @@ int OpenIn(TSysFile dir, const std::string& name, ACCESS_MASK access, ULONG shar
     return 0;
 }
 
+// The path the system gives for what `handle` reaches, links and short names resolved; 0 or the
+// error.
+int FinalPath(HANDLE handle, std::wstring& path) {
+    path.assign(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(
+            handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0)
+            return LastError();
+        if (length < path.size()) {
+            path.resize(length);
+            return 0;
+        }
+        path.resize(length + 1);
+    }
+}
+
 constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // A folder held open cannot be renamed or removed by anyone meanwhile.
 constexpr ULONG ShareFolder = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -311,8 +330,8 @@ public:
 
     int OpenFolderIn(TSysFile dir, const std::string& name, TSysFile& folder) override {
         THandle h;
-        if (const int err = OpenIn(dir, name, FolderAccess, ShareFolder, FileOpenOnly,
-                                   DirectoryFile | ForBackupIntent, *h.Out());
+        if (const int err = OpenChecked(dir, name, FolderAccess, ShareFolder, FileOpenOnly,
+                                        DirectoryFile | ForBackupIntent, *h.Out());
             err != 0)
             return err;
         // A junction or link to a folder is never entered.
@@ -325,8 +344,8 @@ public:
 
     int InfoAt(TSysFile dir, const std::string& name, TEntryInfo& info) override {
         THandle h;
-        if (const int err = OpenIn(dir, name, FILE_READ_ATTRIBUTES, ShareAll, FileOpenOnly,
-                                   ForBackupIntent, *h.Out());
+        if (const int err = OpenChecked(dir, name, FILE_READ_ATTRIBUTES, ShareAll, FileOpenOnly,
+                                        ForBackupIntent, *h.Out());
             err != 0)
             return err;
         return InfoOfHandle(h.Get(), info);
@@ -334,8 +353,8 @@ public:
 
     int MakeFolderIn(TSysFile dir, const std::string& name) override {
         THandle h;
-        return OpenIn(dir, name, FILE_LIST_DIRECTORY, ShareAll, FileCreate,
-                      DirectoryFile | ForBackupIntent, *h.Out());
+        return OpenChecked(dir, name, FILE_LIST_DIRECTORY, ShareAll, FileCreate,
+                           DirectoryFile | ForBackupIntent, *h.Out());
     }
 
     int CreateIn(TSysFile dir, const std::string& name, TCreate how, TSysFile& file) override {
@@ -346,15 +365,15 @@ public:
         case TCreate::Unnamed:
             return EOPNOTSUPP; // no such files here: a hidden name is used instead
         case TCreate::Exclusive:
-            if (const int err =
-                    OpenIn(dir, name, access, ShareAll, FileCreate, NonDirectoryFile, *h.Out());
+            if (const int err = OpenChecked(dir, name, access, ShareAll, FileCreate,
+                                            NonDirectoryFile, *h.Out());
                 err != 0)
                 return err;
             file = Sys(h.Release());
             return 0;
         case TCreate::Rewrite:
-            if (const int err = OpenIn(dir, name, GENERIC_WRITE, ShareAll, FileOpenOnly,
-                                       NonDirectoryFile, *h.Out());
+            if (const int err = OpenChecked(dir, name, GENERIC_WRITE, ShareAll, FileOpenOnly,
+                                            NonDirectoryFile, *h.Out());
                 err != 0)
                 return err;
             return HandOver(h, NoLink, file);
@@ -364,8 +383,8 @@ public:
 
     int OpenFileIn(TSysFile dir, const std::string& name, TSysFile& file) override {
         THandle h;
-        if (const int err =
-                OpenIn(dir, name, GENERIC_READ, ShareAll, FileOpenOnly, NonDirectoryFile, *h.Out());
+        if (const int err = OpenChecked(dir, name, GENERIC_READ, ShareAll, FileOpenOnly,
+                                        NonDirectoryFile, *h.Out());
             err != 0)
             return err;
         return HandOver(
@@ -401,8 +420,8 @@ public:
 
     int Link(TSysFile dir, const std::string& from, const std::string& to) override {
         THandle h;
-        if (const int err = OpenIn(dir, from, FILE_READ_ATTRIBUTES, ShareAll, FileOpenOnly,
-                                   NonDirectoryFile, *h.Out());
+        if (const int err = OpenChecked(dir, from, FILE_READ_ATTRIBUTES, ShareAll, FileOpenOnly,
+                                        NonDirectoryFile, *h.Out());
             err != 0)
             return err;
         // Never over something at `to`: EEXIST, as a link elsewhere gives.
@@ -413,8 +432,8 @@ public:
 
     int Rename(TSysFile dir, const std::string& from, const std::string& to) override {
         THandle h;
-        if (const int err = OpenIn(dir, from, DELETE | FILE_READ_ATTRIBUTES, ShareAll, FileOpenOnly,
-                                   0, *h.Out());
+        if (const int err = OpenChecked(dir, from, DELETE | FILE_READ_ATTRIBUTES, ShareAll,
+                                        FileOpenOnly, 0, *h.Out());
             err != 0)
             return err;
         return NewName(h.Get(), dir, to, FileRenameClass, true);
@@ -423,7 +442,7 @@ public:
     int Remove(TSysFile dir, const std::string& name) override {
         THandle h;
         if (const int err =
-                OpenIn(dir, name, DELETE, ShareAll, FileOpenOnly, NonDirectoryFile, *h.Out());
+                OpenChecked(dir, name, DELETE, ShareAll, FileOpenOnly, NonDirectoryFile, *h.Out());
             err != 0)
             return err;
         FILE_DISPOSITION_INFO disposition{};
@@ -445,7 +464,14 @@ public:
         return 0;
     }
 
-    int Close(TSysFile file) override { return ::CloseHandle(H(file)) ? 0 : LastError(); }
+    int Close(TSysFile file) override {
+        {
+            // The handle's value may be given again to another folder.
+            const std::lock_guard lock(FinalPathsLock);
+            FinalPaths.erase(H(file));
+        }
+        return ::CloseHandle(H(file)) ? 0 : LastError();
+    }
 
     int ReadAt(TSysFile file, void* into, std::size_t count, std::uint64_t at,
                std::size_t& got) override {
@@ -509,18 +535,9 @@ public:
 
     int FreeSpace(TSysFile dir, std::uint64_t& bytes) override {
         // By the folder's own final path: the volume it lies on, whatever way led to it.
-        std::wstring path(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = ::GetFinalPathNameByHandleW(
-                H(dir), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-            if (length == 0)
-                return LastError();
-            if (length < path.size()) {
-                path.resize(length);
-                break;
-            }
-            path.resize(length + 1);
-        }
+        std::wstring path;
+        if (const int err = FinalPath(H(dir), path); err != 0)
+            return err;
         if (path.empty() || path.back() != L'\\')
             path += L'\\';
         ULARGE_INTEGER available{};
@@ -535,6 +552,55 @@ public:
     int Unmap(std::uint8_t*, std::size_t) override { return EINVAL; }
 
 private:
+    // Opens `name` below `dir` (OpenIn), and makes sure that what is reached is that name itself
+    // in that folder: not a folder elsewhere that a link of the system below (which the name's
+    // own call does not see as one) leads to, nor a file whose short name the name is. Refused
+    // as an invalid name otherwise.
+    int OpenChecked(TSysFile dir, const std::string& name, ACCESS_MASK access, ULONG share,
+                    ULONG disposition, ULONG options, HANDLE& handle) {
+        handle = INVALID_HANDLE_VALUE;
+        THandle h;
+        if (const int err = OpenIn(dir, name, access, share, disposition, options, *h.Out());
+            err != 0)
+            return err;
+        std::wstring parent, reached;
+        if (const int err = FolderPath(dir, parent); err != 0)
+            return err;
+        if (const int err = FinalPath(h.Get(), reached); err != 0)
+            return err;
+        // A volume's root ends with its separator; any other folder's path with its name.
+        if (parent.empty() || parent.back() != L'\\')
+            parent += L'\\';
+        parent += Wide(name);
+        // Without regard to case, as the file system names things: ordinally, not by a language.
+        if (::CompareStringOrdinal(reached.data(), static_cast<int>(reached.size()), parent.data(),
+                                   static_cast<int>(parent.size()), TRUE) != CSTR_EQUAL)
+            return ENAMETOOLONG; // "Invalid filename"
+        handle = h.Release();
+        return 0;
+    }
+
+    // The final path of a folder opened here, kept with its handle: a folder held open is
+    // shared for neither renaming nor removing, so its path stays while it is open, and each
+    // name opened below it costs one call of the system, not two.
+    int FolderPath(TSysFile dir, std::wstring& path) {
+        {
+            const std::lock_guard lock(FinalPathsLock);
+            if (const auto it = FinalPaths.find(H(dir)); it != FinalPaths.end()) {
+                path = it->second;
+                return 0;
+            }
+        }
+        if (const int err = FinalPath(H(dir), path); err != 0)
+            return err;
+        const std::lock_guard lock(FinalPathsLock);
+        FinalPaths.emplace(H(dir), path);
+        return 0;
+    }
+
+    std::mutex FinalPathsLock;
+    std::unordered_map<HANDLE, std::wstring> FinalPaths;
+
     static OVERLAPPED Place(std::uint64_t at) {
         OVERLAPPED place{};
         place.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);

@@ -26,6 +26,9 @@ std::size_t LastNameSeparator(std::string_view name);
 // of a drive), which always exists.
 bool IsRootOnly(std::string_view path);
 
+// Whether the system's file systems take two names that differ only in case for one.
+extern const bool NamesIgnoreCase;
+
 // What two names (or paths) have in common exactly when the file system takes them
 // as one: on Windows, whose file systems ignore case, the upper-case form; elsewhere the name.
 std::string NameKey(std::string_view name);

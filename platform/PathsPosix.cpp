@@ -5,6 +5,7 @@ namespace dorvane {
 
 const char PathDelim = '/';
 const std::string_view NameSeparators = "/";
+const bool NamesIgnoreCase = false;
 
 std::size_t LastSeparator(std::string_view path) {
     return path.rfind('/');

@@ -9,6 +9,7 @@ namespace dorvane {
 
 const char PathDelim = '\\';
 const std::string_view NameSeparators = "\\/";
+const bool NamesIgnoreCase = true;
 
 std::size_t LastSeparator(std::string_view path) {
     // The system takes '/' as a separator too, and a drive's name ends at ':'.

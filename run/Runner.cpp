@@ -41,7 +41,8 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
                 end.Progress = unpacker.Progress();
                 end.Unmatched = unpacker.Unmatched();
             });
-            unpacker.UnpackPkg(input.Input, input.Folder, {input.Selection, input.Keep});
+            unpacker.UnpackPkg(input.Input, input.Folder,
+                               {input.Selection, input.Keep, input.SelectionRules});
         } else if (list) {
             ListArchive(input.Input, Ops, input.Long, Fs);
         } else if (repack) {

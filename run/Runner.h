@@ -1,6 +1,7 @@
 // A front end's runs, one at a time: input, states, stop and close requests, and end.
 #pragma once
 
+#include "archive/PathRules.h"
 #include "archive/RunProgress.h"
 #include "platform/FileSystem.h"
 
@@ -30,6 +31,9 @@ struct TRunInput {
     // An archive run writes only the items these archive paths ('/'-separated, shell wildcards
     // within a component) name or lie below; every item when empty.
     std::vector<std::string> Selection;
+    // How those paths are read ('\\' between names too, case ignored, where the front end
+    // follows the system's ways with file names).
+    TPathRules SelectionRules;
     // An archive run leaves a file that stands at an item's path as it is.
     bool Keep = false;
     // A listing gives each line the item's size and address.

@@ -90,6 +90,82 @@ TEST(PathSelection, JudgesAPathNameByName) {
     }
 }
 
+// The ways a system reads the paths it is given: '\\' a separator, case ignored, or both.
+const TPathRules Archive{}, Backslash{.BackslashSeparates = true}, AnyCase{.IgnoreCase = true},
+    Windows{.BackslashSeparates = true, .IgnoreCase = true};
+
+TEST(PathSelection, JudgesByTheRulesThePathsAreReadBy) {
+    struct TCase {
+        TPathRules Rules;
+        std::vector<std::string> Paths;
+        const char* Path;
+        TPathFit Fit;
+    };
+    const TCase cases[] = {
+        // '\\' between names, or making the next character literal.
+        {Backslash, {"data\\units.txt"}, "data/units.txt", TPathFit::Selected},
+        {Archive, {"data\\units.txt"}, "data/units.txt", TPathFit::Outside},
+        {Archive, {"data\\units.txt"}, "dataunits.txt", TPathFit::Selected},
+        {Backslash, {"data\\units.txt"}, "data", TPathFit::OnTheWay},
+        {Backslash, {"data\\*.txt"}, "data/a.txt", TPathFit::Selected},
+        {Backslash, {"data\\*.txt"}, "data/a.bin", TPathFit::Outside},
+        {Backslash, {"data\\"}, "data/x", TPathFit::Selected}, // a trailing '\\' is left out
+        {Backslash, {"data/x\\y"}, "data/x/y", TPathFit::Selected},
+        {Backslash, {"*\\*.txt"}, "x/a.txt", TPathFit::Selected},
+        // No escape: a literal '*' is written as a set.
+        {Backslash, {"a\\*b"}, "a*b", TPathFit::Outside},
+        {Backslash, {"a\\*b"}, "a/xb", TPathFit::Selected},
+        {Backslash, {"[*].txt"}, "*.txt", TPathFit::Selected},
+        {Backslash, {"[*].txt"}, "a.txt", TPathFit::Outside},
+        {Backslash, {"Data\\A.txt"}, "data/a.txt", TPathFit::Outside}, // case still matters
+        // Case ignored, on both sides, in plain names and patterns alike.
+        {AnyCase, {"DATA/Units.TXT"}, "data/units.txt", TPathFit::Selected},
+        {AnyCase, {"data/units.txt"}, "DATA/UNITS.TXT", TPathFit::Selected},
+        {AnyCase, {"DATA/Units.TXT"}, "data/units.txf", TPathFit::Outside},
+        {AnyCase, {"DATA/Units.TXT"}, "data", TPathFit::OnTheWay},
+        {AnyCase, {"Ресурсы/ИМЕНА.txt"}, "ресурсы/Имена.txt", TPathFit::Selected},
+        {AnyCase, {"Ёлка"}, "ёлка", TPathFit::Selected},
+        {AnyCase, {"Ä"}, "ä", TPathFit::Selected},
+        {AnyCase, {"ä"}, "Ä", TPathFit::Selected},
+        {AnyCase, {"DATA/*.TXT"}, "data/a.txt", TPathFit::Selected},
+        {AnyCase, {"a?c"}, "AbC", TPathFit::Selected},
+        {AnyCase, {"\\A"}, "a", TPathFit::Selected},
+        {AnyCase, {"x*"}, "yx", TPathFit::Outside},
+        {AnyCase, {"d/x", "D/*.TXT"}, "d/Y.txt", TPathFit::Selected},
+        {AnyCase, {"d/x", "D/*.TXT"}, "D/X", TPathFit::Selected},
+        // A set holds its members whatever their case, ranges included.
+        {AnyCase, {"[A-C]x"}, "bx", TPathFit::Selected},
+        {AnyCase, {"[a-c]x"}, "BX", TPathFit::Selected},
+        {AnyCase, {"[a-c]x"}, "dx", TPathFit::Outside},
+        {AnyCase, {"[!a-c]x"}, "Bx", TPathFit::Outside},
+        {AnyCase, {"[!A-C]x"}, "dx", TPathFit::Selected},
+        {AnyCase, {"[А-Я]"}, "ж", TPathFit::Selected},
+        {AnyCase, {"[Z-a]"}, "z", TPathFit::Selected}, // 'Z' is in the range, not only 'a'
+        {AnyCase, {"[Z-a]"}, "A", TPathFit::Selected},
+        {AnyCase, {"[Z-a]"}, "b", TPathFit::Outside},
+        {Archive, {"[A-C]x"}, "bx", TPathFit::Outside},
+        // Both, as on Windows.
+        {Windows, {"DATA\\*.TXT"}, "data/units.txt", TPathFit::Selected},
+        {Windows, {"DATA\\UNITS.TXT", "data\\other"}, "data/units.txt", TPathFit::Selected},
+        {Windows, {"data\\UNITS.TXT"}, "Data/Other.txt", TPathFit::Outside},
+    };
+    for (const auto& c : cases) {
+        const TPathSelection selection(c.Paths, c.Rules);
+        EXPECT_EQ(selection.Judge(c.Path), c.Fit)
+            << c.Path << " against " << testing::PrintToString(c.Paths) << " by rules "
+            << c.Rules.BackslashSeparates << c.Rules.IgnoreCase;
+    }
+}
+
+// A path that selects nothing is told as the user wrote it.
+TEST(PathSelection, UnmatchedPathsAreGivenAsWritten) {
+    TPathSelection selection({"DATA\\Units.TXT", "Nothing\\Here", "data\\*.BIN"}, Windows);
+    EXPECT_EQ(selection.Reach("data/units.txt"), TPathFit::Selected);
+    EXPECT_EQ(selection.Unmatched(), (std::vector<std::string>{"Nothing\\Here", "data\\*.BIN"}));
+    EXPECT_EQ(selection.Reach("data/x.bin"), TPathFit::Selected);
+    EXPECT_EQ(selection.Unmatched(), (std::vector<std::string>{"Nothing\\Here"}));
+}
+
 TEST(PathSelection, ReachingAPathMeetsEveryPathThatSelectsIt) {
     TPathSelection selection({"g/*.txt", "nothing", "g", "g/a.txt", "g/b*"});
     EXPECT_EQ(selection.Unmatched(),
@@ -175,6 +251,39 @@ TEST(MatchPath, MatchesTheWholePathNameByName) {
     for (const auto& c : cases)
         EXPECT_EQ(MatchPath(c.Pattern, c.Path), c.Matches)
             << "pattern \"" << c.Pattern << "\", path \"" << c.Path << "\"";
+}
+
+TEST(MatchPath, MatchesByTheRulesThePatternIsReadBy) {
+    struct TCase {
+        TPathRules Rules;
+        const char* Pattern;
+        const char* Path;
+        bool Matches;
+    };
+    const TCase cases[] = {
+        {Backslash, "a\\b", "a/b", true},
+        {Archive, "a\\b", "a/b", false},
+        {Archive, "a\\b", "ab", true},
+        {Backslash, "a\\", "a", true},
+        {Backslash, "**\\x", "p/q/x", true},
+        {Backslash, "[?]", "?", true},
+        {Backslash, "[?]", "a", false},
+        {AnyCase, "Имена", "имена", true},
+        {AnyCase, "Имена", "имена/x", false},
+        {AnyCase, "**/*.TXT", "A/b.txt", true},
+        {Windows, "DATA\\**\\*.TXT", "data/x/y/a.txt", true},
+        {Windows, "DATA\\**\\*.TXT", "data/x/y/a.bin", false},
+        {Archive, "Имена", "имена", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MatchPath(c.Pattern, c.Path, c.Rules), c.Matches)
+            << "pattern \"" << c.Pattern << "\", path \"" << c.Path << "\"";
+        // A tree's walk steps a name at a time.
+        const TPathPattern pattern(c.Pattern, c.Rules);
+        TPathPattern::TStates states = pattern.Start(), next;
+        pattern.Step(states, c.Path, next);
+        EXPECT_EQ(pattern.Matches(next), c.Matches) << c.Pattern << " stepped over " << c.Path;
+    }
 }
 
 // Without "**", a path is selected exactly when the pattern matches it or the path of a group

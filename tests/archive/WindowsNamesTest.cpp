@@ -7,6 +7,7 @@
 #include "tests/support/Windows1251.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <windows.h>
@@ -127,6 +128,34 @@ TEST(WindowsArchive, NamesWithAColonAreRefusedAndLeadNowhere) {
         EXPECT_EQ(ListDir(dir.Path()), (Lines{"in.pkg", "out"}));
         EXPECT_FALSE(Exists(root + escape));
         EXPECT_FALSE(Exists(root.substr(0, 2) + escape)); // the drive's current folder
+    }
+}
+
+// A name that is the short (8.3) name the system gives another file or folder would reach that
+// one: it is refused, and what it would reach is left as it is.
+TEST(WindowsArchive, AShortNameOfAnotherEntryIsRefused) {
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder's short name" : "a file's short name");
+        TTempDir dir;
+        const std::string out = dir / "out", longName = "datafile-long-name.txt";
+        const std::string at = out + "\\" + longName, kept = folder ? at + "\\x" : at;
+        std::filesystem::create_directory(PathOf(out));
+        if (folder)
+            std::filesystem::create_directory(PathOf(at));
+        WriteFile(kept, ToBytes("plain"));
+        std::wstring shortPath(MAX_PATH + 1, L'\0');
+        const DWORD length = ::GetShortPathNameW(Wide(at).c_str(), shortPath.data(),
+                                                 static_cast<DWORD>(shortPath.size()));
+        shortPath.resize(length < shortPath.size() ? length : 0);
+        const std::string shortName = Utf8(shortPath.substr(shortPath.find_last_of(L'\\') + 1));
+        if (shortPath.empty() || shortName == longName)
+            GTEST_SKIP() << "the file system gives no short name for " << at;
+        const TEntry entry =
+            folder ? Group(shortName, {Stored("x", "evil")}) : Stored(shortName, "evil");
+        const auto run = RunArchive(dir, BuildArchive(Group("", {entry})).Bytes, out);
+        EXPECT_EQ(run.Error, "Invalid filename") << shortName;
+        EXPECT_EQ(ListDir(out), Lines{longName});
+        EXPECT_EQ(Slurp(kept), "plain");
     }
 }
 

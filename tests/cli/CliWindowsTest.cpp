@@ -111,6 +111,73 @@ TEST(WindowsCli, ExitStatusesAndUtf8LinesInAPipe) {
     EXPECT_EQ(Slurp(out + "\\Ресурсы\\Кордалия ёлка.txt"), "текст");
 }
 
+// PATHs are read as the system reads file names: '\\' separates names as '/' does and case is
+// ignored, Cyrillic letters too; with no escape, a literal '*' is a set. Those that match
+// nothing are told as typed.
+TEST(WindowsCli, PathsTakeBackslashesAndIgnoreCase) {
+    TTempDir dir;
+    WriteFile(dir / "in.pkg",
+              BuildArchive(
+                  Group("", {Stored("readme.txt", "r"),
+                             Group("data", {Stored("units.txt", "u"), Stored("palette.bin", "p")}),
+                             Group(AnsiName("Ресурсы"), {Stored(AnsiName("Имена.txt"), "и")})}))
+                  .Bytes);
+    const std::string units = "GRP : OUT\nGRP : OUT\\data\nFILE: OUT\\data\\units.txt\n";
+    struct TCase {
+        std::vector<std::string> Paths;
+        int Status;
+        std::string Out; // with OUT for the destination
+        std::string Err;
+        std::vector<std::string> Files; // written, below the destination
+    };
+    const std::string cli = "dorvane-cli: ";
+    const TCase cases[] = {
+        {{"data\\units.txt"}, 0, units, "", {"data/units.txt"}},
+        {{"DATA\\*.TXT"}, 0, units, "", {"data/units.txt"}},
+        {{"DATA/Units.TXT"}, 0, units, "", {"data/units.txt"}},
+        {{"Data\\"},
+         0,
+         "GRP : OUT\nGRP : OUT\\data\nFILE: OUT\\data\\units.txt\nFILE: "
+         "OUT\\data\\palette.bin\n",
+         "",
+         {"data/palette.bin", "data/units.txt"}},
+        {{"ресурсы\\ИМЕНА.TXT"},
+         0,
+         "GRP : OUT\nGRP : OUT\\Ресурсы\nFILE: OUT\\Ресурсы\\Имена.txt\n",
+         "",
+         {"Ресурсы/Имена.txt"}},
+        {{"data\\units.txt", "Data\\Nothing", "data\\[*].txt"},
+         1,
+         units,
+         cli + "Data\\Nothing: Not found in archive.\n" + cli +
+             "data\\[*].txt: Not found in archive.\n",
+         {"data/units.txt"}},
+        {{"\\"},
+         2,
+         "",
+         cli + "PATH: an empty PATH names no item\nTry 'dorvane-cli pkg --help'.\n",
+         {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Paths.front());
+        const std::string out = dir / ("out" + std::to_string(++n));
+        std::vector<std::string> args = {"pkg", dir / "in.pkg", out};
+        args.insert(args.end(), c.Paths.begin(), c.Paths.end());
+        const auto r = RunCli(dir, args);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Out, ReplaceAll(c.Out, "OUT", out));
+        EXPECT_EQ(r.Err, c.Err);
+        if (c.Status != 2) {
+            EXPECT_EQ(FilesBelow(out), c.Files);
+        }
+    }
+    EXPECT_EQ(Slurp(dir / "out1\\data\\units.txt"), "u");
+    // The help says how a literal '*' is written here.
+    const auto help = RunCli(dir, {"pkg", "--help"});
+    EXPECT_NE(help.Out.find("[*]"), std::string::npos) << help.Out;
+}
+
 // Ctrl-C asks the run to stop: the item under way is finished, then the run ends (130). A second
 // Ctrl-C ends it at once: the file under way is dropped, the log holds what was written.
 // Nothing half-written is left under any name. (Wine sends no Ctrl-Break: GenerateConsoleCtrlEvent

@@ -258,6 +258,46 @@ TEST(CommandLine, BadUsageSendsToTheHelpOfTheCommandConcerned) {
     }
 }
 
+// PATHs are kept as typed, with the rules they are to be read by; those rules decide which are
+// empty and what the help says of them.
+TEST(CommandLine, PathsComeWithTheRulesTheyAreReadBy) {
+    const TPathRules archive{}, windows{.BackslashSeparates = true, .IgnoreCase = true},
+        anyCase{.IgnoreCase = true};
+    struct TCase {
+        TPathRules Rules;
+        std::string Path;
+        bool Empty;
+    };
+    const TCase cases[] = {
+        {archive, "data\\units.txt", false},
+        {windows, "data\\units.txt", false},
+        {archive, "\\", false},
+        {windows, "\\", true},
+        {windows, "/\\/", true},
+        {anyCase, "\\", false},
+        {windows, "//", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path + " by rules " + std::to_string(c.Rules.BackslashSeparates) +
+                     std::to_string(c.Rules.IgnoreCase));
+        try {
+            const TCommandLine cmd = ParseCommandLine({"pkg", "a", "b", c.Path}, c.Rules);
+            EXPECT_FALSE(c.Empty) << "accepted";
+            EXPECT_EQ(cmd.Paths, std::vector<std::string>{c.Path});
+            EXPECT_EQ(cmd.PathRules.BackslashSeparates, c.Rules.BackslashSeparates);
+            EXPECT_EQ(cmd.PathRules.IgnoreCase, c.Rules.IgnoreCase);
+        } catch (const TUsageError& e) {
+            EXPECT_TRUE(c.Empty) << e.Text;
+            EXPECT_NE(e.Text.find("an empty PATH names no item"), std::string::npos) << e.Text;
+        }
+    }
+    for (const TPathRules& rules : {archive, windows, anyCase}) {
+        const std::string help = ParseCommandLine({"pkg", "--help"}, rules).HelpText;
+        EXPECT_EQ(help.find("[*]") != std::string::npos, rules.BackslashSeparates) << help;
+        EXPECT_EQ(help.find("whatever their case") != std::string::npos, rules.IgnoreCase) << help;
+    }
+}
+
 TEST(CommandLine, EachCommandHasItsOwnHelp) {
     struct TCase {
         std::vector<std::string> Args;

@@ -1,6 +1,7 @@
 // Case folding for searches that ignore case: Latin and Cyrillic letters, on code points and text.
 #include "platform/CaseFold.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 using namespace dorvane;
@@ -28,6 +29,17 @@ TEST(CaseFold, CapitalsBecomeSmallAndNothingElseChanges) {
     for (const auto& c : cases)
         EXPECT_EQ(static_cast<std::uint32_t>(FoldCase(c.From)), static_cast<std::uint32_t>(c.To))
             << "U+" << std::hex << static_cast<std::uint32_t>(c.From);
+}
+
+// Matching a set of characters ignoring case tries only the code points below FoldedBelow.
+TEST(CaseFold, NothingFromFoldedBelowOnChangesAndFoldingTwiceIsFoldingOnce) {
+    const auto u = [](char32_t c) { return static_cast<std::uint32_t>(c); };
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= FoldedBelow)
+            ASSERT_EQ(u(FoldCase(c)), u(c)) << "U+" << std::hex << u(c);
+        else
+            ASSERT_EQ(u(FoldCase(FoldCase(c))), u(FoldCase(c))) << "U+" << std::hex << u(c);
+    }
 }
 
 TEST(CaseFold, FoldsTextAndKeepsBytesThatAreNoCharacter) {
