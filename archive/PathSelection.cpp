@@ -125,11 +125,13 @@ bool MatchPoints(const std::u32string& pattern, const std::u32string& name, bool
     return p == pattern.size();
 }
 
-// The names of a path, split at every '/'.
-std::vector<std::string_view> SplitPath(std::string_view path) {
+// The names of a path, split at every '/', and with `backslashSeparates` at every '\\' too: an
+// item's name holding one is written into folders where the system takes it as a separator.
+std::vector<std::string_view> SplitPath(std::string_view path, bool backslashSeparates = false) {
+    const std::string_view separators = backslashSeparates ? "/\\" : "/";
     std::vector<std::string_view> names;
     for (std::size_t from = 0;;) {
-        const std::size_t cut = path.find('/', from);
+        const std::size_t cut = path.find_first_of(separators, from);
         names.push_back(path.substr(from, cut - from));
         if (cut == std::string_view::npos)
             return names;
@@ -183,7 +185,7 @@ std::optional<std::u32string> LiteralOf(const std::u32string& pattern) {
 } // namespace
 
 TPathPattern::TPathPattern(std::string_view pattern, TPathRules rules)
-    : IgnoreCase(rules.IgnoreCase) {
+    : IgnoreCase(rules.IgnoreCase), BackslashSeparates(rules.BackslashSeparates) {
     for (const std::string& name : SplitPattern(pattern, rules.BackslashSeparates)) {
         AnyNames.push_back(name == "**");
         Names.push_back(CodePoints(name));
@@ -229,12 +231,12 @@ void TPathPattern::Step(const TStates& from, std::string_view name, TStates& to)
         to.clear();
         return;
     }
-    if (name.find('/') == std::string_view::npos) {
+    if (name.find_first_of(BackslashSeparates ? "/\\" : "/") == std::string_view::npos) {
         StepName(from, CodePoints(name, IgnoreCase), to);
         return;
     }
     TStates here = from;
-    for (const std::string_view part : SplitPath(name)) {
+    for (const std::string_view part : SplitPath(name, BackslashSeparates)) {
         StepName(here, CodePoints(part, IgnoreCase), to);
         here = to;
     }
@@ -247,7 +249,7 @@ bool TPathPattern::Matches(const TStates& states) const {
 bool MatchPath(std::string_view pattern, std::string_view path, TPathRules rules) {
     const TPathPattern compiled(pattern, rules);
     TPathPattern::TStates states = compiled.Start(), next;
-    for (const std::string_view name : SplitPath(path)) {
+    for (const std::string_view name : SplitPath(path, rules.BackslashSeparates)) {
         compiled.Step(states, name, next);
         std::swap(states, next);
     }
@@ -255,7 +257,7 @@ bool MatchPath(std::string_view pattern, std::string_view path, TPathRules rules
 }
 
 TPathSelection::TPathSelection(const std::vector<std::string>& paths, TPathRules rules)
-    : IgnoreCase(rules.IgnoreCase) {
+    : IgnoreCase(rules.IgnoreCase), BackslashSeparates(rules.BackslashSeparates) {
     for (const std::string& text : paths) {
         // Decoded once: every path the run reaches is matched against them.
         std::vector<std::u32string> names;
@@ -311,7 +313,7 @@ TPathFit TPathSelection::Fit(const TSelectionPlace& group, std::string_view name
     const TSelectionPlace* at = &group;
     TSelectionPlace place;
     // A name holding '/' stands for as many levels as it has names.
-    for (const std::string_view part : SplitPath(name)) {
+    for (const std::string_view part : SplitPath(name, BackslashSeparates)) {
         const TSelectionPlace& here = *at;
         const std::u32string points = CodePoints(part, IgnoreCase);
         std::vector<std::uint32_t> matched;

@@ -35,7 +35,8 @@ public:
     // Where the pattern stands before the first name.
     TStates Start() const;
     // Where it stands once `name` follows `from` ('/' in the name goes down a level, as an
-    // archive's walk takes it). `to` must not be `from`.
+    // archive's walk takes it, and '\\' too where the rules make it a separator). `to` must not be
+    // `from`.
     void Step(const TStates& from, std::string_view name, TStates& to) const;
     // Whether the path so far is matched whole.
     bool Matches(const TStates& states) const;
@@ -49,9 +50,11 @@ private:
     std::vector<std::u32string> Names; // as code points
     std::vector<bool> AnyNames;        // the name is "**"
     bool IgnoreCase = false;
+    bool BackslashSeparates = false; // in the names stepped over too
 };
 
-// Whether `pattern` (TPathPattern) matches the whole of `path` ('/' between names).
+// Whether `pattern` (TPathPattern) matches the whole of `path` ('/' between names, and '\\'
+// where the rules make it a separator).
 bool MatchPath(std::string_view pattern, std::string_view path, TPathRules rules = {});
 
 // How a path in an archive ('/' between names) stands to the paths selected.
@@ -83,7 +86,8 @@ public:
     bool All() const { return Paths.empty(); }
     // The archive's root group.
     TSelectionPlace Root() const;
-    // How the item `name` of the group at `group` stands ('/' in the name goes down a level);
+    // How the item `name` of the group at `group` stands ('/' in the name goes down a level, and
+    // '\\' where the rules make it a separator);
     // `sub`, when given, gets the item's own place, for a group. A pass over a catalogue keeps
     // its groups' places, so that judging an item costs its own name, not its whole path.
     TPathFit Judge(const TSelectionPlace& group, std::string_view name,
@@ -113,6 +117,7 @@ private:
 
     std::vector<TPath> Paths;
     bool IgnoreCase = false;
+    bool BackslashSeparates = false; // in the items' names too
     // Per level, the paths whose pattern there matches one name only, by that name (folded
     // where case is ignored).
     std::vector<std::map<std::u32string, std::vector<std::uint32_t>>> Literals;

@@ -424,6 +424,8 @@ public:
                                         NonDirectoryFile, *h.Out());
             err != 0)
             return err;
+        if (const int err = CheckNewName(dir, to); err != 0)
+            return err;
         // Never over something at `to`: EEXIST, as a link elsewhere gives.
         return NewName(h.Get(), dir, to, FileLinkClass, false);
     }
@@ -435,6 +437,8 @@ public:
         if (const int err = OpenChecked(dir, from, DELETE | FILE_READ_ATTRIBUTES, ShareAll,
                                         FileOpenOnly, 0, *h.Out());
             err != 0)
+            return err;
+        if (const int err = CheckNewName(dir, to); err != 0)
             return err;
         return NewName(h.Get(), dir, to, FileRenameClass, true);
     }
@@ -578,6 +582,16 @@ private:
             return ENAMETOOLONG; // "Invalid filename"
         handle = h.Release();
         return 0;
+    }
+
+    // A new name given below `dir` must be refused where something other than that very name
+    // answers to it (another entry's short name): a rename would replace that entry. Nothing
+    // there is what a new name needs.
+    int CheckNewName(TSysFile dir, const std::string& name) {
+        THandle h;
+        const int err = OpenChecked(dir, name, FILE_READ_ATTRIBUTES, ShareAll, FileOpenOnly,
+                                    ForBackupIntent, *h.Out());
+        return err == ENAMETOOLONG ? err : 0;
     }
 
     // The final path of a folder opened here, kept with its handle: a folder held open is

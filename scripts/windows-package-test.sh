@@ -115,4 +115,12 @@ reg query 'HKCU\Software\Classes\.pkg\OpenWithProgids' /v Dorvane.pkg >/dev/null
 uninstall
 registry "$top/after.reg"
 diff "$top/before.reg" "$top/after.reg" || fail "the uninstall left the registry changed"
+# The user's PATH already names the install folder, in other case: /PATH leaves it as it is, and
+# the uninstall must not take the user's own entry away.
+reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "C:\\tools;${dir_win^^}" /f >/dev/null
+install /PATH
+[ "$(value 'HKCU\Environment' Path)" = "C:\\tools;${dir_win^^}" ] || fail "PATH: $(value 'HKCU\Environment' Path)"
+uninstall
+[ "$(value 'HKCU\Environment' Path)" = "C:\\tools;${dir_win^^}" ] ||
+  fail "the uninstall took the user's own PATH entry: $(value 'HKCU\Environment' Path)"
 echo "== windows installer: silent install and uninstall leave the registry and the disk as they were"

@@ -132,10 +132,16 @@ Section /o "$(NamePath)" SecPath
     DetailPrint "$(PathTooLong)"
     Return
   ${EndIf}
+  ; Already there in any case of its letters (the user's own entry, or a re-install's): left
+  ; as it is, and not marked ours, so that the uninstall never takes the user's entry away.
+  StrCpy $2 $0
   ${If} $0 == ""
     StrCpy $0 "$INSTDIR"
   ${Else}
     ${WordAdd} "$0" ";" "+$INSTDIR" $0
+  ${EndIf}
+  ${If} $0 S== $2
+    Return
   ${EndIf}
   StrLen $1 $0
   ${If} $1 >= ${NSIS_MAX_STRLEN}

@@ -148,6 +148,19 @@ TEST(PathSelection, JudgesByTheRulesThePathsAreReadBy) {
         {Windows, {"DATA\\*.TXT"}, "data/units.txt", TPathFit::Selected},
         {Windows, {"DATA\\UNITS.TXT", "data\\other"}, "data/units.txt", TPathFit::Selected},
         {Windows, {"data\\UNITS.TXT"}, "Data/Other.txt", TPathFit::Outside},
+        // An item's own name holding '\\' is written into folders there: it is judged by them,
+        // as 'list' shows it and as its file lies.
+        {Backslash, {"data\\units.txt"}, "data\\units.txt", TPathFit::Selected},
+        {Backslash, {"data"}, "data\\units.txt", TPathFit::Selected},
+        {Backslash, {"data\\*"}, "data\\x\\y", TPathFit::Selected},
+        {Backslash, {"data\\units.txt\\x"}, "data\\units.txt", TPathFit::OnTheWay},
+        {Backslash, {"*.txt"}, "data\\units.txt", TPathFit::Outside},
+        {Backslash, {"data*"}, "data\\units.bin", TPathFit::Selected},
+        {Backslash, {"*\\units.txt"}, "g/data\\units.txt", TPathFit::Outside},
+        {Windows, {"DATA\\Units.TXT"}, "data\\units.txt", TPathFit::Selected},
+        {Windows, {"*.TXT"}, "Data\\units.txt", TPathFit::Outside},
+        {Archive, {"*.txt"}, "data\\units.txt", TPathFit::Selected},
+        {AnyCase, {"data"}, "data\\units.txt", TPathFit::Outside},
     };
     for (const auto& c : cases) {
         const TPathSelection selection(c.Paths, c.Rules);
@@ -273,6 +286,10 @@ TEST(MatchPath, MatchesByTheRulesThePatternIsReadBy) {
         {AnyCase, "**/*.TXT", "A/b.txt", true},
         {Windows, "DATA\\**\\*.TXT", "data/x/y/a.txt", true},
         {Windows, "DATA\\**\\*.TXT", "data/x/y/a.bin", false},
+        {Windows, "DATA\\*.TXT", "data\\a.txt", true},
+        {Backslash, "*.txt", "data\\a.txt", false},
+        {Backslash, "**\\a.txt", "x/y\\a.txt", true},
+        {Archive, "*.txt", "data\\a.txt", true},
         {Archive, "Имена", "имена", false},
     };
     for (const auto& c : cases) {

@@ -159,6 +159,53 @@ TEST(WindowsArchive, AShortNameOfAnotherEntryIsRefused) {
     }
 }
 
+// The short name the system gives `longName` in a fresh folder below `dir`, or "" when it gives
+// none: a folder's first file of that name gets the same one.
+std::string ShortNameOf(const TTempDir& dir, const std::string& longName) {
+    const std::string probe = dir / "probe", at = probe + "\\" + longName;
+    std::filesystem::create_directory(PathOf(probe));
+    WriteFile(at, ToBytes("probe"));
+    std::wstring shortPath(MAX_PATH + 1, L'\0');
+    const DWORD length = ::GetShortPathNameW(Wide(at).c_str(), shortPath.data(),
+                                             static_cast<DWORD>(shortPath.size()));
+    shortPath.resize(length < shortPath.size() ? length : 0);
+    std::filesystem::remove_all(PathOf(probe));
+    const std::string shortName = Utf8(shortPath.substr(shortPath.find_last_of(L'\\') + 1));
+    return shortPath.empty() || shortName == longName ? std::string() : shortName;
+}
+
+// In a folder the run makes, where nothing is looked up before a file is written, an item named
+// as the short name of a file the run wrote just before it must not replace that file.
+TEST(WindowsArchive, AShortNameOfAFileTheRunWroteDoesNotReplaceIt) {
+    const std::string longName = "datafile-long-name.txt";
+    struct TCase {
+        const char* Name;
+        const char* Group; // where both items go, "" for the destination itself
+        bool DestThere;
+    };
+    const TCase cases[] = {
+        {"a group the run makes", "g", true},
+        {"the destination the run makes", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string shortName = ShortNameOf(dir, longName);
+        if (shortName.empty())
+            GTEST_SKIP() << "the file system gives no short name for " << longName;
+        const std::string out = dir / "out";
+        if (c.DestThere)
+            std::filesystem::create_directory(PathOf(out));
+        const std::vector<TEntry> items = {Stored(longName, "first"), Stored(shortName, "evil")};
+        const TEntry top = *c.Group != '\0' ? Group("", {Group(c.Group, items)}) : Group("", items);
+        const auto run = RunArchive(dir, BuildArchive(top).Bytes, out);
+        const std::string folder = *c.Group != '\0' ? out + "\\" + c.Group : out;
+        EXPECT_EQ(run.Error, "Invalid filename") << shortName;
+        EXPECT_EQ(Slurp(folder + "\\" + longName), "first") << shortName;
+        EXPECT_EQ(ListDir(folder), Lines{longName});
+    }
+}
+
 // Every byte of the code page's upper half comes out as its own character on disk, 0x98 as
 // U+FFFD; the log shows the same names in UTF-8.
 TEST(WindowsArchive, Windows1251NamesComeOutAsTheirCharacters) {
