@@ -123,4 +123,17 @@ install /PATH
 uninstall
 [ "$(value 'HKCU\Environment' Path)" = "C:\\tools;${dir_win^^}" ] ||
   fail "the uninstall took the user's own PATH entry: $(value 'HKCU\Environment' Path)"
+# A PATH longer than the installer's strings could come back cut short: neither the install nor
+# the uninstall may write it back. Here it grows past that after the install added our entry.
+long="C:\\tools;C:\\$(printf 'x%.0s' {1..1100})"
+reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long" /f >/dev/null
+install /PATH
+[ "$(value 'HKCU\Environment' Path)" = "$long" ] || fail "a long PATH was changed by the install"
+uninstall
+reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\tools' /f >/dev/null
+install /PATH
+grown="C:\\tools;$dir_win;C:\\$(printf 'y%.0s' {1..1100})"
+reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$grown" /f >/dev/null
+uninstall
+[ "$(value 'HKCU\Environment' Path)" = "$grown" ] || fail "a long PATH was cut by the uninstall"
 echo "== windows installer: silent install and uninstall leave the registry and the disk as they were"

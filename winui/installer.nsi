@@ -61,6 +61,8 @@ LangString AboutPath ${LANG_ENGLISH} "Puts dorvane and dorvane-cli on the PATH, 
 LangString AboutPath ${LANG_RUSSIAN} "Добавляет dorvane и dorvane-cli в PATH, чтобы консоль запускала их по имени."
 LangString PathTooLong ${LANG_ENGLISH} "PATH is too long to change safely; add $INSTDIR to it yourself."
 LangString PathTooLong ${LANG_RUSSIAN} "PATH слишком длинный, чтобы изменить его без риска; добавьте $INSTDIR сами."
+LangString PathHasSeparator ${LANG_ENGLISH} "The folder's name holds ';', which PATH separates entries with; add it to PATH yourself."
+LangString PathHasSeparator ${LANG_RUSSIAN} "В имени папки есть «;», которой PATH разделяет записи; добавьте её в PATH сами."
 LangString Uninstall ${LANG_ENGLISH} "Uninstall Dorvane"
 LangString Uninstall ${LANG_RUSSIAN} "Удалить Dorvane"
 LangString OpenVerb ${LANG_ENGLISH} "Open with Dorvane"
@@ -74,6 +76,28 @@ LangString ArchiveType ${LANG_RUSSIAN} "Архив игры"
 !macroend
 !macro TellEnvironment
   SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=2000
+!macroend
+
+; The user's PATH into $0: empty where there is none, "?" where there is one too long for NSIS's
+; strings (ReadRegStr then gives nothing at all, which must never be taken for an empty PATH).
+!macro ReadPath
+  ClearErrors
+  ReadRegStr $0 HKCU "Environment" "Path"
+  ${If} ${Errors}
+    StrCpy $0 ""
+    StrCpy $R8 0
+    ${Do}
+      EnumRegValue $R7 HKCU "Environment" $R8
+      ${If} $R7 == ""
+        ${Break}
+      ${EndIf}
+      ${If} $R7 == "Path" ; without regard to case, as the registry names values
+        StrCpy $0 "?"
+        ${Break}
+      ${EndIf}
+      IntOp $R8 $R8 + 1
+    ${Loop}
+  ${EndIf}
 !macroend
 
 Section "!$(NameProgram)" SecProgram
@@ -124,12 +148,24 @@ Section "$(NameOpen)" SecOpen
 SectionEnd
 
 Section /o "$(NamePath)" SecPath
-  ; NSIS strings hold NSIS_MAX_STRLEN characters: a longer PATH would come back cut short, and
-  ; writing it back would lose the rest, so it is left for the user to change.
-  ReadRegStr $0 HKCU "Environment" "Path"
-  StrLen $1 $0
-  ${If} $1 >= ${NSIS_MAX_STRLEN}
+  ; NSIS strings hold NSIS_MAX_STRLEN - 1 characters: a PATH that long may have come back cut
+  ; short, and writing it back would lose the rest, so it is left for the user to change.
+  IntOp $3 ${NSIS_MAX_STRLEN} - 1
+  !insertmacro ReadPath
+  ${If} $0 == "?"
     DetailPrint "$(PathTooLong)"
+    Return
+  ${EndIf}
+  StrLen $1 $0
+  ${If} $1 >= $3
+    DetailPrint "$(PathTooLong)"
+    Return
+  ${EndIf}
+  ; A folder with ';' in its name would be read as two entries of PATH, and the uninstall
+  ; would take away entries of the user's that match either part.
+  ${WordReplace} "$INSTDIR" ";" "" "+" $4
+  ${If} $4 != $INSTDIR
+    DetailPrint "$(PathHasSeparator)"
     Return
   ${EndIf}
   ; Already there in any case of its letters (the user's own entry, or a re-install's): left
@@ -144,7 +180,7 @@ Section /o "$(NamePath)" SecPath
     Return
   ${EndIf}
   StrLen $1 $0
-  ${If} $1 >= ${NSIS_MAX_STRLEN}
+  ${If} $1 >= $3
     DetailPrint "$(PathTooLong)"
     Return
   ${EndIf}
@@ -203,9 +239,12 @@ Section "Uninstall"
 
   ReadRegDWORD $1 HKCU "${UNINSTALL_KEY}" "AddedToPath"
   ${If} $1 == 1
-    ReadRegStr $0 HKCU "Environment" "Path"
+    ; Left as it is when it may have come back cut short (see the install's PATH section).
+    IntOp $3 ${NSIS_MAX_STRLEN} - 1
+    !insertmacro ReadPath
     StrLen $2 $0
-    ${If} $2 < ${NSIS_MAX_STRLEN}
+    ${If} $0 != "?"
+    ${AndIf} $2 < $3
       ${WordAdd} "$0" ";" "-$INSTDIR" $0
       ${If} $0 == ""
         DeleteRegValue HKCU "Environment" "Path"
