@@ -131,6 +131,16 @@ TEST(WindowsArchive, NamesWithAColonAreRefusedAndLeadNowhere) {
     }
 }
 
+// The short name the system gives the entry at `at`, named `longName`, or "" when it gives none.
+std::string ShortNameAt(const std::string& at, const std::string& longName) {
+    std::wstring shortPath(MAX_PATH + 1, L'\0');
+    const DWORD length = ::GetShortPathNameW(Wide(at).c_str(), shortPath.data(),
+                                             static_cast<DWORD>(shortPath.size()));
+    shortPath.resize(length < shortPath.size() ? length : 0);
+    const std::string shortName = Utf8(shortPath.substr(shortPath.find_last_of(L'\\') + 1));
+    return shortPath.empty() || shortName == longName ? std::string() : shortName;
+}
+
 // A name that is the short (8.3) name the system gives another file or folder would reach that
 // one: it is refused, and what it would reach is left as it is.
 TEST(WindowsArchive, AShortNameOfAnotherEntryIsRefused) {
@@ -143,12 +153,8 @@ TEST(WindowsArchive, AShortNameOfAnotherEntryIsRefused) {
         if (folder)
             std::filesystem::create_directory(PathOf(at));
         WriteFile(kept, ToBytes("plain"));
-        std::wstring shortPath(MAX_PATH + 1, L'\0');
-        const DWORD length = ::GetShortPathNameW(Wide(at).c_str(), shortPath.data(),
-                                                 static_cast<DWORD>(shortPath.size()));
-        shortPath.resize(length < shortPath.size() ? length : 0);
-        const std::string shortName = Utf8(shortPath.substr(shortPath.find_last_of(L'\\') + 1));
-        if (shortPath.empty() || shortName == longName)
+        const std::string shortName = ShortNameAt(at, longName);
+        if (shortName.empty())
             GTEST_SKIP() << "the file system gives no short name for " << at;
         const TEntry entry =
             folder ? Group(shortName, {Stored("x", "evil")}) : Stored(shortName, "evil");
@@ -165,13 +171,9 @@ std::string ShortNameOf(const TTempDir& dir, const std::string& longName) {
     const std::string probe = dir / "probe", at = probe + "\\" + longName;
     std::filesystem::create_directory(PathOf(probe));
     WriteFile(at, ToBytes("probe"));
-    std::wstring shortPath(MAX_PATH + 1, L'\0');
-    const DWORD length = ::GetShortPathNameW(Wide(at).c_str(), shortPath.data(),
-                                             static_cast<DWORD>(shortPath.size()));
-    shortPath.resize(length < shortPath.size() ? length : 0);
+    const std::string shortName = ShortNameAt(at, longName);
     std::filesystem::remove_all(PathOf(probe));
-    const std::string shortName = Utf8(shortPath.substr(shortPath.find_last_of(L'\\') + 1));
-    return shortPath.empty() || shortName == longName ? std::string() : shortName;
+    return shortName;
 }
 
 // In a folder the run makes, where nothing is looked up before a file is written, an item named
