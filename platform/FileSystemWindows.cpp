@@ -575,10 +575,15 @@ private:
         // A volume's root ends with its separator; any other folder's path with its name.
         if (parent.empty() || parent.back() != L'\\')
             parent += L'\\';
-        parent += Wide(name);
-        // Without regard to case, as the file system names things: ordinally, not by a language.
-        if (::CompareStringOrdinal(reached.data(), static_cast<int>(reached.size()), parent.data(),
-                                   static_cast<int>(parent.size()), TRUE) != CSTR_EQUAL)
+        // The folder's own path exactly as the system gave it: under Wine, folders whose names
+        // differ only in case are different folders, and a link may lead to one elsewhere. The
+        // name itself without regard to case, as the file system looks it up: ordinally, not by a
+        // language.
+        const std::wstring wide = Wide(name);
+        if (reached.size() != parent.size() + wide.size() ||
+            reached.compare(0, parent.size(), parent) != 0 ||
+            ::CompareStringOrdinal(reached.data() + parent.size(), static_cast<int>(wide.size()),
+                                   wide.data(), static_cast<int>(wide.size()), TRUE) != CSTR_EQUAL)
             return ENAMETOOLONG; // "Invalid filename"
         handle = h.Release();
         return 0;
