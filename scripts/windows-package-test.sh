@@ -136,4 +136,14 @@ grown="C:\\tools;$dir_win;C:\\$(printf 'y%.0s' {1..1100})"
 reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$grown" /f >/dev/null
 uninstall
 [ "$(value 'HKCU\Environment' Path)" = "$grown" ] || fail "a long PATH was cut by the uninstall"
+# A second install into another folder, one the user's PATH names already, without /PATH: the
+# mark the first install left names its own folder, so that this folder's uninstall leaves the
+# user's entry as it is.
+reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\tools' /f >/dev/null
+install /PATH
+install '/D=C:\tools'
+wine 'C:\tools\uninstall.exe' /S
+wineserver -w
+[ "$(value 'HKCU\Environment' Path)" = "C:\\tools;$dir_win" ] ||
+  fail "another folder's uninstall took the user's own PATH entry: $(value 'HKCU\Environment' Path)"
 echo "== windows installer: silent install and uninstall leave the registry and the disk as they were"

@@ -185,7 +185,9 @@ Section /o "$(NamePath)" SecPath
     Return
   ${EndIf}
   WriteRegExpandStr HKCU "Environment" "Path" "$0"
-  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "AddedToPath" 1
+  ; The folder itself, not a flag: a later install into another folder leaves this mark, and
+  ; that folder's uninstall must not take it for its own.
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "AddedToPath" "$INSTDIR"
   !insertmacro TellEnvironment
 SectionEnd
 
@@ -237,8 +239,9 @@ Section "Uninstall"
   DeleteRegKey HKCU "${CLASSES}\Applications\dorvane.exe"
   !insertmacro TellTheShell
 
-  ReadRegDWORD $1 HKCU "${UNINSTALL_KEY}" "AddedToPath"
-  ${If} $1 == 1
+  ; Only the entry this folder's install added (the comparison ignores case, as paths do).
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "AddedToPath"
+  ${If} $1 == $INSTDIR
     ; Left as it is when it may have come back cut short (see the install's PATH section).
     IntOp $3 ${NSIS_MAX_STRLEN} - 1
     !insertmacro ReadPath
