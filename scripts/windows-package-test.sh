@@ -146,4 +146,37 @@ wine 'C:\tools\uninstall.exe' /S
 wineserver -w
 [ "$(value 'HKCU\Environment' Path)" = "C:\\tools;$dir_win" ] ||
   fail "another folder's uninstall took the user's own PATH entry: $(value 'HKCU\Environment' Path)"
+uninstall # the first install's copy, still there
+
+# Another program's uninstall.exe in the chosen folder: the install would overwrite it, and the
+# uninstall delete it. The silent install refuses the folder, and writes nothing anywhere.
+reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\tools' /f >/dev/null
+registry "$top/before.reg"
+game=$WINEPREFIX/drive_c/game
+mkdir -p "$game"
+echo "the game's own" >"$game/uninstall.exe"
+status=0
+wine "$setup" /S /PATH '/D=C:\game' || status=$?
+wineserver -w
+[ "$status" -ne 0 ] || fail "installed into a folder holding another program's uninstall.exe"
+[ "$(ls "$game")" = uninstall.exe ] && [ "$(cat "$game/uninstall.exe")" = "the game's own" ] ||
+  fail "wrote into the folder it refused: $(ls "$game")"
+registry "$top/after.reg"
+diff "$top/before.reg" "$top/after.reg" || fail "the refused install changed the registry"
+
+# Two copies: the first one's uninstall takes its own files, and leaves the Start menu entries,
+# the file types and the system's list with the second copy, which a later install made theirs.
+install
+install '/D=C:\g'
+uninstall
+[ ! -e "$dir" ] || fail "the first copy's files were left: $(ls "$dir")"
+[ "$(value "$key" InstallLocation)" = 'C:\g' ] || fail "the second copy's entry went with the first"
+[ "$(default 'HKCU\Software\Classes\Dorvane.pkg\shell\open\command')" = '"C:\g\dorvane.exe" "%1"' ] ||
+  fail "the second copy's open command went with the first"
+[ -f "$menu/Dorvane.lnk" ] || fail "the second copy's Start menu entry went with the first"
+wine 'C:\g\uninstall.exe' /S
+wineserver -w
+[ ! -e "$WINEPREFIX/drive_c/g" ] && [ ! -e "$menu" ] || fail "the second copy left files behind"
+registry "$top/after.reg"
+diff "$top/before.reg" "$top/after.reg" || fail "the two uninstalls left the registry changed"
 echo "== windows installer: silent install and uninstall leave the registry and the disk as they were"

@@ -34,6 +34,8 @@ BrandingText "${APP} ${VERSION}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\dorvane.exe"
 !insertmacro MUI_PAGE_COMPONENTS
+; A folder is checked as it is left, so that the user can pick another.
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -63,6 +65,8 @@ LangString PathTooLong ${LANG_ENGLISH} "PATH is too long to change safely; add $
 LangString PathTooLong ${LANG_RUSSIAN} "PATH слишком длинный, чтобы изменить его без риска; добавьте $INSTDIR сами."
 LangString PathHasSeparator ${LANG_ENGLISH} "The folder's name holds ';', which PATH separates entries with; add it to PATH yourself."
 LangString PathHasSeparator ${LANG_RUSSIAN} "В имени папки есть «;», которой PATH разделяет записи; добавьте её в PATH сами."
+LangString FolderHasUninstaller ${LANG_ENGLISH} "$INSTDIR already holds an uninstall.exe of another program's, which installing here would replace. Choose another folder."
+LangString FolderHasUninstaller ${LANG_RUSSIAN} "В папке $INSTDIR уже есть uninstall.exe другой программы, и установка заменила бы его. Выберите другую папку."
 LangString Uninstall ${LANG_ENGLISH} "Uninstall Dorvane"
 LangString Uninstall ${LANG_RUSSIAN} "Удалить Dorvane"
 LangString OpenVerb ${LANG_ENGLISH} "Open with Dorvane"
@@ -207,6 +211,26 @@ Function .onInit
   ${IfNot} ${Errors}
     !insertmacro SelectSection ${SecPath}
   ${EndIf}
+  ; A silent install has no folder page to check at; /D= has set the folder already. Abort here
+  ; ends the installer.
+  ${If} ${Silent}
+    SetErrorLevel 2
+    Call CheckFolder
+    SetErrorLevel 0
+  ${EndIf}
+FunctionEnd
+
+; Our uninstaller's name is a common one: another program's uninstall.exe in the chosen folder
+; would be overwritten by the install and deleted by the uninstall. Only the folder of our own
+; registered install may hold one.
+Function CheckFolder
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != $INSTDIR ; without regard to case, as paths are named
+      MessageBox MB_ICONSTOP|MB_OK "$(FolderHasUninstaller)" /SD IDOK
+      Abort
+    ${EndIf}
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
@@ -221,6 +245,34 @@ Section "Uninstall"
   Delete "$INSTDIR\zemt.dll"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+
+  ; Only the entry this folder's install added (the comparison ignores case, as paths do).
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "AddedToPath"
+  ${If} $1 == $INSTDIR
+    ; Left as it is when it may have come back cut short (see the install's PATH section).
+    IntOp $3 ${NSIS_MAX_STRLEN} - 1
+    !insertmacro ReadPath
+    StrLen $2 $0
+    ${If} $0 != "?"
+    ${AndIf} $2 < $3
+      ${WordAdd} "$0" ";" "-$INSTDIR" $0
+      ${If} $0 == ""
+        DeleteRegValue HKCU "Environment" "Path"
+      ${Else}
+        WriteRegExpandStr HKCU "Environment" "Path" "$0"
+      ${EndIf}
+      DeleteRegValue HKCU "${UNINSTALL_KEY}" "AddedToPath"
+      !insertmacro TellEnvironment
+    ${EndIf}
+  ${EndIf}
+
+  ; A later install into another folder took over the Start menu entries, the file types and
+  ; the system's list: they lead to that copy, and stay with it.
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $1 != ""
+  ${AndIf} $1 != $INSTDIR
+    Return
+  ${EndIf}
 
   Delete "$SMPROGRAMS\${APP}\${APP}.lnk"
   ; Named in the language of the install, which may not be the uninstaller's.
@@ -238,25 +290,6 @@ Section "Uninstall"
   DeleteRegKey HKCU "${CLASSES}\${PROGID}"
   DeleteRegKey HKCU "${CLASSES}\Applications\dorvane.exe"
   !insertmacro TellTheShell
-
-  ; Only the entry this folder's install added (the comparison ignores case, as paths do).
-  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "AddedToPath"
-  ${If} $1 == $INSTDIR
-    ; Left as it is when it may have come back cut short (see the install's PATH section).
-    IntOp $3 ${NSIS_MAX_STRLEN} - 1
-    !insertmacro ReadPath
-    StrLen $2 $0
-    ${If} $0 != "?"
-    ${AndIf} $2 < $3
-      ${WordAdd} "$0" ";" "-$INSTDIR" $0
-      ${If} $0 == ""
-        DeleteRegValue HKCU "Environment" "Path"
-      ${Else}
-        WriteRegExpandStr HKCU "Environment" "Path" "$0"
-      ${EndIf}
-      !insertmacro TellEnvironment
-    ${EndIf}
-  ${EndIf}
 
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ; The parents, where we made them (a fresh profile may lack them); never if anything is in them.
