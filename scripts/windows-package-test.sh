@@ -158,7 +158,7 @@ echo "the game's own" >"$game/uninstall.exe"
 status=0
 wine "$setup" /S /PATH '/D=C:\game' || status=$?
 wineserver -w
-[ "$status" -ne 0 ] || fail "installed into a folder holding another program's uninstall.exe"
+[ "$status" = 2 ] || fail "installed into a folder holding another program's uninstall.exe (status $status)"
 [ "$(ls "$game")" = uninstall.exe ] && [ "$(cat "$game/uninstall.exe")" = "the game's own" ] ||
   fail "wrote into the folder it refused: $(ls "$game")"
 registry "$top/after.reg"

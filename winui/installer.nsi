@@ -212,11 +212,9 @@ Function .onInit
     !insertmacro SelectSection ${SecPath}
   ${EndIf}
   ; A silent install has no folder page to check at; /D= has set the folder already. Abort here
-  ; ends the installer.
+  ; ends the installer, with status 2.
   ${If} ${Silent}
-    SetErrorLevel 2
     Call CheckFolder
-    SetErrorLevel 0
   ${EndIf}
 FunctionEnd
 
