@@ -2,9 +2,13 @@
 #include "archive/ArchiveListing.h"
 
 #include "archive/Catalogue.h"
+#include "archive/ContentPass.h"
 #include "archive/GroupIteration.h"
+#include "archive/ItemContent.h"
+#include "archive/ListingJson.h"
 #include "archive/WindowOps.h"
 #include "platform/InputFile.h"
+#include "platform/RunError.h"
 
 #include <cstdio>
 #include <string_view>
@@ -101,17 +105,70 @@ std::string ListingLine(const TListedEntry& entry, bool longForm) {
 
 } // namespace
 
+std::optional<TItemKindClass> FileKindOf(const TListedEntry& entry) {
+    switch (entry.Kind) {
+    case TListedKind::Stored:
+        return TItemKindClass::Stored;
+    case TListedKind::Compressed:
+        return TItemKindClass::Compressed;
+    default:
+        return std::nullopt;
+    }
+}
+
 void ListEntries(const std::string& archivePath, const TOnListedEntry& onEntry, TWindowOps& ops,
                  TFileSystem& fs) {
     TInputFile in(archivePath, fs);
+    ListEntries(in, onEntry, ops);
+}
+
+void ListEntries(TInputFile& in, const TOnListedEntry& onEntry, TWindowOps& ops) {
     TLister lister(in, ops, onEntry);
     lister.ListGroup(ReadRootPosition(in));
 }
 
-void ListArchive(const std::string& archivePath, TWindowOps& ops, bool longForm, TFileSystem& fs) {
-    ListEntries(
-        archivePath, [&](const TListedEntry& entry) { ops.Log(ListingLine(entry, longForm)); }, ops,
-        fs);
+void ListArchive(const std::string& archivePath, TWindowOps& ops, TListingForm form,
+                 TFileSystem& fs) {
+    if (form == TListingForm::Lines || form == TListingForm::Long) {
+        ListEntries(
+            archivePath,
+            [&](const TListedEntry& entry) {
+                ops.Log(ListingLine(entry, form == TListingForm::Long));
+            },
+            ops, fs);
+        return;
+    }
+    if (form == TListingForm::Json) {
+        TInputFile in(archivePath, fs);
+        TInputFile measure = in.Another(); // the walk keeps its own place in the file
+        ListEntries(
+            in,
+            [&](const TListedEntry& entry) {
+                TJsonFacts facts;
+                if (const auto kind = FileKindOf(entry))
+                    facts.Packed = PackedSize(measure, entry.Offset, entry.Size, *kind);
+                ops.Log(JsonLine(entry, facts));
+            },
+            ops);
+        return;
+    }
+    TInputFile measure(archivePath, fs);
+    unsigned damaged = 0;
+    ReadEntries(
+        archivePath, true,
+        [&](const TListedEntry& entry, const TItemContent* content) {
+            TJsonFacts facts;
+            facts.WithSum = true;
+            if (content) {
+                facts.Packed = PackedSize(measure, entry.Offset, entry.Size, *FileKindOf(entry));
+                facts.Sum = content->Sum;
+                damaged += content->Damaged ? 1 : 0;
+            }
+            ops.Log(JsonLine(entry, facts));
+        },
+        ops, fs);
+    if (damaged > 0 && !ops.Stopped())
+        RaiseIncomplete(damaged);
 }
 
 } // namespace dorvane

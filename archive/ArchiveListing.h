@@ -1,14 +1,17 @@
 // The listing of an archive's catalogue: its groups and items as entries, or as lines.
 #pragma once
 
+#include "archive/ItemClass.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace dorvane {
 
+class TInputFile;
 class TWindowOps;
 
 // What a listed record is, as the listing's tag names it.
@@ -33,6 +36,9 @@ struct TListedEntry {
     std::uint32_t Offset = 0;  // the record's offset word: a group's header or a data block
 };
 
+// How unpacking reads the entry, when it is a file unpacking writes.
+std::optional<TItemKindClass> FileKindOf(const TListedEntry& entry);
+
 using TOnListedEntry = std::function<void(const TListedEntry& entry)>;
 
 // Hands `onEntry` every group and item below the root of the archive at `archivePath`, in the
@@ -42,13 +48,24 @@ using TOnListedEntry = std::function<void(const TListedEntry& entry)>;
 // events through after each. A group's address is checked before its entry is handed on.
 void ListEntries(const std::string& archivePath, const TOnListedEntry& onEntry, TWindowOps& ops,
                  TFileSystem& fs = RealFileSystem());
+// The same, over the archive open in `in`.
+void ListEntries(TInputFile& in, const TOnListedEntry& onEntry, TWindowOps& ops);
+
+// How a listing's lines are made.
+enum class TListingForm {
+    Lines,    // a tag and the path
+    Long,     // a tag, the size, the address and the path
+    Json,     // one JSON object a line (JsonLine)
+    JsonSums, // the same with each file's SHA-256, every file's content read
+};
 
 // Lists the catalogue as ListEntries reads it, one log line per entry, each a tag and the path
 // below the root ('/' between names, groups ending in '/'):
 //   "GRP  data/", "FILE data/a.txt", "ZL02 data/b.txt", "SKIP ../x", "KIND data/odd".
-// With `longForm` the size ("-" for groups) and the address (eight upper-case hex digits) come
-// between the tag and the path.
-void ListArchive(const std::string& archivePath, TWindowOps& ops, bool longForm,
+// In the long form the size ("-" for groups) and the address (eight upper-case hex digits) come
+// between the tag and the path. With sums, a run that found damaged files ends, after the
+// listing, with "Incomplete files: N", as unpacking them would.
+void ListArchive(const std::string& archivePath, TWindowOps& ops, TListingForm form,
                  TFileSystem& fs = RealFileSystem());
 
 } // namespace dorvane

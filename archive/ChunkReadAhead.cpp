@@ -42,6 +42,7 @@ struct TChunkBatch {
     std::size_t StoreSize = 0;
     std::unique_ptr<std::uint8_t[]> Blocks;
     std::size_t BlockCount = 0;
+    std::size_t MostChunks = BatchChunks;
 
     std::uint8_t* Block(std::size_t i) const { return Blocks.get() + i * ChunkOutMax; }
 
@@ -82,7 +83,7 @@ struct TChunkBatch {
             return;
         const std::uint64_t needed = (size - startPos - 1) / ChunkOutMax + 1;
         std::size_t held = 0;
-        while (Count < std::min<std::uint64_t>(needed, BatchChunks) && held < BatchBytes) {
+        while (Count < std::min<std::uint64_t>(needed, MostChunks) && held < BatchBytes) {
             if (Chunks.size() <= Count)
                 Chunks.emplace_back();
             ReadChunk(in, Chunks[Count], held);
@@ -111,7 +112,10 @@ struct TChunkBatch {
     }
 };
 
-TChunkMemory::TChunkMemory() : Batch(std::make_unique<TChunkBatch>()) {}
+TChunkMemory::TChunkMemory(bool oneChunk) : Batch(std::make_unique<TChunkBatch>()) {
+    if (oneChunk)
+        Batch->MostChunks = 1;
+}
 TChunkMemory::~TChunkMemory() = default;
 
 TChunkReadAhead::TChunkReadAhead(TInputFile& in, TJobRunner& runner, TChunkMemory& memory,

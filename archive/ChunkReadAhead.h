@@ -22,10 +22,11 @@ inline constexpr std::uint32_t ChunkReadMax = 1u << 20;
 struct TChunkBatch;
 
 // The read-ahead's memory, kept from item to item of a run: each item would otherwise fault
-// in megabytes of fresh pages.
+// in megabytes of fresh pages. With `oneChunk` it reads one chunk at a time, in a little over a
+// megabyte at the most: for many items read at once, each on a thread of its own.
 class TChunkMemory {
 public:
-    TChunkMemory();
+    explicit TChunkMemory(bool oneChunk = false);
     ~TChunkMemory();
     TChunkMemory(const TChunkMemory&) = delete;
     TChunkMemory& operator=(const TChunkMemory&) = delete;

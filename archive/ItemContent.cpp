@@ -21,68 +21,90 @@ std::uint64_t HeldFrom(TInputFile& in, std::uint64_t at) {
 }
 
 // As ExtractStored reads it: the same checks, in the same order, then the bytes.
-TItemStart StoredStart(TInputFile& in, std::uint32_t offset, std::uint32_t size,
-                       std::size_t limit) {
+TItemRead StoredContent(TInputFile& in, std::uint32_t offset, std::uint32_t size,
+                        std::uint64_t limit, const TOnItemBytes& onBytes) {
     CheckedIoValue(size);
     const std::uint32_t dataAt = CheckedAdd(offset, 4);
     in.Seek(dataAt);
-    TItemStart start;
-    start.Bytes.resize(std::min<std::uint64_t>(size, limit));
-    start.Held = in.ReadTolerant(start.Bytes.data(), start.Bytes.size());
+    TItemRead read;
+    const std::uint64_t wanted = std::min<std::uint64_t>(size, limit);
+    while (read.Held < wanted) {
+        const std::span<const std::uint8_t> bytes = in.Take(static_cast<std::size_t>(
+            std::min<std::uint64_t>(TInputFile::BufferSize, wanted - read.Held)));
+        if (bytes.empty())
+            break;
+        onBytes(bytes);
+        read.Held += bytes.size();
+    }
     // Whether unpacking pads the file does not depend on the limit: the archive's length tells.
     if (HeldFrom(in, dataAt) < size) {
-        start.Damaged = true;
-        start.Error = ErrorText::ReadBeyondEof;
+        read.Damaged = true;
+        read.Error = ErrorText::ReadBeyondEof;
     }
-    return start;
+    return read;
 }
 
 // As ExtractCompressed inflates it, through the same read-ahead and chunk rules; the read-ahead
 // is told the item ends at the limit, so that it reads no chunk past the one reaching it, while
 // each chunk is still inflated with the room unpacking gives it.
-TItemStart CompressedStart(TInputFile& in, std::uint32_t offset, std::uint32_t size,
-                           std::size_t limit) {
+TItemRead CompressedContent(TInputFile& in, std::uint32_t offset, std::uint32_t size,
+                            std::uint64_t limit, TJobRunner& runner, TChunkMemory& memory,
+                            const TOnItemBytes& onBytes) {
     CheckedBelow2G(size);
     in.Seek(CheckedAdd(offset, 4));
     const auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, limit));
-    TItemStart start;
+    TItemRead read;
     if (wanted == 0)
-        return start;
-    start.Bytes.reserve(wanted);
-    TJobRunner runner(UsableCores(2));
-    TChunkMemory memory;
+        return read;
     std::uint32_t pos = 0;
     {
         TChunkReadAhead chunks(in, runner, memory, wanted);
         pos = TakeChunks(chunks, size, [&](auto chunk, std::uint32_t done) {
-            const std::size_t keep =
-                std::min<std::size_t>(chunk.size(), wanted - start.Bytes.size());
-            start.Bytes.insert(start.Bytes.end(), chunk.begin(), chunk.begin() + long(keep));
+            const std::size_t keep = std::min<std::size_t>(chunk.size(), wanted - read.Held);
+            onBytes(chunk.first(keep));
+            read.Held += keep;
             return done < wanted;
         });
     }
-    start.Held = start.Bytes.size();
     // Below the limit, the chunks ended because one yielded nothing: unpacking's BAD.
     if (pos < wanted) {
-        start.Damaged = true;
-        start.Error = ErrorText::DamagedData;
-        start.Bytes.resize(wanted, 0);
+        read.Damaged = true;
+        read.Error = ErrorText::DamagedData;
     }
-    return start;
+    return read;
 }
 
 } // namespace
 
-TItemStart ReadItemStart(TInputFile& in, std::uint32_t offset, std::uint32_t size,
-                         TItemKindClass kind, std::size_t limit) {
+TItemRead ReadItemContent(TInputFile& in, std::uint32_t offset, std::uint32_t size,
+                          TItemKindClass kind, std::uint64_t limit, TJobRunner& runner,
+                          TChunkMemory& memory, const TOnItemBytes& onBytes) {
     switch (kind) {
     case TItemKindClass::Stored:
-        return StoredStart(in, offset, size, limit);
+        return StoredContent(in, offset, size, limit, onBytes);
     case TItemKindClass::Compressed:
-        return CompressedStart(in, offset, size, limit);
+        return CompressedContent(in, offset, size, limit, runner, memory, onBytes);
     default:
         return {};
     }
+}
+
+TItemStart ReadItemStart(TInputFile& in, std::uint32_t offset, std::uint32_t size,
+                         TItemKindClass kind, std::size_t limit) {
+    TJobRunner runner(UsableCores(2));
+    TChunkMemory memory;
+    TItemStart start;
+    const TItemRead read =
+        ReadItemContent(in, offset, size, kind, limit, runner, memory, [&](auto bytes) {
+            start.Bytes.insert(start.Bytes.end(), bytes.begin(), bytes.end());
+        });
+    start.Held = start.Bytes.size();
+    start.Damaged = read.Damaged;
+    start.Error = read.Error;
+    // The missing tail as unpacking writes it.
+    if (read.Damaged || kind == TItemKindClass::Stored)
+        start.Bytes.resize(std::min<std::uint64_t>(size, limit), 0);
+    return start;
 }
 
 std::uint64_t PackedSize(TInputFile& in, std::uint32_t offset, std::uint32_t size,

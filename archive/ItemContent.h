@@ -5,12 +5,40 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace dorvane {
 
+class TChunkMemory;
 class TInputFile;
+class TJobRunner;
+
+// What reading an item's content found.
+struct TItemRead {
+    // The bytes handed on: as many as were asked for, unless the archive held fewer.
+    std::uint64_t Held = 0;
+    // Unpacking would find the item damaged (the cases it logs "BAD" for), and why, as below.
+    bool Damaged = false;
+    std::string Error;
+};
+
+using TOnItemBytes = std::function<void(std::span<const std::uint8_t> bytes)>;
+
+// Hands `onBytes`, piece after piece, the first min(size, limit) bytes unpacking writes for the
+// item whose record gives `offset`, `size` and `kind`, as far as the archive holds them (a
+// damaged item's zero tail is not handed on), with unpacking's readers and rules, inflating no
+// chunk past the one that reaches the limit. A stored item is damaged when the archive ends
+// before its last byte, wherever that lies; a compressed one when a chunk read for the limit
+// yields nothing before the item is full (damage further on is not looked for). What ends
+// unpacking (a size or chunk length out of range, an unreadable archive) is raised as
+// unpacking raises it. Only stored and compressed items are written: any other kind gives
+// nothing. Chunks are inflated on `runner` in `memory`; memory beyond theirs: one piece.
+TItemRead ReadItemContent(TInputFile& in, std::uint32_t offset, std::uint32_t size,
+                          TItemKindClass kind, std::uint64_t limit, TJobRunner& runner,
+                          TChunkMemory& memory, const TOnItemBytes& onBytes);
 
 // The first bytes of what unpacking writes for an item, and whether unpacking would find the item
 // damaged (the cases it logs "BAD" for) in what was read.

@@ -60,7 +60,47 @@ std::optional<std::uint32_t> UnpackIntoFile(std::span<const std::uint8_t> packed
     return count;
 }
 
+// The whole of a ZL file as far as unpacking it can need, read into memory.
+class TPackedZl {
+public:
+    explicit TPackedZl(TInputFile& in) : Input(Wanted(in)) {
+        Size = in.ReadTolerant(Input.Data(), Input.Size());
+    }
+    std::span<const std::uint8_t> Bytes() const { return {Input.Data(), Size}; }
+    bool Zl01() const { return HasSignature(Bytes(), "ZL01"); }
+    bool Zl02() const { return HasSignature(Bytes(), "ZL02"); }
+
+private:
+    static std::size_t Wanted(TInputFile& in) {
+        in.Seek(0);
+        const std::uint64_t length = in.Length();
+        CheckedSlot(length, Limit2G - 1);
+        return static_cast<std::size_t>(std::min<std::uint64_t>(length, ZLInMax));
+    }
+    TBigBuffer Input;
+    std::size_t Size = 0;
+};
+
+// What inflating the packed bytes gives, into `output` (ZLOutMax bytes): 0 when damaged.
+std::uint32_t InflateZl(std::span<const std::uint8_t> packed, bool zl01, std::uint8_t* output) {
+    const auto size = static_cast<std::uint32_t>(packed.size());
+    return zl01 ? ZEMT_ZLib_UnCompress(output, ZLOutMax, packed.data(), size)
+                : ZEMT_ZLib_UnCompress2(output, ZLOutMax, packed.data(), size);
+}
+
 } // namespace
+
+std::uint32_t InflateZlFile(TInputFile& in) {
+    const TPackedZl zl(in);
+    if (!zl.Zl01() && !zl.Zl02())
+        throw RunError(ErrorText::NotZl);
+    // Pages of the output room are only touched where the data lands.
+    TBigBuffer output(ZLOutMax);
+    const std::uint32_t count = InflateZl(zl.Bytes(), zl.Zl01(), output.Data());
+    if (count == 0)
+        throw RunError(ErrorText::DamagedData);
+    return count;
+}
 
 bool StartsAsZl(const std::string& path, TFileSystem& fs) {
     try {
@@ -92,15 +132,9 @@ std::uint64_t UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string&
     if (IdentityOf(outPath, in.Fs()) == in.Identity())
         throw RunError(ErrorText::ReplacesInput);
 
-    in.Seek(0);
-    const std::uint64_t length = in.Length();
-    CheckedSlot(length, Limit2G - 1);
-    const std::uint64_t wanted = std::min<std::uint64_t>(length, ZLInMax);
-    TBigBuffer input(wanted);
-    const auto size = static_cast<std::uint32_t>(in.ReadTolerant(input.Data(), wanted));
-    const std::span<const std::uint8_t> packed(input.Data(), size);
-    const bool zl01 = HasSignature(packed, "ZL01");
-    const bool zl02 = HasSignature(packed, "ZL02");
+    const TPackedZl zl(in);
+    const std::span<const std::uint8_t> packed = zl.Bytes();
+    const bool zl01 = zl.Zl01(), zl02 = zl.Zl02();
 
     std::uint32_t count = 0;
     const std::optional<std::uint32_t> intoFile =
@@ -111,8 +145,7 @@ std::uint64_t UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string&
     } else if (zl01 || zl02) {
         // Pages of the output room are only touched where the data lands.
         TBigBuffer output(ZLOutMax);
-        count = zl01 ? ZEMT_ZLib_UnCompress(output.Data(), ZLOutMax, packed.data(), size)
-                     : ZEMT_ZLib_UnCompress2(output.Data(), ZLOutMax, packed.data(), size);
+        count = InflateZl(packed, zl01, output.Data());
         if (count > 0) {
             NamingFile(outPath, [&] {
                 TOutputFile out(outPath, in.Fs());

@@ -29,6 +29,11 @@ bool StartsAsZl(const std::string& path, TFileSystem& fs = RealFileSystem());
 std::uint64_t UnpackZL(TWindowOps& ops, const std::string& zlPath, const std::string& destDir,
                        TFileSystem& fs = RealFileSystem());
 
+// Inflates the ZL file open in `in` in memory as unpacking it would, and writes nothing. Returns
+// how many bytes it unpacks to; raises "Not a ZL file" and "Damaged compressed data" as
+// unpacking does, and the errors reading it.
+std::uint32_t InflateZlFile(TInputFile& in);
+
 // The work on the open file; the output is reached through the same file system.
 std::uint64_t UnpackZLStream(TWindowOps& ops, TInputFile& in, const std::string& dir,
                              const std::string& name);

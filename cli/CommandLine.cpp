@@ -30,13 +30,19 @@ public:
                    "standard error. Ctrl-C stops before the next item; a second Ctrl-C stops\n"
                    "at once. Exit status: 0 finished, 1 error, 2 bad usage, 130 stopped.");
 
-        CLI::App* pkg = Command("pkg", "[--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]",
-                                "unpack an archive into DEST", TCommandLine::TAction::Pkg, cmd);
+        CLI::App* pkg = Command(
+            "pkg", "[--addr] [--raw] [--keep] {ARCHIVE DEST [PATH...] | --each DEST ARCHIVE...}",
+            "unpack an archive into DEST", TCommandLine::TAction::Pkg, cmd);
         pkg->description("Unpacks the archive ARCHIVE into the folder DEST: every item, or only\n"
-                         "the items the PATHs name. The log lines name what is written.");
+                         "the items the PATHs name. The log lines name what is written.\n"
+                         "With --each, unpacks every ARCHIVE in turn, each into a folder of its\n"
+                         "own name (without its extension) under DEST; the exit status is the\n"
+                         "worst of theirs.");
         AddrFlag(pkg, cmd);
         pkg->add_flag("--raw", cmd.Raw, "copy compressed items without decompressing them");
         pkg->add_flag("--keep", cmd.Keep, "leave a file that stands at an item's path as it is");
+        pkg->add_flag("--each", cmd.Each,
+                      "take DEST first, then one or more archives, each into DEST/its name");
         Operand(pkg, "ARCHIVE", cmd.Input, "the PKG archive");
         Operand(pkg, "DEST", cmd.Folder, "the folder to unpack into, made if missing");
         pkg->add_option("PATH", cmd.Paths, PathHelp(rules))
@@ -57,12 +63,39 @@ public:
         Operand(zl, "FILE", cmd.Input, "the ZL file");
         Operand(zl, "DEST", cmd.Folder, "the folder to unpack into, made if missing");
 
-        CLI::App* list = Command("list", "[--long] ARCHIVE", "list the archive's groups and files",
-                                 TCommandLine::TAction::List, cmd);
-        list->description("Lists the groups and items of the archive ARCHIVE, one a line, in the\n"
-                          "order a run walks them. Nothing is written.");
-        list->add_flag("--long", cmd.Long, "show each line's size and address");
+        CLI::App* list =
+            Command("list", "[--long | --json | --sum] ARCHIVE",
+                    "list the archive's groups and files", TCommandLine::TAction::List, cmd);
+        list->description(
+            "Lists the groups and items of the archive ARCHIVE, one a line, in the\n"
+            "order a run walks them. Nothing is written. --json and --sum write one JSON\n"
+            "object a line, with the keys path, kind, size, packed and address (and\n"
+            "sha256), in that order.");
+        CLI::Option* longForm =
+            list->add_flag("--long", cmd.Long, "show each line's size and address");
+        CLI::Option* json =
+            list->add_flag("--json", cmd.Json, "one JSON object a line, for programs to read");
+        CLI::Option* sum = list->add_flag(
+            "--sum", cmd.Sum,
+            "as --json, with each file's SHA-256 of what unpacking\nwrites, all files read");
+        longForm->excludes(json)->excludes(sum);
         Operand(list, "ARCHIVE", cmd.Input, "the PKG archive");
+
+        CLI::App* test = Command("test", "[--addr] ARCHIVE...", "check archives, writing nothing",
+                                 TCommandLine::TAction::Test, cmd);
+        test->description(
+            "Reads and inflates every file of each ARCHIVE as 'pkg' would, and writes\n"
+            "nothing. A BAD line names each damaged file (after its archive's name when\n"
+            "there are several). Exit status 0 when every file is whole.");
+        AddrFlag(test, cmd);
+        Operands(test, "ARCHIVE", cmd.Inputs, "the PKG archives");
+
+        CLI::App* testZl = Command("test-zl", "[--addr] FILE...", "check ZL files, writing nothing",
+                                   TCommandLine::TAction::TestZl, cmd);
+        testZl->description("Inflates each ZL file FILE as 'zl' would, and writes nothing. A BAD\n"
+                            "line names each damaged one. Exit status 0 when every one is whole.");
+        AddrFlag(testZl, cmd);
+        Operands(testZl, "FILE", cmd.Inputs, "the ZL files");
 
         CLI::App* packZl =
             Command("pack-zl", "[--zl01] [--level N] FILE OUT", "pack one file as a ZL file",
@@ -150,6 +183,19 @@ private:
                 "");
     }
 
+    // One or more operands, none of them empty.
+    static void Operands(CLI::App* sub, const char* name, std::vector<std::string>& into,
+                         const char* description) {
+        sub->add_option(name, into, description)
+            ->required()
+            ->type_name("")
+            ->check(
+                [](const std::string& value) {
+                    return value.empty() ? std::string("an empty path names no file") : "";
+                },
+                "");
+    }
+
     static void Operand(CLI::App* sub, const char* name, std::string& into,
                         const char* description) {
         // An empty operand would name the current folder to some calls and nothing to others.
@@ -201,6 +247,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, TPathRules r
         cmd.Action = TCommandLine::TAction::Version;
     } catch (const CLI::ParseError& e) {
         throw TUsageError{e.what(), FailedCommand(parser.App)};
+    }
+    if (cmd.Action == TCommandLine::TAction::Pkg && cmd.Each) {
+        // Read in the order the form gives them: DEST, then the archives.
+        cmd.Inputs = {cmd.Folder};
+        cmd.Inputs.insert(cmd.Inputs.end(), cmd.Paths.begin(), cmd.Paths.end());
+        cmd.Folder = cmd.Input;
+        cmd.Input.clear();
+        cmd.Paths.clear();
     }
     return cmd;
 }

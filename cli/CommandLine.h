@@ -9,16 +9,20 @@
 namespace dorvane {
 
 struct TCommandLine {
-    enum class TAction { Pkg, Zl, List, PackZl, Repack, Help, Version };
+    enum class TAction { Pkg, Zl, List, Test, TestZl, PackZl, Repack, Help, Version };
     TAction Action = TAction::Help;
     bool ShowAddr = false;
     bool Raw = false;
     bool Keep = false;
     bool Long = false;
+    bool Json = false; // `list --json`
+    bool Sum = false;  // `list --sum`
+    bool Each = false; // `pkg --each`: Folder is DEST, Inputs the archives
     bool Zl01 = false;
     int Level = 9;
     bool AddNew = false; // `repack --add`
     std::string Input;
+    std::vector<std::string> Inputs; // what `test`, `test-zl` and `pkg --each` take, in order
     std::string Folder; // where `pkg` and `zl` unpack to; the folder `repack` takes files from
     std::string Output; // the file `pack-zl` and `repack` write
     std::vector<std::string> Paths; // the archive paths a `pkg` run is limited to

@@ -6,6 +6,8 @@
 #include "platform/Interrupts.h"
 #include "platform/RunError.h"
 
+#include <cerrno>
+
 namespace dorvane {
 
 TConsoleOps::TConsoleOps(bool showAddr, bool raw, std::FILE* log, std::FILE* status)
@@ -17,19 +19,43 @@ TConsoleOps::~TConsoleOps() {
 }
 
 bool TConsoleOps::Stopped() {
-    return StopRequested() || AbortSignal() != 0;
+    return Gone || StopRequested() || AbortSignal() != 0;
 }
 
 void TConsoleOps::Log(const std::string& line) {
+    if (Gone)
+        return;
     // A log line on the status line's screen must not run on from it; a log that goes elsewhere
     // leaves the status line standing.
     if (Shown && LogOnScreen)
         ClearStatus();
+    errno = 0;
     std::fwrite(line.data(), 1, line.size(), LogOut);
     std::fputc('\n', LogOut);
-    // A log nobody reads any more (a closed pipe) ends the run rather than going on unseen.
     if (std::ferror(LogOut))
-        throw RunError(LogWriteError);
+        LogFailed(errno);
+}
+
+bool TConsoleOps::FlushLog() {
+    if (Gone)
+        return false;
+    errno = 0;
+    if (std::fflush(LogOut) == 0 && !std::ferror(LogOut))
+        return true;
+    if (QuietClose && errno == EPIPE)
+        Gone = true;
+    return false;
+}
+
+void TConsoleOps::LogFailed(int error) {
+    // A reader that took what it wanted and left ends a run that only reports, quietly; every
+    // other run's log is the record of what it wrote, and a log nobody reads any more ends the
+    // run rather than going on unseen.
+    if (QuietClose && error == EPIPE) {
+        Gone = true;
+        return;
+    }
+    throw RunError(LogWriteError);
 }
 
 void TConsoleOps::SetStatusText(const std::string& text) {
@@ -69,7 +95,7 @@ void TConsoleOps::Redraw() {
     if (now - LastDraw < std::chrono::milliseconds(100))
         return;
     LastDraw = now;
-    std::fflush(LogOut); // log lines first, so that the status line stays last
+    FlushLog(); // log lines first, so that the status line stays last
     // Asked at every redraw: the terminal may have been resized since.
     const std::size_t width = TerminalWidth(StatusOut);
     const std::string line = StatusLine(ProgressText(Run, Max, Pos), ShownText(Status),

@@ -18,6 +18,15 @@ inline constexpr const char* LogWriteError = "Cannot write the log to standard o
 class TConsoleOps : public TWindowOps {
 public:
     TConsoleOps(bool showAddr, bool raw, std::FILE* log, std::FILE* status);
+
+    // A log whose reader has gone (a pipe closed early, as `| head` does) stops the run quietly
+    // instead of ending it with an error: for runs that only report, and whose reader has taken
+    // what it wanted.
+    void EndQuietlyWhenClosed() { QuietClose = true; }
+    // The log's reader went away and the run was stopped for it.
+    bool ReaderGone() const { return Gone; }
+    // Writes out the log held back; false when that failed (ReaderGone tells whether quietly).
+    bool FlushLog();
     ~TConsoleOps() override;
 
     void Log(const std::string& line) override;
@@ -36,8 +45,13 @@ public:
 private:
     void Redraw();
 
+    // Takes a failed write of the log: a reader gone ends a quiet run, anything else raises.
+    void LogFailed(int error);
+
     bool Addr;
     bool Raw;
+    bool QuietClose = false;
+    bool Gone = false;
     std::FILE* LogOut;
     std::FILE* StatusOut; // null when standard error is not a terminal
     bool LogOnScreen;     // the log goes to a terminal too

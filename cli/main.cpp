@@ -4,9 +4,11 @@
 #include "cli/ErrorLine.h"
 #include "platform/Console.h"
 #include "platform/Interrupts.h"
+#include "platform/Paths.h"
 #include "platform/RunError.h"
 #include "run/Runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -18,66 +20,58 @@ using namespace dorvane;
 
 namespace {
 
+using TAction = TCommandLine::TAction;
+
 TRunInput RunInputOf(const TCommandLine& cmd) {
     using TMode = TRunInput::TMode;
-    using TAction = TCommandLine::TAction;
     const TMode mode = cmd.Action == TAction::Pkg      ? TMode::Archive
                        : cmd.Action == TAction::Zl     ? TMode::SingleFile
                        : cmd.Action == TAction::PackZl ? TMode::PackZl
                        : cmd.Action == TAction::Repack ? TMode::Repack
+                       : cmd.Action == TAction::Test   ? TMode::Test
+                       : cmd.Action == TAction::TestZl ? TMode::TestZl
                                                        : TMode::List;
     TRunInput input(mode, cmd.Input, cmd.Folder);
     input.Output = cmd.Output;
     input.Selection = cmd.Paths;
     input.SelectionRules = cmd.PathRules;
     input.Keep = cmd.Keep;
-    input.Long = cmd.Long;
+    input.Listing = cmd.Sum    ? TListingForm::JsonSums
+                    : cmd.Json ? TListingForm::Json
+                    : cmd.Long ? TListingForm::Long
+                               : TListingForm::Lines;
     input.Zl01 = cmd.Zl01;
     input.Level = cmd.Level;
     input.AddNew = cmd.AddNew;
     return input;
 }
 
-} // namespace
+// The runs a command line asks for, in order: one, or one per input it names.
+std::vector<TRunInput> RunsOf(const TCommandLine& cmd) {
+    if (cmd.Inputs.empty())
+        return {RunInputOf(cmd)};
+    std::vector<TRunInput> runs;
+    for (const std::string& input : cmd.Inputs) {
+        TRunInput run = RunInputOf(cmd);
+        run.Input = input;
+        if (cmd.Each)
+            run.Folder = BelowFolder(cmd.Folder, OwnFolderName(input));
+        // Several archives' lines say which archive each damaged file is in.
+        if (cmd.Action == TAction::Test && cmd.Inputs.size() > 1)
+            run.Label = input + ": ";
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
 
-int main(int argc, char** argv) {
-    UseUtf8Console();
-    TCommandLine cmd;
-    try {
-        const std::vector<std::string> arguments = ProgramArguments(argc, argv);
-        cmd = ParseCommandLine(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
-    } catch (const TUsageError& e) {
-        std::fprintf(stderr, "dorvane-cli: %s\n%s\n", e.Text.c_str(), HelpHint(e).c_str());
-        return 2;
-    }
-    if (cmd.Action == TCommandLine::TAction::Help) {
-        std::fputs(cmd.HelpText.c_str(), stdout);
-        return 0;
-    }
-    if (cmd.Action == TCommandLine::TAction::Version) {
-        std::printf("dorvane-cli %s\n", DORVANE_VERSION);
-        return 0;
-    }
-
-    static char logBuffer[1 << 16];
-    std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
-    InstallInterruptHandlers();
-    bool logLost = false;
-    TRunEnd end;
-    {
-        TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, IsTerminal(stderr) ? stderr : nullptr);
-        TRunner runner(ops);
-        // Whatever ended the run, the log of what was written is complete before its end is
-        // taken.
-        const auto completeLog = [&](const TRunEnd&) {
-            ops.ClearStatus();
-            logLost = std::fflush(stdout) != 0 || std::ferror(stdout);
-        };
-        end = *runner.Run(RunInputOf(cmd), completeLog); // a fresh runner is idle and never refuses
-    }
-
+// How one run ended, as an exit status: 0 finished, 1 an error, 130 (128 + the signal) stopped.
+// Its errors go to standard error, the one that ended it last.
+int EndRun(TRunEnd end, TConsoleOps& ops, bool logLost) {
     if (const int signal = AbortSignal(); signal != 0)
         return 128 + signal;
+    // A reader that left has taken what it wanted: nothing more is said.
+    if (ops.ReaderGone())
+        return 0;
     if (!end.Error && logLost)
         end.Error = LogWriteError;
     // The error that ended the run comes last, after the paths that selected nothing and the
@@ -92,4 +86,55 @@ int main(int argc, char** argv) {
     if (end.Error || !end.Unmatched.empty() || !end.Notes.empty())
         return 1;
     return end.Stopped ? 130 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    UseUtf8Console();
+    TCommandLine cmd;
+    try {
+        const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+        cmd = ParseCommandLine(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    } catch (const TUsageError& e) {
+        std::fprintf(stderr, "dorvane-cli: %s\n%s\n", e.Text.c_str(), HelpHint(e).c_str());
+        return 2;
+    }
+    if (cmd.Action == TAction::Help) {
+        std::fputs(cmd.HelpText.c_str(), stdout);
+        return 0;
+    }
+    if (cmd.Action == TAction::Version) {
+        std::printf("dorvane-cli %s\n", DORVANE_VERSION);
+        return 0;
+    }
+
+    static char logBuffer[1 << 16];
+    std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
+    InstallInterruptHandlers();
+    TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, IsTerminal(stderr) ? stderr : nullptr);
+    // What only reports ends quietly when its reader has taken what it wanted; an unpacking
+    // run's log is the record of what it wrote.
+    if (cmd.Action == TAction::List || cmd.Action == TAction::Test)
+        ops.EndQuietlyWhenClosed();
+    int worst = 0;
+    for (const TRunInput& input : RunsOf(cmd)) {
+        bool logLost = false;
+        TRunner runner(ops);
+        // Whatever ended the run, the log of what was written is complete before its end is
+        // taken.
+        const auto completeLog = [&](const TRunEnd&) {
+            ops.ClearStatus();
+            logLost = !ops.FlushLog();
+        };
+        const TRunEnd end = *runner.Run(input, completeLog); // a fresh runner never refuses
+        const int status = EndRun(end, ops, logLost);
+        // A stop, or a reader gone, ends the runs still to come too.
+        if (status >= 128 || ops.ReaderGone())
+            return status;
+        worst = std::max(worst, status);
+        if (end.Stopped)
+            return worst > 0 ? worst : 130;
+    }
+    return worst;
 }

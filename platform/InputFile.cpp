@@ -35,6 +35,13 @@ TInputFile::TInputFile(const std::string& path, TFileSystem& fs) : Name(path), S
 TInputFile::TInputFile(TOpenFile file, std::string path, TFileSystem& fs)
     : Name(std::move(path)), System(fs), Handle(std::move(file)) {}
 
+TInputFile TInputFile::Another() const {
+    TSysFile copy = NoFile;
+    if (const int err = System.Duplicate(Handle.Get(), copy); err != 0)
+        RaiseSystemError(err, Name);
+    return TInputFile(TOpenFile(System, copy), Name, System);
+}
+
 void TInputFile::Seek(std::uint32_t position) {
     Pos = CheckedIoValue(position);
 }

@@ -32,6 +32,10 @@ public:
     // A file already open; `path` names it in errors.
     TInputFile(TOpenFile file, std::string path, TFileSystem& fs);
 
+    // Another reader of the same open file, with a position and buffer of its own, for reading
+    // on another thread.
+    TInputFile Another() const;
+
     // Positions of 2^31 or more lie outside what the formats can address: "I/O error 22".
     void Seek(std::uint32_t position);
     // Passes over bytes handled elsewhere: the next read runs on from them.

@@ -60,4 +60,22 @@ std::string ContainingFolder(std::string_view path) {
     return std::string(path.substr(0, at));
 }
 
+std::string BelowFolder(std::string folder, std::string_view name) {
+    while (!folder.empty() && NameSeparators.find(folder.back()) != std::string_view::npos)
+        folder.pop_back();
+    return JoinPath(folder, name);
+}
+
+std::string OwnFolderName(std::string_view archivePath) {
+    const std::size_t slash = archivePath.find_last_of(NameSeparators);
+    std::string_view name =
+        slash == std::string_view::npos ? archivePath : archivePath.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    // A name of dots before its extension ("..pkg", "...pkg") keeps it too: "." and ".." would
+    // put the archive's files in the destination itself or above it.
+    if (dot != std::string_view::npos && name.find_first_not_of('.') < dot)
+        name = name.substr(0, dot);
+    return std::string(name);
+}
+
 } // namespace dorvane

@@ -39,6 +39,14 @@ inline constexpr std::size_t MaxPathChars = 259;
 // parent + PathDelim + name; nothing is added or removed.
 std::string JoinPath(std::string_view parent, std::string_view name);
 
+// `name` below `folder`, with one separator between them however `folder` ends.
+std::string BelowFolder(std::string folder, std::string_view name);
+
+// The name an archive's own folder gets when several are unpacked at once: its file name
+// without the last extension (a name that is only an extension, or only dots before it, keeps
+// it).
+std::string OwnFolderName(std::string_view archivePath);
+
 // Number of characters (UTF-8 code points) in a path.
 std::size_t PathChars(std::string_view path);
 

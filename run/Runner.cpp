@@ -1,6 +1,7 @@
 // One run of a front end: which unpacking, listing or packing it is, and how it ended.
 #include "run/Runner.h"
 
+#include "archive/ArchiveCheck.h"
 #include "archive/ArchiveListing.h"
 #include "archive/PkgUnpacker.h"
 #include "archive/WindowOps.h"
@@ -26,7 +27,7 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
 
     using TMode = TRunInput::TMode;
     const bool archive = input.Mode == TMode::Archive;
-    const bool list = input.Mode == TMode::List;
+    const bool list = input.Mode == TMode::List || input.Mode == TMode::Test;
     const bool repack = input.Mode == TMode::Repack;
     TRunEnd end;
     const auto start = std::chrono::steady_clock::now();
@@ -43,8 +44,12 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
             });
             unpacker.UnpackPkg(input.Input, input.Folder,
                                {input.Selection, input.Keep, input.SelectionRules});
-        } else if (list) {
-            ListArchive(input.Input, Ops, input.Long, Fs);
+        } else if (input.Mode == TMode::List) {
+            ListArchive(input.Input, Ops, input.Listing, Fs);
+        } else if (input.Mode == TMode::Test) {
+            TestArchive(input.Input, Ops, input.Label, Fs);
+        } else if (input.Mode == TMode::TestZl) {
+            TestZl(input.Input, Ops, Fs);
         } else if (repack) {
             TArchiveRepacker repacker(Ops, Fs);
             const TScopeExit keepTally([&] {

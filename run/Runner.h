@@ -1,6 +1,7 @@
 // A front end's runs, one at a time: input, states, stop and close requests, and end.
 #pragma once
 
+#include "archive/ArchiveListing.h"
 #include "archive/PathRules.h"
 #include "archive/RunProgress.h"
 #include "platform/FileSystem.h"
@@ -16,9 +17,10 @@ namespace dorvane {
 class TWindowOps;
 
 // What one run does: unpacks an archive or a single ZL file, and where to, lists an archive's
-// catalogue, packs a file as a ZL file, or makes a copy of an archive with changed files put back.
+// catalogue, tests an archive or a ZL file (reads and inflates it all, writes nothing), packs a
+// file as a ZL file, or makes a copy of an archive with changed files put back.
 struct TRunInput {
-    enum class TMode { Archive, SingleFile, List, PackZl, Repack };
+    enum class TMode { Archive, SingleFile, List, Test, TestZl, PackZl, Repack };
 
     TRunInput() = default;
     TRunInput(TMode mode, std::string input, std::string folder = {})
@@ -36,8 +38,11 @@ struct TRunInput {
     TPathRules SelectionRules;
     // An archive run leaves a file that stands at an item's path as it is.
     bool Keep = false;
-    // A listing gives each line the item's size and address.
-    bool Long = false;
+    // How a listing's lines are made.
+    TListingForm Listing = TListingForm::Lines;
+    // What a test's lines put before each item's path (the archive's name, where a front end
+    // tests several).
+    std::string Label;
     // Packing: the older ZL form, and the compression level.
     bool Zl01 = false;
     int Level = 9;
@@ -60,8 +65,8 @@ struct TRunEnd {
     std::vector<std::string> Unmatched;
     // What a repacking that was written did not take from its folder, or lost.
     std::vector<TRunNote> Notes;
-    // The run took a stop request. A single-file run takes none, nor does packing one file: one
-    // that finished has done its whole job.
+    // The run took a stop request. A single-file run takes none, nor does packing or testing one
+    // file: one that finished has done its whole job.
     bool Stopped = false;
     bool CloseRequested = false; // the front end was asked to close during the run
 };

@@ -2,6 +2,7 @@
 // takes in, how its boxes become a run, the unpack button's states and how a run's end is shown.
 #pragma once
 
+#include "platform/Paths.h"
 #include "run/BufferedOps.h"
 #include "run/Runner.h"
 #include "window/Contents.h"
@@ -135,14 +136,6 @@ TRunInput RunInputOf(bool archive, const std::string& pkg, const std::string& zl
 // The name a packing's save dialog suggests for an archive's copy: beside it, "-new" after its
 // name and before its extension ("common.pkg" -> "common-new.pkg").
 std::string CopyNameOf(std::string_view archivePath);
-
-// The name an archive's own folder gets when several are unpacked at once: its file name
-// without the last extension (a name that is only an extension, or only dots before it, keeps
-// it).
-std::string OwnFolderName(std::string_view archivePath);
-
-// `name` below `folder`, with one separator between them however `folder` ends.
-std::string BelowFolder(std::string folder, std::string_view name);
 
 // A path as a box shows it: with the system's separators, and no control character of it
 // reaching the screen.

@@ -48,7 +48,9 @@ TListed List(const TTempDir& dir, const TBytes& archive, TFakeOps& ops, bool lon
     WriteFile(dir / "in.pkg", archive);
     TListed listed;
     const THangGuard guard("the listing");
-    listed.Error = RunGuarded([&] { ListArchive(dir / "in.pkg", ops, longForm); });
+    listed.Error = RunGuarded([&] {
+        ListArchive(dir / "in.pkg", ops, longForm ? TListingForm::Long : TListingForm::Lines);
+    });
     listed.Lines = ops.Lines;
     return listed;
 }

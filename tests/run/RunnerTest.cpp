@@ -330,7 +330,7 @@ TEST_F(RunnerTest, AListingWritesNothingAndEndsLikeTheRun) {
                 runner.Stop();
         };
         TRunInput input(TMode::List, dir / "in", dir / "out");
-        input.Long = c.Long;
+        input.Listing = c.Long ? TListingForm::Long : TListingForm::Lines;
         const auto end = runner.Run(input);
         ASSERT_TRUE(end.has_value());
         EXPECT_EQ(end->Error, c.Error);
