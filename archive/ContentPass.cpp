@@ -32,12 +32,12 @@ struct TContentWorker {
 TItemContent ReadContent(TContentWorker& worker, const TContentItem& item, bool sum) {
     TItemContent content;
     try {
-        const TItemRead read = ReadItemContent(
-            worker.In, item.Offset, item.Size, item.Kind, item.Size, worker.Inflater,
-            worker.Memory, [&](std::span<const std::uint8_t> bytes) {
-                if (sum)
-                    worker.Sum.Add(bytes);
-            });
+        const TItemRead read = ReadItemContent(worker.In, item.Offset, item.Size, item.Kind,
+                                               item.Size, worker.Inflater, worker.Memory,
+                                               [&](std::span<const std::uint8_t> bytes) {
+                                                   if (sum)
+                                                       worker.Sum.Add(bytes);
+                                               });
         content.Damaged = read.Damaged;
         content.Error = read.Error;
         // A damaged item's written tail is padding, not content: it gets no sum.
@@ -62,7 +62,8 @@ void PassContents(const TInputFile& in, std::span<const TContentItem> items, boo
                   const TOnItemContent& onContent) {
     if (items.empty())
         return;
-    TJobRunner runner(UsableCores(static_cast<unsigned>(std::min<std::size_t>(items.size(), 1024))));
+    TJobRunner runner(
+        UsableCores(static_cast<unsigned>(std::min<std::size_t>(items.size(), 1024))));
     // Made on the thread that first needs them: a reader that cannot be had fails its items.
     std::vector<std::unique_ptr<TContentWorker>> workers(runner.Threads());
     std::vector<TItemContent> found(items.size());
@@ -107,7 +108,8 @@ void ReadEntries(const std::string& archivePath, bool sum, const TOnReadEntry& o
     std::vector<TListedEntry> entries;
     std::exception_ptr walkError;
     try {
-        ListEntries(in, [&](const TListedEntry& entry) { entries.push_back(entry); }, ops);
+        ListEntries(
+            in, [&](const TListedEntry& entry) { entries.push_back(entry); }, ops);
     } catch (const RunError&) {
         walkError = std::current_exception(); // what was read before it is still told
     }
