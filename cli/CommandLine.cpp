@@ -44,17 +44,11 @@ public:
         pkg->add_flag("--each", cmd.Each,
                       "take DEST first, then one or more archives, each into DEST/its name");
         Operand(pkg, "ARCHIVE", cmd.Input, "the PKG archive");
-        Operand(pkg, "DEST", cmd.Folder, "the folder to unpack into, made if missing");
-        pkg->add_option("PATH", cmd.Paths, PathHelp(rules))
-            ->type_name("")
-            ->check(
-                [rules](const std::string& path) {
-                    return path.find_first_not_of(rules.BackslashSeparates ? "/\\" : "/") ==
-                                   std::string::npos
-                               ? std::string("an empty PATH names no item")
-                               : std::string();
-                },
-                "");
+        // Required but for --each, which takes one operand fewer at the least.
+        PkgDest = Operand(pkg, "DEST", cmd.Folder, "the folder to unpack into, made if missing");
+        PkgDest->required(false);
+        // Checked once the parse tells whether they are PATHs or, with --each, archives.
+        pkg->add_option("PATH", cmd.Paths, PathHelp(rules))->type_name("");
 
         CLI::App* zl = Command("zl", "[--addr] FILE DEST", "unpack one ZL file into DEST",
                                TCommandLine::TAction::Zl, cmd);
@@ -134,6 +128,7 @@ public:
     }
 
     CLI::App App;
+    CLI::Option* PkgDest = nullptr;
 
 private:
     CLI::App* Command(const char* name, const char* synopsis, const char* summary,
@@ -196,10 +191,10 @@ private:
                 "");
     }
 
-    static void Operand(CLI::App* sub, const char* name, std::string& into,
-                        const char* description) {
+    static CLI::Option* Operand(CLI::App* sub, const char* name, std::string& into,
+                                const char* description) {
         // An empty operand would name the current folder to some calls and nothing to others.
-        sub->add_option(name, into, description)
+        return sub->add_option(name, into, description)
             ->required()
             ->type_name("")
             ->check(
@@ -248,6 +243,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, TPathRules r
     } catch (const CLI::ParseError& e) {
         throw TUsageError{e.what(), FailedCommand(parser.App)};
     }
+    if (cmd.Action == TCommandLine::TAction::Pkg && parser.PkgDest->count() == 0)
+        throw TUsageError{cmd.Each ? "ARCHIVE is required" : "DEST is required", "pkg"};
     if (cmd.Action == TCommandLine::TAction::Pkg && cmd.Each) {
         // Read in the order the form gives them: DEST, then the archives.
         cmd.Inputs = {cmd.Folder};
@@ -255,7 +252,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, TPathRules r
         cmd.Folder = cmd.Input;
         cmd.Input.clear();
         cmd.Paths.clear();
+        for (const std::string& archive : cmd.Inputs)
+            if (archive.empty())
+                throw TUsageError{"ARCHIVE: an empty path names no file", "pkg"};
     }
+    for (const std::string& path : cmd.Paths)
+        if (path.find_first_not_of(rules.BackslashSeparates ? "/\\" : "/") == std::string::npos)
+            throw TUsageError{"PATH: an empty PATH names no item", "pkg"};
     return cmd;
 }
 

@@ -15,12 +15,14 @@ set -euo pipefail
 # btrfs-progs: the copy-on-write disk a fault test makes (the test is skipped without it);
 # qt6-translations-l10n: Qt's own Russian texts for standard buttons and dialogs;
 # nettle-dev: SHA-256 for the listing's content sums;
+# nlohmann-json3-dev: the parser the tests read the listing's JSON back with;
 # zlib1g-dev: zlib's own reader, which the packing tests read what is packed with;
 # clang-format: scripts/format.sh, which CI runs first;
 # xvfb, openbox, dbus, at-spi2-core and python3-pyatspi: the window's test through the
 # accessibility bus;
 # the rest: the tools the tests check the desktop entry, metainfo, MIME type and man pages with.
 packages=(cmake ninja-build g++ pkg-config libdeflate-dev nettle-dev zlib1g-dev libgtest-dev libcli11-dev
+          nlohmann-json3-dev
           qt6-base-dev qt6-translations-l10n fonts-dejavu-core btrfs-progs
           desktop-file-utils appstream shared-mime-info libxml2-utils groff-base
           clang-format xvfb openbox dbus at-spi2-core python3-pyatspi)

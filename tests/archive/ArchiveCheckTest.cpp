@@ -96,18 +96,17 @@ TEST(ArchiveCheck, LinesCarryAddressAndLabelAndAnItemThatWouldEndARunIsOneDamage
     TTempDir dir;
     TEntry huge = Compressed("huge", TextData(100));
     huge.Size = 0x80000000u;
-    const TArchive archive = BuildArchive(
-        Group("", {huge, Group("sub", {WithDamagedChunk("b", TextData(70000), 1)})}));
+    const TArchive archive =
+        BuildArchive(Group("", {huge, Group("sub", {WithDamagedChunk("b", TextData(70000), 1)})}));
     WriteFile(dir / "in.pkg", archive.Bytes);
     TFakeOps ops;
     ops.Addr = true;
     const std::string error = ErrorOf([&] { TestArchive(dir / "in.pkg", ops, "in.pkg: "); });
     EXPECT_EQ(error, "Incomplete files: 2");
-    EXPECT_EQ(ops.Lines,
-              (Lines{ExpectedLine("BAD ", true, archive.Places.at("huge").DataAt + 4,
-                                  "in.pkg: huge"),
-                     ExpectedLine("BAD ", true, archive.Places.at("sub/b").DataAt + 4,
-                                  "in.pkg: sub/b")}));
+    EXPECT_EQ(ops.Lines, (Lines{ExpectedLine("BAD ", true, archive.Places.at("huge").DataAt + 4,
+                                             "in.pkg: huge"),
+                                ExpectedLine("BAD ", true, archive.Places.at("sub/b").DataAt + 4,
+                                             "in.pkg: sub/b")}));
 }
 
 // The catalogue's own faults end a test as they end a listing; a stop ends it quietly.
@@ -115,9 +114,8 @@ TEST(ArchiveCheck, CatalogueErrorsEndItAndAStopEndsItQuietly) {
     TTempDir dir;
     TEntry bad = Group("sub", {Stored("x", "x")});
     bad.Offset = 0x7FFFFFF0u; // a group header far past the end
-    WriteFile(dir / "bad.pkg", BuildArchive(Group("", {WithDamagedChunk("a", TextData(70000), 0),
-                                                       bad}))
-                                   .Bytes);
+    WriteFile(dir / "bad.pkg",
+              BuildArchive(Group("", {WithDamagedChunk("a", TextData(70000), 0), bad})).Bytes);
     TFakeOps ops;
     const std::string error = ErrorOf([&] { TestArchive(dir / "bad.pkg", ops); });
     EXPECT_NE(error, "");
@@ -158,9 +156,9 @@ TEST(ContentPass, HandsEachItemsFindingBackInOrder) {
         const std::string name = "f" + std::to_string(i);
         const TItemAt at{dir / "in.pkg", std::uint32_t(archive.Places.at(name).DataAt),
                          i % 37 == 5 ? 70000u : std::uint32_t(content[name].size())};
-        items.push_back({at.Offset, at.Size,
-                         i % 2 && i % 37 != 5 ? TItemKindClass::Stored
-                                              : TItemKindClass::Compressed});
+        items.push_back(
+            {at.Offset, at.Size,
+             i % 2 && i % 37 != 5 ? TItemKindClass::Stored : TItemKindClass::Compressed});
     }
     TInputFile in(dir / "in.pkg");
     std::size_t next = 0;

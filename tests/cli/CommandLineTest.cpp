@@ -83,6 +83,69 @@ TEST(CommandLine, ParsesEachCommandWithItsOptionsAnywhere) {
     EXPECT_EQ(ParseCommandLine({"--version"}).Action, TAction::Version);
 }
 
+// The commands that take many inputs keep them in order; --each reads DEST first, and its
+// operands are archives, not PATHs.
+TEST(CommandLine, ParsesTheCommandsOfManyInputsAndTheListingForms) {
+    using TAction = TCommandLine::TAction;
+    struct TCase {
+        std::vector<std::string> Args;
+        TAction Action;
+        bool Addr, Each, Json, Sum;
+        std::string Dest;
+        std::vector<std::string> Inputs;
+    };
+    const TCase cases[] = {
+        {{"test", "a.pkg"}, TAction::Test, false, false, false, false, "", {"a.pkg"}},
+        {{"test", "a.pkg", "--addr", "b[1].pkg"},
+         TAction::Test,
+         true,
+         false,
+         false,
+         false,
+         "",
+         {"a.pkg", "b[1].pkg"}},
+        {{"test-zl", "rus.dat", "x.dat"},
+         TAction::TestZl,
+         false,
+         false,
+         false,
+         false,
+         "",
+         {"rus.dat", "x.dat"}},
+        {{"pkg", "--each", "out", "a.pkg", "--keep", "b[1].pkg", "c.pkg"},
+         TAction::Pkg,
+         false,
+         true,
+         false,
+         false,
+         "out",
+         {"a.pkg", "b[1].pkg", "c.pkg"}},
+        {{"pkg", "out", "a.pkg", "--each"},
+         TAction::Pkg,
+         false,
+         true,
+         false,
+         false,
+         "out",
+         {"a.pkg"}},
+        {{"list", "--json", "a.pkg"}, TAction::List, false, false, true, false, "", {}},
+        {{"list", "a.pkg", "--sum"}, TAction::List, false, false, false, true, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const TCommandLine cmd = ParseCommandLine(c.Args);
+        EXPECT_EQ(cmd.Action, c.Action);
+        EXPECT_EQ(cmd.ShowAddr, c.Addr);
+        EXPECT_EQ(cmd.Each, c.Each);
+        EXPECT_EQ(cmd.Json, c.Json);
+        EXPECT_EQ(cmd.Sum, c.Sum);
+        EXPECT_EQ(cmd.Folder, c.Dest);
+        EXPECT_EQ(cmd.Inputs, c.Inputs);
+        EXPECT_TRUE(cmd.Paths.empty());
+        EXPECT_EQ(cmd.Input, c.Action == TAction::List ? "a.pkg" : "");
+    }
+}
+
 // The packing commands take their options before, between and after the operands, and the
 // level from the lowest to the highest there is.
 TEST(CommandLine, ParsesThePackingCommandsWithTheirOptionsAnywhere) {
@@ -193,6 +256,18 @@ TEST(CommandLine, BadUsageSendsToTheHelpOfTheCommandConcerned) {
         {{"list"}, "ARCHIVE is required", "Try 'dorvane-cli list --help'."},
         {{"list", "--keep", "a"}, "--keep", "Try 'dorvane-cli list --help'."},
         {{"list", "a", "b"}, "b", "Try 'dorvane-cli list --help'."},
+        {{"list", "--long", "--json", "a"}, "excludes", "Try 'dorvane-cli list --help'."},
+        {{"list", "--sum", "a", "--long"}, "excludes", "Try 'dorvane-cli list --help'."},
+        {{"test"}, "ARCHIVE is required", "Try 'dorvane-cli test --help'."},
+        {{"test", "a", ""},
+         "ARCHIVE: an empty path names no file",
+         "Try 'dorvane-cli test --help'."},
+        {{"test", "--raw", "a"}, "--raw", "Try 'dorvane-cli test --help'."},
+        {{"test-zl"}, "FILE is required", "Try 'dorvane-cli test-zl --help'."},
+        {{"pkg", "--each", "out"}, "ARCHIVE is required", "Try 'dorvane-cli pkg --help'."},
+        {{"pkg", "--each", "out", "a", ""},
+         "ARCHIVE: an empty path names no file",
+         "Try 'dorvane-cli pkg --help'."},
         // The level: one below and one above the range, and what is no whole number.
         {{"pack-zl", "--level", "-1", "a", "b"},
          "N must be a whole number from 0 to 12, not '-1'",
@@ -307,17 +382,25 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
     const TCase cases[] = {
         {{"--help"},
          "Usage: dorvane-cli COMMAND ...",
-         {"  pkg [--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]\n", "  zl [--addr] FILE DEST\n",
-          "  list [--long] ARCHIVE\n", "--version", "130 stopped"}},
+         {"  pkg [--addr] [--raw] [--keep] {ARCHIVE DEST [PATH...] | --each DEST ARCHIVE...}\n",
+          "  zl [--addr] FILE DEST\n", "  list [--long | --json | --sum] ARCHIVE\n",
+          "  test [--addr] ARCHIVE...\n", "  test-zl [--addr] FILE...\n", "--version",
+          "130 stopped"}},
         {{"pkg", "--help"},
-         "Usage: dorvane-cli pkg [--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]",
-         {"--addr", "--raw", "--keep", "ARCHIVE", "DEST", "PATH"}},
+         "Usage: dorvane-cli pkg [--addr] [--raw] [--keep] {ARCHIVE DEST [PATH...] | --each DEST "
+         "ARCHIVE...}",
+         {"--addr", "--raw", "--keep", "--each", "ARCHIVE", "DEST", "PATH"}},
         // Help is given even where the operands are missing or wrong.
         {{"pkg", "a.pkg", "-h"},
-         "Usage: dorvane-cli pkg [--addr] [--raw] [--keep] ARCHIVE DEST [PATH...]",
+         "Usage: dorvane-cli pkg [--addr] [--raw] [--keep] {ARCHIVE DEST [PATH...] | --each DEST "
+         "ARCHIVE...}",
          {"--keep"}},
         {{"zl", "--help"}, "Usage: dorvane-cli zl [--addr] FILE DEST", {"--addr", "FILE", "DEST"}},
-        {{"list", "--help"}, "Usage: dorvane-cli list [--long] ARCHIVE", {"--long", "ARCHIVE"}},
+        {{"list", "--help"},
+         "Usage: dorvane-cli list [--long | --json | --sum] ARCHIVE",
+         {"--long", "--json", "--sum", "SHA-256", "ARCHIVE"}},
+        {{"test", "--help"}, "Usage: dorvane-cli test [--addr] ARCHIVE...", {"--addr", "BAD"}},
+        {{"test-zl", "--help"}, "Usage: dorvane-cli test-zl [--addr] FILE...", {"FILE", "BAD"}},
         {{"--help"},
          "Usage: dorvane-cli COMMAND ...",
          {"  pack-zl [--zl01] [--level N] FILE OUT\n",
