@@ -9,13 +9,17 @@
 
 namespace dorvane {
 
-void TestArchive(const std::string& archivePath, TWindowOps& ops, const std::string& label,
-                 TFileSystem& fs) {
+void TestArchive(const std::string& archivePath, TWindowOps& ops, TRunTally& tested,
+                 const std::string& label, TFileSystem& fs) {
     unsigned damaged = 0;
     ReadEntries(
         archivePath, false,
         [&](const TListedEntry& entry, const TItemContent* content) {
-            if (!content || !content->Damaged)
+            if (!content)
+                return;
+            ++tested.Files;
+            tested.Bytes += entry.Size;
+            if (!content->Damaged)
                 return;
             ++damaged;
             ops.LogLine(LogTag::Incomplete, entry.Address, label + entry.Path);
@@ -25,10 +29,10 @@ void TestArchive(const std::string& archivePath, TWindowOps& ops, const std::str
         RaiseIncomplete(damaged);
 }
 
-void TestZl(const std::string& path, TWindowOps& ops, TFileSystem& fs) {
+std::uint32_t TestZl(const std::string& path, TWindowOps& ops, TFileSystem& fs) {
     TInputFile in(path, fs);
     try {
-        InflateZlFile(in);
+        return InflateZlFile(in);
     } catch (const RunError& e) {
         const std::string text = e.what();
         // What the file holds is bad; a file that could not be read is the run's own error.

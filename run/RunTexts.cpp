@@ -123,6 +123,11 @@ std::string SummaryText(const TRunTally& tally, double seconds) {
     return "Файлов: " + RussianNumber(tally.Files) + AfterTheFiles(tally, seconds);
 }
 
+std::string TestedText(const TRunTally& tally, double seconds) {
+    return "Проверено файлов: " + RussianNumber(tally.Files) + ", " + SizeText(tally.Bytes) +
+           " за " + DurationText(seconds);
+}
+
 std::string StoppedText(const TRunTally& tally, const TRunProgress& progress, double seconds) {
     const std::string files =
         progress.Counted ? DoneOfTotal(progress) : "файлов: " + RussianNumber(progress.FilesDone);

@@ -20,6 +20,9 @@ std::string OverallText(const TRunProgress& progress);
 // 3,4 ГБ за 12,3 с".
 std::string SummaryText(const TRunTally& tally, double seconds);
 
+// What a test read: "Проверено файлов: 1 234, 3,4 ГБ за 12,3 с".
+std::string TestedText(const TRunTally& tally, double seconds);
+
 // What a stopped run did: the files the walk handled (written, kept or passed over) of those it
 // would have reached, then the tally as SummaryText gives it: "Прервано: 120 из 5 678 файлов,
 // папок: 5, 3,4 ГБ за 12,3 с", or "Прервано: файлов: 120, ..." when they were not counted.

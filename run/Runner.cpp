@@ -47,9 +47,9 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
         } else if (input.Mode == TMode::List) {
             ListArchive(input.Input, Ops, input.Listing, Fs);
         } else if (input.Mode == TMode::Test) {
-            TestArchive(input.Input, Ops, input.Label, Fs);
+            TestArchive(input.Input, Ops, end.Tally, input.Label, Fs);
         } else if (input.Mode == TMode::TestZl) {
-            TestZl(input.Input, Ops, Fs);
+            end.Tally = {1, 0, TestZl(input.Input, Ops, Fs)};
         } else if (repack) {
             TArchiveRepacker repacker(Ops, Fs);
             const TScopeExit keepTally([&] {

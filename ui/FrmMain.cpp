@@ -276,8 +276,8 @@ TFrmMain::TFrmMain(QWidget* parent)
       prgFile(Make<QProgressBar>(this, "prgFile")), stsInfo(Make<QStatusBar>(this, "stsInfo")),
       stsText(Make<QLabel>(stsInfo, "stsText")), stsOverall(Make<QLabel>(stsInfo, "stsOverall")),
       chkKeep(Make<QCheckBox>(this, "chkKeep")), chkAddNew(Make<QCheckBox>(this, "chkAddNew")),
-      btnPack(Make<QPushButton>(this, "btnPack")), lblFilter(Make<QLabel>(this, "lblFilter")),
-      edtFilter(Make<QLineEdit>(this, "edtFilter")),
+      btnPack(Make<QPushButton>(this, "btnPack")), btnTest(Make<QPushButton>(this, "btnTest")),
+      lblFilter(Make<QLabel>(this, "lblFilter")), edtFilter(Make<QLineEdit>(this, "edtFilter")),
       tvContents(Make<TContentsTree>(this, "tvContents")),
       pnlPreview(Make<TPreviewPane>(this, "pnlPreview")),
       dlgOpen(Make<QFileDialog>(this, "dlgOpen")), dlgSave(Make<QFileDialog>(this, "dlgSave")),
@@ -310,7 +310,7 @@ TFrmMain::TFrmMain(QWidget* parent)
 
     // Enter starts the run from any edit box; on a focused button it presses that button.
     btnUnPack->setDefault(true);
-    for (auto* b : {btnPkg, btnZL, btnDest, btnPack})
+    for (auto* b : {btnPkg, btnZL, btnDest, btnPack, btnTest})
         b->setAutoDefault(true);
     memDebug->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memDebug->setTabChangesFocus(true); // a tab in the log is of no use; Tab moves on
@@ -399,9 +399,9 @@ TFrmMain::TFrmMain(QWidget* parent)
         previous = Widget(control);
     }
 
-    for (TControl control :
-         {TControl::rdbPkg, TControl::rdbZL, TControl::btnPkg, TControl::btnZL, TControl::btnDest,
-          TControl::btnUnPack, TControl::chkKeep, TControl::chkAddNew, TControl::btnPack})
+    for (TControl control : {TControl::rdbPkg, TControl::rdbZL, TControl::btnPkg, TControl::btnZL,
+                             TControl::btnDest, TControl::btnUnPack, TControl::chkKeep,
+                             TControl::chkAddNew, TControl::btnPack, TControl::btnTest})
         connect(static_cast<QAbstractButton*>(Widget(control)), &QAbstractButton::clicked, this,
                 [this, control] { Model.Clicked(control); });
 
@@ -462,6 +462,8 @@ QWidget* TFrmMain::Widget(TControl control) const {
         return chkAddNew;
     case TControl::btnPack:
         return btnPack;
+    case TControl::btnTest:
+        return btnTest;
     case TControl::lblFilter:
         return lblFilter;
     case TControl::edtFilter:

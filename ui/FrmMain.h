@@ -101,6 +101,7 @@ private:
     QCheckBox* chkKeep;
     QCheckBox* chkAddNew;
     QPushButton* btnPack;
+    QPushButton* btnTest;
     QLabel* lblFilter;
     QLineEdit* edtFilter;
     class TContentsTree* tvContents;

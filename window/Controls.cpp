@@ -42,12 +42,12 @@ int FirstAreaWidth(int width) {
     return DesignWidth + (extra >= 0 ? extra / 2 : -((1 - extra) / 2));
 }
 
-std::array<TPlaced, 22> LayOut(int width, int height, bool pane) {
+std::array<TPlaced, AllControls.size()> LayOut(int width, int height, bool pane) {
     const int first = pane ? FirstAreaWidth(width) : width;
     const int dx = first - DesignWidth;
     const int paneDx = width - first - PaneDesignWidth;
     const int dy = height - DesignHeight;
-    std::array<TPlaced, 22> placed{};
+    std::array<TPlaced, AllControls.size()> placed{};
     std::size_t i = 0;
     for (const TControlPlace& p : Places)
         placed[i++] = {p.Control, Anchored(p, dx, dy)};
@@ -90,6 +90,8 @@ std::string_view InitialText(TControl control) {
         return texts::AddNew;
     case TControl::btnPack:
         return texts::Pack;
+    case TControl::btnTest:
+        return texts::Test;
     case TControl::lblFilter:
         return texts::FilterLabel;
     default:
@@ -157,6 +159,8 @@ std::string_view Mnemonic(TControl control) {
         return "Д";
     case TControl::btnPack:
         return "У";
+    case TControl::btnTest:
+        return "Т";
     case TControl::lblFilter:
         return "Ф";
     default:

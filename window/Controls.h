@@ -29,6 +29,7 @@ enum class TControl : int {
     chkKeep,
     chkAddNew,
     btnPack,
+    btnTest,
     lblFilter,
     edtFilter,
     tvContents,
@@ -36,13 +37,13 @@ enum class TControl : int {
 };
 
 // Every control, in the order of the keyboard.
-inline constexpr std::array<TControl, 22> AllControls{
-    TControl::edtPkg,     TControl::btnUnPack, TControl::edtDest,   TControl::memDebug,
-    TControl::prgFile,    TControl::btnPkg,    TControl::btnDest,   TControl::chkShowAddr,
-    TControl::chkNoz,     TControl::edtZL,     TControl::btnZL,     TControl::rdbPkg,
-    TControl::rdbZL,      TControl::lblDest,   TControl::stsInfo,   TControl::chkKeep,
-    TControl::chkAddNew,  TControl::btnPack,   TControl::lblFilter, TControl::edtFilter,
-    TControl::tvContents, TControl::pnlPreview};
+inline constexpr std::array<TControl, 23> AllControls{
+    TControl::edtPkg,    TControl::btnUnPack,  TControl::edtDest,   TControl::memDebug,
+    TControl::prgFile,   TControl::btnPkg,     TControl::btnDest,   TControl::chkShowAddr,
+    TControl::chkNoz,    TControl::edtZL,      TControl::btnZL,     TControl::rdbPkg,
+    TControl::rdbZL,     TControl::lblDest,    TControl::stsInfo,   TControl::chkKeep,
+    TControl::chkAddNew, TControl::btnPack,    TControl::btnTest,   TControl::lblFilter,
+    TControl::edtFilter, TControl::tvContents, TControl::pnlPreview};
 
 // Whether Tab stops at the control at all (a radio button only while it is the chosen one).
 bool TakesTab(TControl control);
@@ -99,12 +100,13 @@ inline constexpr std::array<TControlPlace, 13> Places{{
 }};
 
 // The pane's controls, placed within the pane (its left edge is x = 0). The packing row sits
-// under the option it goes with; each takes a line of its own, so that no caption is cut at the
-// window's smallest.
-inline constexpr std::array<TControlPlace, 7> PanePlaces{{
+// under the option it goes with, the test button beside the pack button; each option takes a
+// line of its own, so that no caption is cut at the window's smallest.
+inline constexpr std::array<TControlPlace, 8> PanePlaces{{
     {TControl::chkKeep, {5, 10, 350, 17}, Left | Top | Right},
     {TControl::chkAddNew, {5, 35, 350, 17}, Left | Top | Right},
     {TControl::btnPack, {5, 58, 131, 21}, Left | Top},
+    {TControl::btnTest, {141, 58, 131, 21}, Left | Top},
     {TControl::lblFilter, {5, 92, 50, 13}, Left | Top},
     {TControl::edtFilter, {60, 88, 295, 21}, Left | Top | Right},
     {TControl::tvContents, {5, 118, 350, 132}, Left | Top | Right | HalfBottom},
@@ -121,7 +123,7 @@ struct TPlaced {
 // order of PanePlaces. The bars span both areas.
 // Without the pane (`pane` false), the first area takes the whole width and the pane's controls
 // have no room.
-std::array<TPlaced, 22> LayOut(int width, int height, bool pane = true);
+std::array<TPlaced, AllControls.size()> LayOut(int width, int height, bool pane = true);
 // The width of the first controls' area in a client area `width` wide; the pane has the rest.
 int FirstAreaWidth(int width);
 

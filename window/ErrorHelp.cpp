@@ -65,4 +65,13 @@ std::string ErrorHelp(std::string_view text) {
     return {};
 }
 
+std::string TestErrorHelp(std::string_view text) {
+    // A test writes nothing: its damaged files are only named.
+    if (text.starts_with("Incomplete files: "))
+        return "Столько файлов архива повреждены или обрезаны (строки BAD в журнале); ничего не "
+               "записано. Распакованные из этого архива, они будут дополнены нулями. Возьмите "
+               "целую копию архива.";
+    return ErrorHelp(text);
+}
+
 } // namespace dorvane

@@ -10,4 +10,7 @@ namespace dorvane {
 // or without its full stop) and what to try; empty for a text it does not know.
 std::string ErrorHelp(std::string_view text);
 
+// The same for a test of an archive or a ZL file, which writes nothing.
+std::string TestErrorHelp(std::string_view text);
+
 } // namespace dorvane

@@ -98,6 +98,9 @@ void TWindowModel::Clicked(TControl control) {
     case TControl::btnPack:
         PackClicked();
         break;
+    case TControl::btnTest:
+        TestClicked();
+        break;
     default:
         break;
     }
@@ -122,6 +125,7 @@ void TWindowModel::SyncModeControls() {
 void TWindowModel::SyncPackControls() {
     const bool idle = !Runs.Running();
     View.SetEnabled(TControl::btnPack, idle);
+    View.SetEnabled(TControl::btnTest, idle);
     // A ZL file is one file: there is nothing to add to it.
     View.SetEnabled(TControl::chkAddNew, idle && !View.Checked(TControl::rdbZL));
 }
@@ -454,7 +458,16 @@ std::optional<TRunInput> TWindowModel::PackInput() {
 
 void TWindowModel::PackClicked() {
     if (const auto input = PackInput())
-        RunAll({*input}, ContainingFolder(input->Output), true);
+        RunAll({*input}, ContainingFolder(input->Output), TRunKind::Pack);
+}
+
+void TWindowModel::TestClicked() {
+    if (Runs.Running())
+        return;
+    const bool zl = View.Checked(TControl::rdbZL);
+    const TRunInput input{zl ? TRunInput::TMode::TestZl : TRunInput::TMode::Test,
+                          View.FullPath(View.Text(ModeBox()))};
+    RunAll({input}, {}, TRunKind::Test);
 }
 
 void TWindowModel::RunOnce() {
@@ -471,12 +484,13 @@ void TWindowModel::RunOnce() {
 }
 
 void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::string& folder,
-                          bool packing) {
+                          TRunKind kind) {
     View.SetText(TControl::btnUnPack, texts::Stop);
     View.ClearRunDisplay();
     View.AcceptDrops(false); // a drop during a run is refused at the door
     // No packing while anything runs; the keyboard goes to the stop button, not off the window.
     View.SetEnabled(TControl::btnPack, false);
+    View.SetEnabled(TControl::btnTest, false);
     View.SetEnabled(TControl::chkAddNew, false);
     View.MoveFocusOffDisabled(TControl::btnUnPack);
     // Back at idle however the run's end goes, a failure to show it included.
@@ -520,7 +534,7 @@ void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::strin
             View.LetPostedThrough();
             // Still a run while the box is up: a close request made then is kept for its end.
             if (!soFar.Error && !Runs.CloseRequested())
-                ShowCompletion(batch, folder, packing);
+                ShowCompletion(batch, folder, kind);
             View.SetText(TControl::btnUnPack, texts::Unpack);
         });
         if (!end) // only an idle window starts a run
@@ -537,8 +551,8 @@ void TWindowModel::RunAll(const std::vector<TRunInput>& inputs, const std::strin
             note = std::string(texts::SomeFailed) + RussianNumber(batch.Failed) + " из " +
                    RussianNumber(batch.Inputs);
         View.Later([this, text = DisplayText(*batch.Error), file = batch.ErrorFile, note,
-                    closeAfter, packing] {
-            ShowError(text, file, note, packing);
+                    closeAfter, kind] {
+            ShowError(text, file, note, kind);
             if (closeAfter)
                 View.Close();
         });
@@ -566,7 +580,19 @@ void TWindowModel::LogNotes(const std::vector<TRunNote>& notes) {
     }
 }
 
-void TWindowModel::ShowCompletion(const TBatch& batch, const std::string& dest, bool packing) {
+void TWindowModel::ShowCompletion(const TBatch& batch, const std::string& dest, TRunKind kind) {
+    const bool packing = kind == TRunKind::Pack;
+    if (kind == TRunKind::Test) {
+        // Nothing was written: there is no folder to open.
+        View.Show({.Kind = TMessageKind::Done,
+                   .Caption = std::string(texts::AppName),
+                   .Text = std::string(texts::TestDone),
+                   .Detail = batch.Stopped ? std::string(texts::TestStopped)
+                                           : std::string(texts::TestWhole) +
+                                                 TestedText(batch.Tally, batch.Seconds),
+                   .Buttons = TBoxButtons::Ok});
+        return;
+    }
     // A stopped run says so, and how far it got; a stopped packing wrote nothing.
     std::string detail = !batch.Stopped ? SummaryText(batch.Tally, batch.Seconds)
                          : packing      ? std::string(texts::PackStopped)
@@ -596,7 +622,7 @@ void TWindowModel::ShowCompletion(const TBatch& batch, const std::string& dest, 
 }
 
 void TWindowModel::ShowError(const std::string& text, const std::string& file,
-                             const std::string& note, bool packing) {
+                             const std::string& note, TRunKind kind) {
     // The error's text, and below it the file it concerns; no name can forge a line there.
     std::string detail = file.empty() ? std::string() : ShownPath(file);
     if (!note.empty())
@@ -605,7 +631,9 @@ void TWindowModel::ShowError(const std::string& text, const std::string& file,
                .Caption = std::string(texts::AppName),
                .Text = ShownText(text),
                .Detail = detail,
-               .Help = packing ? PackErrorHelp(text) : ErrorHelp(text),
+               .Help = kind == TRunKind::Pack   ? PackErrorHelp(text)
+                       : kind == TRunKind::Test ? TestErrorHelp(text)
+                                                : ErrorHelp(text),
                .Icon = TBoxIcon::Error});
 }
 

@@ -69,6 +69,10 @@ public:
     // The packing the pack button would run, its files asked for by the dialogs as it asks
     // them: nothing during a run or when a dialog is cancelled.
     std::optional<TRunInput> PackInput();
+    // What the test button does while idle: reads and inflates the archive box's archive (in ZL
+    // mode the ZL box's file) as unpacking would, writes nothing, and names the damaged files in
+    // the log.
+    void TestClicked();
 
     // The archive box's contents as last read, the filter over them and their check boxes. A
     // run of that archive unpacks the checked files, or all when none is checked.
@@ -98,19 +102,22 @@ private:
     void BrowseFile(TControl box);
     void BrowseDest();
     void RunOnce();
+    // What a run of the window does, for its boxes.
+    enum class TRunKind { Unpack, Pack, Test };
     // Runs `inputs` one after another as one run of the window: one stop, one summary; the
-    // completion box opens `folder`. A packing run is one input.
+    // completion box opens `folder`. A packing or a test is one input.
     void RunAll(const std::vector<TRunInput>& inputs, const std::string& folder,
-                bool packing = false);
+                TRunKind kind = TRunKind::Unpack);
     void AskStop();
-    // The pack button and its option follow the mode, and neither is used during a run.
+    // The pack and test buttons and the pack option follow the mode, and none is used during a
+    // run.
     void SyncPackControls();
     // A packing's notes in the log, each with what it means.
     void LogNotes(const std::vector<TRunNote>& notes);
     // `dest` is the destination as the run took it.
-    void ShowCompletion(const TBatch& batch, const std::string& dest, bool packing);
+    void ShowCompletion(const TBatch& batch, const std::string& dest, TRunKind kind);
     void ShowError(const std::string& text, const std::string& file, const std::string& note,
-                   bool packing = false);
+                   TRunKind kind = TRunKind::Unpack);
     std::string DefaultDest() const;
     // Reads the archive box's archive into the contents, unless they are that archive's.
     void ReadContents();

@@ -29,6 +29,7 @@ inline constexpr std::string_view Keep = "Не заменять существу
 inline constexpr std::string_view FilterLabel = "Фильтр:";
 inline constexpr std::string_view AddNew = "Добавлять новые файлы";
 inline constexpr std::string_view Pack = "Упаковать...";
+inline constexpr std::string_view Test = "Проверить";
 
 inline constexpr std::string_view DestDialogTitle = "Распаковать в";
 // The open dialog's filters, each followed by its patterns.
@@ -80,6 +81,10 @@ inline constexpr std::string_view StopCaption = "Стоп";
 inline constexpr std::string_view StopQuestion = "Вы уверены, что хотите прервать?";
 inline constexpr std::string_view Done = "Распаковка завершена";
 inline constexpr std::string_view PackDone = "Упаковка завершена";
+// A test's end: everything read and inflated, nothing written.
+inline constexpr std::string_view TestDone = "Проверка завершена";
+inline constexpr std::string_view TestWhole = "Все файлы целы. ";
+inline constexpr std::string_view TestStopped = "Проверка прервана";
 // A stopped packing writes nothing.
 inline constexpr std::string_view PackStopped = "Прервано: ничего не записано";
 // A repacking's files left out, after its summary; each is named in the log with the reason.

@@ -293,6 +293,7 @@ void TMainWindow::FormCreate() {
     MakeControl(TControl::chkKeep, WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
     MakeControl(TControl::chkAddNew, WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
     MakeControl(TControl::btnPack, WC_BUTTONW, L"", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
+    MakeControl(TControl::btnTest, WC_BUTTONW, L"", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
     MakeControl(TControl::lblFilter, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | WS_GROUP);
     MakeControl(TControl::edtFilter, WC_EDITW, L"", edit, WS_EX_CLIENTEDGE);
     List.Attach(MakeControl(TControl::tvContents, WC_LISTVIEWW, L"",
@@ -505,7 +506,7 @@ bool TMainWindow::PreTranslate(MSG& message) {
             return true;
         }
         for (TControl button : {TControl::btnPkg, TControl::btnZL, TControl::btnDest,
-                                TControl::btnUnPack, TControl::btnPack})
+                                TControl::btnUnPack, TControl::btnPack, TControl::btnTest})
             if (focus != nullptr && focus == Control(button)) {
                 SendMessageW(Hwnd, WM_COMMAND, MAKEWPARAM(static_cast<int>(button), BN_CLICKED),
                              reinterpret_cast<LPARAM>(focus));
@@ -618,6 +619,7 @@ LRESULT TMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case TControl::btnDest:
         case TControl::btnUnPack:
         case TControl::btnPack:
+        case TControl::btnTest:
             Model.Clicked(control);
             return 0;
         default:

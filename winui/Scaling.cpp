@@ -105,10 +105,10 @@ SIZE OuterSizeFor(int width, int height, DWORD style, DWORD exStyle, int dpi) {
     return {r.right - r.left, r.bottom - r.top};
 }
 
-std::array<TPlaced, 22> ScaledLayOut(int width, int height, int dpi) {
+std::array<TPlaced, AllControls.size()> ScaledLayOut(int width, int height, int dpi) {
     const int designWidth = MulDiv(width, DesignDpi, dpi);
     const int designHeight = MulDiv(height, DesignDpi, dpi);
-    std::array<TPlaced, 22> placed = LayOut(designWidth, designHeight);
+    std::array<TPlaced, AllControls.size()> placed = LayOut(designWidth, designHeight);
     for (TPlaced& p : placed) {
         const TRect d = p.Rect;
         const int left = Scaled(d.Left, dpi);

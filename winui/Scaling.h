@@ -32,6 +32,6 @@ SIZE OuterSizeFor(int width, int height, DWORD style, DWORD exStyle, int dpi);
 // Where every control stands in a client area of `width` x `height` pixels at `dpi`: the
 // designed layout for the same area in designed pixels, scaled. An edge on the area's own
 // right or bottom stays on it, whatever the rounding.
-std::array<TPlaced, 22> ScaledLayOut(int width, int height, int dpi);
+std::array<TPlaced, AllControls.size()> ScaledLayOut(int width, int height, int dpi);
 
 } // namespace dorvane::win

@@ -73,7 +73,8 @@ TEST(ArchiveCheck, FindsWhatUnpackingFindsDamagedAndWritesNothing) {
         WriteFile(dir / "in.pkg", bytes);
 
         TFakeOps ops;
-        const std::string error = ErrorOf([&] { TestArchive(dir / "in.pkg", ops); });
+        TRunTally tally;
+        const std::string error = ErrorOf([&] { TestArchive(dir / "in.pkg", ops, tally); });
         Lines bad;
         for (const std::string& line : ops.Lines) {
             ASSERT_TRUE(line.starts_with("BAD : ")) << line;
@@ -87,6 +88,9 @@ TEST(ArchiveCheck, FindsWhatUnpackingFindsDamagedAndWritesNothing) {
         const TArchiveRun run = RunArchive(dir, bytes, unpacking);
         EXPECT_EQ(BadPathsOfUnpacking(run, dir / "out"), c.Bad);
         EXPECT_EQ(run.Error.value_or(""), error);
+        // Every file read is counted, damaged or not, as unpacking counts what it writes.
+        EXPECT_EQ(tally.Files, run.Tally.Files);
+        EXPECT_EQ(tally.Bytes, run.Tally.Bytes);
     }
 }
 
@@ -100,8 +104,9 @@ TEST(ArchiveCheck, LinesCarryAddressAndLabelAndAnItemThatWouldEndARunIsOneDamage
         BuildArchive(Group("", {huge, Group("sub", {WithDamagedChunk("b", TextData(70000), 1)})}));
     WriteFile(dir / "in.pkg", archive.Bytes);
     TFakeOps ops;
+    TRunTally tally;
     ops.Addr = true;
-    const std::string error = ErrorOf([&] { TestArchive(dir / "in.pkg", ops, "in.pkg: "); });
+    const std::string error = ErrorOf([&] { TestArchive(dir / "in.pkg", ops, tally, "in.pkg: "); });
     EXPECT_EQ(error, "Incomplete files: 2");
     EXPECT_EQ(ops.Lines, (Lines{ExpectedLine("BAD ", true, archive.Places.at("huge").DataAt + 4,
                                              "in.pkg: huge"),
@@ -114,15 +119,16 @@ TEST(ArchiveCheck, CatalogueErrorsEndItAndAStopEndsItQuietly) {
     TTempDir dir;
     TEntry bad = Group("sub", {Stored("x", "x")});
     bad.Offset = 0x7FFFFFF0u; // a group header far past the end
+    TRunTally tally;
     WriteFile(dir / "bad.pkg",
               BuildArchive(Group("", {WithDamagedChunk("a", TextData(70000), 0), bad})).Bytes);
     TFakeOps ops;
-    const std::string error = ErrorOf([&] { TestArchive(dir / "bad.pkg", ops); });
+    const std::string error = ErrorOf([&] { TestArchive(dir / "bad.pkg", ops, tally); });
     EXPECT_NE(error, "");
     EXPECT_NE(error, "Incomplete files: 1");
     // What was read before the fault is still tested and told.
     EXPECT_EQ(ops.Lines, Lines{"BAD : a"});
-    EXPECT_EQ(ErrorOf([&] { TestArchive(dir / "missing.pkg", ops); }), "File not found");
+    EXPECT_EQ(ErrorOf([&] { TestArchive(dir / "missing.pkg", ops, tally); }), "File not found");
 
     std::vector<TEntry> items;
     for (int i = 0; i < 50; ++i)
@@ -130,7 +136,7 @@ TEST(ArchiveCheck, CatalogueErrorsEndItAndAStopEndsItQuietly) {
     WriteFile(dir / "many.pkg", BuildArchive(Group("", items)).Bytes);
     TFakeOps stopping;
     stopping.OnPump = [](TFakeOps& o) { o.StopFlag = o.Lines.size() >= 3; };
-    EXPECT_EQ(ErrorOf([&] { TestArchive(dir / "many.pkg", stopping); }), "");
+    EXPECT_EQ(ErrorOf([&] { TestArchive(dir / "many.pkg", stopping, tally); }), "");
     EXPECT_EQ(stopping.Lines.size(), 3u);
 }
 

@@ -53,7 +53,10 @@ TEST(CliPipeline, TestNamesEachDamagedFileAndEndsByWhetherAllAreWhole) {
     };
     const TCase cases[] = {
         {{"test", whole}, 0, "", ""},
-        {{"test", damaged}, 1, "BAD : sub/b\n", "dorvane-cli: " + damaged + ": Incomplete files: 1.\n"},
+        {{"test", damaged},
+         1,
+         "BAD : sub/b\n",
+         "dorvane-cli: " + damaged + ": Incomplete files: 1.\n"},
         {{"test", "--addr", damaged},
          1,
          "BAD  [XXXXXXXX]: sub/b\n",
@@ -144,7 +147,8 @@ TEST(CliPipeline, ListJsonGivesEachEntryAndTheSumsOfWhatPkgWrites) {
             EXPECT_EQ(object["path"], row.Path);
             EXPECT_EQ(object["kind"], row.Kind);
             const auto number = [](const nlohmann::ordered_json& v) {
-                return v.is_null() ? std::nullopt : std::optional<std::uint64_t>(v.get<std::uint64_t>());
+                return v.is_null() ? std::nullopt
+                                   : std::optional<std::uint64_t>(v.get<std::uint64_t>());
             };
             EXPECT_EQ(number(object["size"]), row.Size);
             // A stored or compressed file's room in the archive; the damaged one's chunks
@@ -156,16 +160,17 @@ TEST(CliPipeline, ListJsonGivesEachEntryAndTheSumsOfWhatPkgWrites) {
             // As the long listing shows it: the record's offset word, plus 4.
             const TBytes& bytes = archive.Bytes;
             const std::size_t at = archive.Places.at(row.Place).RecordAt + RecOffset;
-            const std::uint32_t offset = std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
-                                         std::uint32_t(bytes[at + 2]) << 16 |
-                                         std::uint32_t(bytes[at + 3]) << 24;
+            const std::uint32_t offset =
+                std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+                std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
             EXPECT_EQ(object["address"], offset + 4u);
             if (!sums)
                 continue;
             if (row.File.empty())
                 EXPECT_TRUE(object["sha256"].is_null());
             else
-                EXPECT_EQ(object["sha256"], Sha256Of(ReadFile(dir / "out" + NativePath("/" + row.File))));
+                EXPECT_EQ(object["sha256"],
+                          Sha256Of(ReadFile(dir / "out" + NativePath("/" + row.File))));
         }
         EXPECT_EQ(RunCli(dir, {"list", sums ? "--sum" : "--json", pkg}).Out, r.Out);
     }
@@ -200,8 +205,8 @@ TEST(CliPipeline, PkgEachUnpacksEveryArchiveIntoAFolderOfItsOwnName) {
     TProgramRun r = RunCli(dir, {"pkg", "--each", dest, a, b});
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "GRP : " + dest + sep + "common\nFILE: " + dest + sep + "common" + sep +
-                         "a.txt\nGRP : " + dest + sep + "v1.2\nGRP : " + dest + sep + "v1.2" +
-                         sep + "g\nZL02: " + dest + sep + "v1.2" + sep + "g" + sep + "b\n");
+                         "a.txt\nGRP : " + dest + sep + "v1.2\nGRP : " + dest + sep + "v1.2" + sep +
+                         "g\nZL02: " + dest + sep + "v1.2" + sep + "g" + sep + "b\n");
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(FilesBelow(dest), (Lines{"common/a.txt", "v1.2/g/b"}));
     EXPECT_EQ(ReadFile(dest + sep + "v1.2" + sep + "g" + sep + "b"), TextData(70000));

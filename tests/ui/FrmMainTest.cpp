@@ -90,6 +90,7 @@ TEST(Window, TabOrderAndTheRadioTabStop) {
                            FindControl<QWidget>(form, "chkKeep"),
                            FindControl<QWidget>(form, "chkAddNew"),
                            FindControl<QWidget>(form, "btnPack"),
+                           FindControl<QWidget>(form, "btnTest"),
                            FindControl<QWidget>(form, "edtFilter"),
                            FindControl<QWidget>(form, "tvContents")};
     QWidget* w = ui.edtPkg;

@@ -186,6 +186,13 @@ TEST_F(Window, ControlsAsDesigned) {
          L"Упаковать...",
          {653, 58, 131, 21},
          true},
+        {TControl::btnTest,
+         L"btnTest",
+         L"Button",
+         BS_PUSHBUTTON,
+         L"Проверить",
+         {789, 58, 131, 21},
+         true},
         {TControl::lblFilter,
          L"lblFilter",
          L"Static",
@@ -321,12 +328,13 @@ TEST_F(Window, TabGoesThroughTheControlsInOrderAndFocusStartsInTheArchiveBox) {
          {TControl::edtPkg, TControl::btnUnPack, TControl::edtDest, TControl::memDebug,
           TControl::btnPkg, TControl::btnDest, TControl::chkShowAddr, TControl::chkNoz,
           TControl::rdbPkg, TControl::chkKeep, TControl::chkAddNew, TControl::btnPack,
-          TControl::edtFilter, TControl::tvContents, TControl::pnlPreview, TControl::edtPkg}},
+          TControl::btnTest, TControl::edtFilter, TControl::tvContents, TControl::pnlPreview,
+          TControl::edtPkg}},
         {true,
          {TControl::btnUnPack, TControl::edtDest, TControl::memDebug, TControl::btnDest,
           TControl::chkShowAddr, TControl::edtZL, TControl::btnZL, TControl::rdbZL,
-          TControl::btnPack, TControl::edtFilter, TControl::tvContents, TControl::pnlPreview,
-          TControl::btnUnPack}},
+          TControl::btnPack, TControl::btnTest, TControl::edtFilter, TControl::tvContents,
+          TControl::pnlPreview, TControl::btnUnPack}},
     };
     for (const auto& mode : modes) {
         if (mode.Zl)
@@ -397,9 +405,9 @@ TEST_F(Window, AltWithACaptionsLetterReachesItsControlAndTheTipsNameIt) {
         TControl Control;
         const wchar_t* Tip;
     } named[] = {{TControl::chkKeep, L"Alt+З"},   {TControl::chkAddNew, L"Alt+Д"},
-                 {TControl::btnPack, L"Alt+У"},   {TControl::lblFilter, L"Alt+Ф"},
-                 {TControl::edtFilter, L"Alt+Ф"}, {TControl::edtDest, L"Alt+В"},
-                 {TControl::btnUnPack, L"Alt+Р"}};
+                 {TControl::btnPack, L"Alt+У"},   {TControl::btnTest, L"Alt+Т"},
+                 {TControl::lblFilter, L"Alt+Ф"}, {TControl::edtFilter, L"Alt+Ф"},
+                 {TControl::edtDest, L"Alt+В"},   {TControl::btnUnPack, L"Alt+Р"}};
     for (const auto& n : named) {
         wchar_t text[80] = {};
         TTTOOLINFOW tool{};
@@ -482,8 +490,8 @@ TEST_F(Window, ResizingFollowsTheAnchors) {
         {TControl::stsInfo, {0, 552, 908, 19}},       {TControl::prgFile, {0, 536, 908, 16}},
         {TControl::chkKeep, {603, 10, 300, 17}},      {TControl::lblFilter, {603, 92, 50, 13}},
         {TControl::chkAddNew, {603, 35, 300, 17}},    {TControl::btnPack, {603, 58, 131, 21}},
-        {TControl::edtFilter, {658, 88, 245, 21}},    {TControl::tvContents, {603, 118, 300, 182}},
-        {TControl::pnlPreview, {603, 305, 300, 226}},
+        {TControl::btnTest, {739, 58, 131, 21}},      {TControl::edtFilter, {658, 88, 245, 21}},
+        {TControl::tvContents, {603, 118, 300, 182}}, {TControl::pnlPreview, {603, 305, 300, 226}},
     };
     for (const auto& row : table)
         EXPECT_TRUE(SamePlace(PlaceOf(C(row.Control)), row.Place))

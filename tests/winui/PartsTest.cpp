@@ -62,7 +62,8 @@ TEST(AccessibleNames, GivenWhereTheCaptionDoesNotSayIt) {
                                                    {TControl::edtFilter, L"Фильтр"},
                                                    {TControl::tvContents, L"Содержимое архива"},
                                                    {TControl::pnlPreview, L"Просмотр"},
-                                                   {TControl::btnPack, L"Упаковать"}};
+                                                   {TControl::btnPack, L"Упаковать"},
+                                                   {TControl::btnTest, L"Проверить"}};
     for (const auto& [control, name] : some)
         EXPECT_EQ(names[control], name) << static_cast<int>(control);
     for (const TControl captioned :

@@ -91,7 +91,7 @@ const struct {
     {TControl::chkNoz, TKind::Check},    {TControl::chkShowAddr, TKind::Check},
     {TControl::btnUnPack, TKind::Push},  {TControl::chkKeep, TKind::Check},
     {TControl::chkAddNew, TKind::Check}, {TControl::btnPack, TKind::Push},
-    {TControl::lblFilter, TKind::Label},
+    {TControl::btnTest, TKind::Push},    {TControl::lblFilter, TKind::Label},
 };
 
 int LineHeight(HWND control) {
