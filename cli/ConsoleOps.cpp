@@ -33,7 +33,7 @@ void TConsoleOps::Log(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), LogOut);
     std::fputc('\n', LogOut);
     if (std::ferror(LogOut))
-        LogFailed(errno);
+        LogFailed(dorvane::ReaderGone(errno));
 }
 
 bool TConsoleOps::FlushLog() {
@@ -42,16 +42,16 @@ bool TConsoleOps::FlushLog() {
     errno = 0;
     if (std::fflush(LogOut) == 0 && !std::ferror(LogOut))
         return true;
-    if (QuietClose && errno == EPIPE)
+    if (QuietClose && dorvane::ReaderGone(errno))
         Gone = true;
     return false;
 }
 
-void TConsoleOps::LogFailed(int error) {
+void TConsoleOps::LogFailed(bool readerGone) {
     // A reader that took what it wanted and left ends a run that only reports, quietly; every
     // other run's log is the record of what it wrote, and a log nobody reads any more ends the
     // run rather than going on unseen.
-    if (QuietClose && error == EPIPE) {
+    if (QuietClose && readerGone) {
         Gone = true;
         return;
     }

@@ -46,7 +46,7 @@ private:
     void Redraw();
 
     // Takes a failed write of the log: a reader gone ends a quiet run, anything else raises.
-    void LogFailed(int error);
+    void LogFailed(bool readerGone);
 
     bool Addr;
     bool Raw;

@@ -1,10 +1,15 @@
 // The terminal check, its width and the arguments on a POSIX system.
 #include "platform/Console.h"
 
+#include <cerrno>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace dorvane {
+
+bool ReaderGone(int error) {
+    return error == EPIPE;
+}
 
 bool IsTerminal(std::FILE* stream) {
     return ::isatty(::fileno(stream)) != 0;

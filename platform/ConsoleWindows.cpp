@@ -3,6 +3,7 @@
 
 #include "platform/TextWindows.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <io.h>
 #include <memory>
@@ -23,6 +24,14 @@ struct FreeLocal {
 };
 
 } // namespace
+
+bool ReaderGone(int error) {
+    // The C library reports a closed pipe as it likes (EINVAL, here and there); the system's own
+    // code says it plainly: the pipe is being closed, or no longer has a reader at all.
+    const DWORD last = GetLastError();
+    return error == EPIPE || last == ERROR_NO_DATA || last == ERROR_BROKEN_PIPE ||
+           last == ERROR_PIPE_NOT_CONNECTED;
+}
 
 bool IsTerminal(std::FILE* stream) {
     DWORD mode = 0;

@@ -3,6 +3,7 @@
 #include "archive/ContentPass.h"
 
 #include "platform/InputFile.h"
+#include "platform/Paths.h"
 #include "platform/RunError.h"
 #include "tests/support/RunHelpers.h"
 
@@ -86,7 +87,10 @@ TEST(ArchiveCheck, FindsWhatUnpackingFindsDamagedAndWritesNothing) {
 
         TFakeOps unpacking;
         const TArchiveRun run = RunArchive(dir, bytes, unpacking);
-        EXPECT_EQ(BadPathsOfUnpacking(run, dir / "out"), c.Bad);
+        Lines written; // as unpacking names them, with the system's separators
+        for (const std::string& path : c.Bad)
+            written.push_back(NativePath(path));
+        EXPECT_EQ(BadPathsOfUnpacking(run, dir / "out"), written);
         EXPECT_EQ(run.Error.value_or(""), error);
         // Every file read is counted, damaged or not, as unpacking counts what it writes.
         EXPECT_EQ(tally.Files, run.Tally.Files);

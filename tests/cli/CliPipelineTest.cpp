@@ -3,6 +3,7 @@
 #include "platform/Sha256.h"
 #include "tests/cli/CliHelpers.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -216,6 +217,48 @@ TEST(CliPipeline, PkgEachUnpacksEveryArchiveIntoAFolderOfItsOwnName) {
     EXPECT_EQ(r.Err, "dorvane-cli: " + missing + ": File not found.\ndorvane-cli: " + bad +
                          ": Incomplete files: 1.\n");
     EXPECT_EQ(FilesBelow(dir / "again"), (Lines{"bad/c", "common/a.txt"}));
+}
+
+// What only reports (a listing, a test) ends quietly, with status 0, when its reader has taken
+// what it wanted and closed the pipe, as `| head` does; unpacking keeps its error, since its log
+// is the record of what it wrote.
+TEST(CliPipeline, AClosedPipeEndsListingAndTestingQuietly) {
+    TTempDir dir;
+    std::vector<TEntry> items;
+    for (int i = 0; i < 5000; ++i) {
+        TEntry item = Compressed("file-with-a-long-name-" + std::to_string(i), TextData(100));
+        item.ChunkList = std::vector<TBytes>{ToBytes("ZL02 no zlib stream")};
+        items.push_back(item);
+    }
+    const std::string pkg = dir / "in.pkg", out = dir / "out";
+    WriteFile(pkg, BuildArchive(Group("", items)).Bytes);
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;
+    };
+    const TCase cases[] = {
+        {{"list", pkg}, 0, ""},
+        {{"list", "--json", pkg}, 0, ""},
+        {{"list", "--sum", pkg}, 0, ""},
+        {{"test", pkg}, 0, ""},
+        {{"test", pkg, pkg}, 0, ""},
+        {{"pkg", pkg, out}, 1, "dorvane-cli: Cannot write the log to standard output.\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        std::vector<std::string> args{DORVANE_CLI_PATH};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TProgramRun r = RunProgramWithReaderGone(dir, args);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(ReplaceAll(r.Err, std::string(LineEnd), "\n"), c.Err);
+    }
+    // The unpacking stopped early rather than going on unseen (where the system took the first
+    // line's write, after the destination was made).
+    std::error_code none;
+    if (std::filesystem::exists(PathOf(out), none)) {
+        EXPECT_LT(FilesBelow(out).size(), items.size());
+    }
 }
 
 } // namespace

@@ -252,39 +252,6 @@ TEST(Cli, ClosedLogPipeEndsTheRunWithAnError) {
     EXPECT_EQ(Slurp(err), "dorvane-cli: Cannot write the log to standard output.\n");
 }
 
-// What only reports (a listing, a test) ends quietly, with status 0, when its reader has taken
-// what it wanted and closed the pipe, as `| head` does; unpacking keeps its error (above).
-TEST(Cli, ClosedPipeEndsListingAndTestingQuietly) {
-    TTempDir dir;
-    std::vector<TEntry> items;
-    for (int i = 0; i < 5000; ++i) {
-        TEntry item = Compressed("file-with-a-long-name-" + std::to_string(i), TextData(100));
-        item.ChunkList = std::vector<TBytes>{ToBytes("ZL02 no zlib stream")};
-        items.push_back(item);
-    }
-    WriteFile(dir / "in.pkg", BuildArchive(Group("", items)).Bytes);
-    const std::vector<std::string> runs[] = {
-        {"list", dir / "in.pkg"},
-        {"list", "--json", dir / "in.pkg"},
-        {"list", "--sum", dir / "in.pkg"},
-        {"test", dir / "in.pkg"},
-        {"test", dir / "in.pkg", dir / "in.pkg"},
-    };
-    for (const auto& args : runs) {
-        SCOPED_TRACE(::testing::PrintToString(args));
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        ::close(fds[0]);
-        const std::string err = dir / "err";
-        const auto status = RunCliLoggingTo(args, fds[1], err);
-        ASSERT_TRUE(status) << "the run did not end; killed. Its errors: " << Slurp(err);
-        ASSERT_TRUE(WIFEXITED(*status));
-        EXPECT_EQ(WEXITSTATUS(*status), 0);
-        EXPECT_EQ(Slurp(err), "");
-    }
-    EXPECT_EQ(ListDir(dir.Path()), (Lines{"err", "in.pkg"}));
-}
-
 // A run that cannot get the memory it needs says so in words of its own, not the library's: a
 // ZL01 file is inflated in memory, which a limit on the program's address space refuses.
 TEST(Cli, AFailedAllocationReadsOutOfMemory) {

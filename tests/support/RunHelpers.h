@@ -139,6 +139,11 @@ TProgramRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args
                        const std::vector<std::string>& extraEnv = {},
                        std::chrono::seconds endLimit = ChildEndLimit);
 
+// Runs the program as RunProgram does, its standard output a pipe nobody reads any more (the
+// reading end closed before the start, as a reader that has taken what it wanted leaves it):
+// Out stays empty.
+TProgramRun RunProgramWithReaderGone(const TTempDir& dir, const std::vector<std::string>& args);
+
 // The file's bytes as text (for short content checks).
 std::string Slurp(const std::string& path);
 

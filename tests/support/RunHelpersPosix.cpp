@@ -186,4 +186,36 @@ TProgramRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args
     return r;
 }
 
+TProgramRun RunProgramWithReaderGone(const TTempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> arguments(args);
+    std::vector<char*> argv;
+    for (auto& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    TProgramRun r;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return r;
+    ::close(fds[0]);
+    const std::string errPath = dir / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0)
+        return r;
+    TChildWatch watch(pid);
+    const int status = watch.Wait();
+    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.Err = TakeFile(errPath);
+    if (watch.Late())
+        ADD_FAILURE() << args.at(0) << " did not end; killed. Its standard error:\n" << r.Err;
+    return r;
+}
+
 } // namespace dorvane::test

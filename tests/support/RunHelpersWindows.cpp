@@ -144,4 +144,39 @@ TProgramRun RunProgram(const TTempDir&, const std::vector<std::string>& args,
     return r;
 }
 
+TProgramRun RunProgramWithReaderGone(const TTempDir&, const std::vector<std::string>& args) {
+    TProgramRun r;
+    std::wstring commandLine;
+    for (const auto& arg : args)
+        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(Wide(arg));
+    THandle outRead, outWrite, errRead, errWrite;
+    if (!MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite))
+        return r;
+    outRead.Close(); // nobody reads what the child writes
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outWrite.Get();
+    startup.hStdError = errWrite.Get();
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(Wide(args.at(0)).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                          nullptr, nullptr, &startup, &process))
+        return r;
+    THandle child(process.hProcess), thread(process.hThread);
+    outWrite.Close();
+    errWrite.Close();
+    std::thread errReader(Drain, errRead.Get(), std::ref(r.Err));
+    const DWORD limit = static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(ChildLimit).count());
+    if (::WaitForSingleObject(child.Get(), limit) == WAIT_TIMEOUT) {
+        ::TerminateProcess(child.Get(), 1);
+        ADD_FAILURE() << args.at(0) << " did not end; killed";
+    }
+    errReader.join();
+    DWORD code = 0;
+    ::GetExitCodeProcess(child.Get(), &code);
+    r.Status = static_cast<int>(code);
+    return r;
+}
+
 } // namespace dorvane::test

@@ -105,6 +105,20 @@ def main():
         if not summary.startswith("Файлов: 1, папок: 1"):
             raise SystemExit(f"the summary does not count the one file chosen: {summary!r}")
         press(wait_for("its OK button", lambda: by_name(done.parent, "OK", pyatspi.ROLE_PUSH_BUTTON)))
+
+        # Testing: the button, then the box that says every file is whole.
+        wait_for("the completion box gone", lambda: not any(
+            n.getRole() == pyatspi.ROLE_LABEL and n.name == "Распаковка завершена"
+            for n in walk(desktop, limit=8)))
+        press(by_name(app, "Проверить", pyatspi.ROLE_PUSH_BUTTON))
+        tested = wait_for("the test's box", lambda: next(
+            (n for n in walk(desktop, limit=8)
+             if n.getRole() == pyatspi.ROLE_LABEL and n.name == "Проверка завершена"), None))
+        verdict = next((n.name for n in walk(tested.parent) if n.getRole() == pyatspi.ROLE_LABEL
+                        and n.name.startswith("Все файлы целы.")), "")
+        if "Проверено файлов: 6" not in verdict:
+            raise SystemExit(f"the test does not say the sample's six files are whole: {verdict!r}")
+        press(wait_for("its OK button", lambda: by_name(tested.parent, "OK", pyatspi.ROLE_PUSH_BUTTON)))
     finally:
         window.terminate()
         window.wait(timeout=20)
@@ -113,7 +127,8 @@ def main():
                      for d, _, files in os.walk(dest) for f in files)
     if written != [os.path.join("Ресурсы", "Имена.txt")]:
         raise SystemExit(f"written: {written}")
-    print("the window was browsed, filtered, chosen from and unpacked through its accessible names")
+    print("the window was browsed, filtered, chosen from, unpacked and tested through its "
+          "accessible names")
 
 
 if __name__ == "__main__":
