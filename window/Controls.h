@@ -106,7 +106,7 @@ inline constexpr std::array<TControlPlace, 8> PanePlaces{{
     {TControl::chkKeep, {5, 10, 350, 17}, Left | Top | Right},
     {TControl::chkAddNew, {5, 35, 350, 17}, Left | Top | Right},
     {TControl::btnPack, {5, 58, 131, 21}, Left | Top},
-    {TControl::btnTest, {141, 58, 131, 21}, Left | Top},
+    {TControl::btnTest, {141, 58, 93, 21}, Left | Top}, // fits the pane at its narrowest
     {TControl::lblFilter, {5, 92, 50, 13}, Left | Top},
     {TControl::edtFilter, {60, 88, 295, 21}, Left | Top | Right},
     {TControl::tvContents, {5, 118, 350, 132}, Left | Top | Right | HalfBottom},

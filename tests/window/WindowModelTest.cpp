@@ -113,7 +113,7 @@ TEST(WindowModel, PlacesFollowTheAnchors) {
         {TControl::lblFilter, {648 + dx + 5, 92, 50, 13}},     // and keeps its left side
         {TControl::chkAddNew, {648 + dx + 5, 35, 350 + dx, 17}},
         {TControl::btnPack, {648 + dx + 5, 58, 131, 21}}, // a button keeps its size
-        {TControl::btnTest, {648 + dx + 141, 58, 131, 21}},
+        {TControl::btnTest, {648 + dx + 141, 58, 93, 21}},
         {TControl::edtFilter, {648 + dx + 60, 88, 295 + dx, 21}},
         {TControl::tvContents, {648 + dx + 5, 118, 350 + dx, 132 + dy / 2}}, // the upper half
         {TControl::pnlPreview, {648 + dx + 5, 255 + dy / 2, 350 + dx, 176 + dy / 2}}, // lower

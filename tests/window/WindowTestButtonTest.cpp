@@ -46,6 +46,7 @@ TEST(WindowTest, TheButtonStandsBesidePackAndIsIdlesOnly) {
     }
     EXPECT_EQ(test.Top, pack.Top);
     EXPECT_GT(test.Left, pack.Left + pack.Width);
+    EXPECT_LE(test.Left + test.Width, WindowMinWidth); // whole, at the window's smallest
 
     WriteFile(dir / "in.pkg",
               BuildArchive(Group("", {Compressed("a", TextData(200000)), Stored("b", "b")})).Bytes);

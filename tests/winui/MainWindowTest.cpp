@@ -191,7 +191,7 @@ TEST_F(Window, ControlsAsDesigned) {
          L"Button",
          BS_PUSHBUTTON,
          L"Проверить",
-         {789, 58, 131, 21},
+         {789, 58, 93, 21},
          true},
         {TControl::lblFilter,
          L"lblFilter",
@@ -490,7 +490,7 @@ TEST_F(Window, ResizingFollowsTheAnchors) {
         {TControl::stsInfo, {0, 552, 908, 19}},       {TControl::prgFile, {0, 536, 908, 16}},
         {TControl::chkKeep, {603, 10, 300, 17}},      {TControl::lblFilter, {603, 92, 50, 13}},
         {TControl::chkAddNew, {603, 35, 300, 17}},    {TControl::btnPack, {603, 58, 131, 21}},
-        {TControl::btnTest, {739, 58, 131, 21}},      {TControl::edtFilter, {658, 88, 245, 21}},
+        {TControl::btnTest, {739, 58, 93, 21}},       {TControl::edtFilter, {658, 88, 245, 21}},
         {TControl::tvContents, {603, 118, 300, 182}}, {TControl::pnlPreview, {603, 305, 300, 226}},
     };
     for (const auto& row : table)

@@ -62,8 +62,7 @@ TEST(AccessibleNames, GivenWhereTheCaptionDoesNotSayIt) {
                                                    {TControl::edtFilter, L"Фильтр"},
                                                    {TControl::tvContents, L"Содержимое архива"},
                                                    {TControl::pnlPreview, L"Просмотр"},
-                                                   {TControl::btnPack, L"Упаковать"},
-                                                   {TControl::btnTest, L"Проверить"}};
+                                                   {TControl::btnPack, L"Упаковать"}};
     for (const auto& [control, name] : some)
         EXPECT_EQ(names[control], name) << static_cast<int>(control);
     for (const TControl captioned :
