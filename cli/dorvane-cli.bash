@@ -82,15 +82,15 @@ _dorvane_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W "pkg zl list pack-zl repack --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "pkg zl list test test-zl pack-zl repack --help --version" -- "$cur")
         return 0
     fi
 
     local command=${COMP_WORDS[1]} options
     case $command in
-    pkg) options="--addr --raw --keep" ;;
-    zl) options="--addr" ;;
-    list) options="--long" ;;
+    pkg) options="--addr --raw --keep --each" ;;
+    zl | test | test-zl) options="--addr" ;;
+    list) options="--long --json --sum" ;;
     pack-zl) options="--zl01 --level" ;;
     repack) options="--add --level" ;;
     *) return 0 ;;
@@ -102,9 +102,10 @@ _dorvane_cli() {
     fi
 
     # The operands before the word being typed; options may stand anywhere before "--".
-    local operands=() ended=0 i word
+    local operands=() ended=0 each=0 i word
     for ((i = 2; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
+        ((!ended)) && [[ $word == --each ]] && each=1
         if ((!ended)) && [[ $word == -- ]]; then
             ended=1
         elif ((!ended)) && [[ $word == --level ]]; then
@@ -119,7 +120,11 @@ _dorvane_cli() {
     ((!ended)) && [[ $cur == -* ]] && mapfile -t named < <(compgen -W "$options" -- "$cur")
 
     local files=1
+    # With --each, DEST comes first and every operand after it is an archive.
+    ((each)) && [[ $command == pkg ]] && command=pkg-each
     case $command:${#operands[@]} in
+    pkg-each:0) _dorvane_cli_files -d ;;
+    pkg-each:* | test:* | test-zl:*) _dorvane_cli_files ;;
     pkg:0 | zl:0 | list:0 | pack-zl:[01] | repack:[02]) _dorvane_cli_files ;;
     pkg:1 | zl:1 | repack:1) _dorvane_cli_files -d ;;
     pkg:*) files=0 && _dorvane_cli_archive_paths "${operands[0]}" "$ended" ;;

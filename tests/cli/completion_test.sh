@@ -149,20 +149,23 @@ check_shown() {
 }
 
 # The first word: the commands and the two global options.
-check "dorvane-cli " "--help --version list pack-zl pkg repack zl"
+check "dorvane-cli " "--help --version list pack-zl pkg repack test test-zl zl"
 check "dorvane-cli p" "pack-zl pkg"
 check "dorvane-cli r" "repack"
 check "dorvane-cli l" "list"
+check "dorvane-cli t" "test test-zl"
 check "dorvane-cli --v" "--version"
 check "dorvane-cli unknown " ""
 
 # Each command's options, wherever they stand before "--".
-check "dorvane-cli pkg -" "--addr --keep --raw"
+check "dorvane-cli pkg -" "--addr --each --keep --raw"
 check "dorvane-cli pkg --r" "--raw"
 check "dorvane-cli pkg common.pkg out --k" "--keep"
 check "dorvane-cli zl -" "--addr"
-check "dorvane-cli list -" "--long"
-check "dorvane-cli list --long -" "--long"
+check "dorvane-cli list -" "--json --long --sum"
+check "dorvane-cli list --long -" "--json --long --sum"
+check "dorvane-cli test -" "--addr"
+check "dorvane-cli test-zl -" "--addr"
 check "dorvane-cli pack-zl -" "--level --zl01"
 check "dorvane-cli repack -" "--add --level"
 # The level takes a number, which is no operand.
@@ -180,6 +183,12 @@ check "dorvane-cli zl rus.dat tree/" "tree/deep"
 check "dorvane-cli pkg --keep common.pkg o" "out"
 check "dorvane-cli list " "bin common.pkg my games out rus.dat tree"
 check "dorvane-cli list common.pkg " ""
+# The commands of many files offer files for every operand; --each takes DEST first.
+check "dorvane-cli test common.pkg " "bin common.pkg my games out rus.dat tree"
+check "dorvane-cli test-zl rus.dat r" "rus.dat"
+check "dorvane-cli pkg --each " "bin my games out tree"
+check "dorvane-cli pkg --each out " "bin common.pkg my games out rus.dat tree"
+check "dorvane-cli pkg out --each common.pkg c" "common.pkg"
 check "dorvane-cli zl rus.dat out " ""
 # pack-zl takes two files; repack an archive, a folder and the archive to write.
 check "dorvane-cli pack-zl r" "rus.dat"
@@ -239,7 +248,7 @@ FILE data
 check_line "dorvane-cli pkg common.pkg out -x" "dorvane-cli pkg common.pkg out -- -x"
 check_line "dorvane-cli pkg --raw common.pkg out -g/" "dorvane-cli pkg --raw common.pkg out -- -g/-y"
 check_line "dorvane-cli pkg common.pkg out -- -x" "dorvane-cli pkg common.pkg out -- -x"
-check "dorvane-cli pkg common.pkg out -" "-- -g/ -- -x --addr --keep --raw"
+check "dorvane-cli pkg common.pkg out -" "-- -g/ -- -x --addr --each --keep --raw"
 check "dorvane-cli pkg common.pkg out -- -" "-g/ -x"
 check "dorvane-cli pkg common.pkg out " "-- -g/ -- -x data"
 touch -- -a.pkg
@@ -248,7 +257,7 @@ check_line "dorvane-cli pkg -a" "dorvane-cli pkg ./-a.pkg"
 check_line "dorvane-cli pkg ./-a.pkg -o" "dorvane-cli pkg ./-a.pkg ./-out"
 check_line "dorvane-cli repack common.pkg -o" "dorvane-cli repack common.pkg ./-out"
 check_line "dorvane-cli pkg -- -a" "dorvane-cli pkg -- -a.pkg"
-check "dorvane-cli pkg -" "--addr --keep --raw ./-a.pkg ./-out"
+check "dorvane-cli pkg -" "--addr --each --keep --raw ./-a.pkg ./-out"
 check "dorvane-cli zl rus.dat " "./-out bin my games out tree"
 rm -r -- -a.pkg -out
 
