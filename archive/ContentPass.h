@@ -7,13 +7,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace dorvane {
 
 class TInputFile;
+class TJobRunner;
 class TWindowOps;
 
 // One file item to read: as its record gives it.
@@ -34,23 +37,42 @@ struct TItemContent {
 
 using TOnItemContent = std::function<void(std::size_t index, const TItemContent& content)>;
 
-// Reads the whole content of every one of `items` as unpacking writes it, with its readers and
-// rules, on as many threads as there are cores, each item on one, and hands each finding to
-// `onContent` on the calling thread in the order of `items`, as soon as it and those before it
-// are read. With `sum`, every whole item's content is summed. An error that would end unpacking
-// at an item (a size or chunk length out of range, a failed read) makes that item damaged and
-// the pass goes on. When `onContent` throws, the items not yet read are dropped, the threads
-// are done with them, and the exception goes on. Memory: about a megabyte and a half a thread.
-void PassContents(const TInputFile& in, std::span<const TContentItem> items, bool sum,
-                  const TOnItemContent& onContent);
+// Reads the whole content of items of the archive open in `in`, as unpacking writes it, with its
+// readers and rules, on as many threads as there are cores (24 at the most), each item on one.
+// An error that would end unpacking at an item (a size or chunk length out of range, a failed
+// read) makes that item damaged, and the pass goes on. Memory: a little over a megabyte and a
+// quarter a thread, kept from one call to the next.
+class TContentPass {
+public:
+    // With `sum`, every whole item's content is summed.
+    TContentPass(const TInputFile& in, bool sum);
+    ~TContentPass();
+    TContentPass(const TContentPass&) = delete;
+    TContentPass& operator=(const TContentPass&) = delete;
+
+    // Reads each of `items` and hands its finding to `onContent` on the calling thread in the
+    // order of `items`, as soon as it and those before it are read. When `onContent` throws,
+    // the items not yet read are dropped, the threads are done with them, and the exception goes
+    // on.
+    void Read(std::span<const TContentItem> items, const TOnItemContent& onContent);
+
+private:
+    struct TWorker;
+    const TInputFile& In;
+    bool Sum;
+    std::unique_ptr<TJobRunner> Runner;
+    std::vector<std::unique_ptr<TWorker>> Workers; // made on the thread that first needs one
+};
 
 using TOnReadEntry = std::function<void(const TListedEntry& entry, const TItemContent* content)>;
 
 // Hands `onEntry` every entry of the archive at `archivePath` as ListEntries meets it, each
-// file's whole content read first as PassContents reads it (summed with `sum`); `content` is
-// null for anything unpacking does not write (groups, passed over, unknown kinds). The
-// catalogue's error is raised after the entries read before it and their content. A stop ends
-// it before the next entry.
+// file's whole content read first by a TContentPass (summed with `sum`); `content` is null for
+// anything unpacking does not write (groups, passed over, unknown kinds). The files are read in
+// batches as the walk meets them, so that memory stays bounded however many entries the
+// catalogue holds and however long their paths. The catalogue's error is raised after the
+// entries read before it and their content. A stop ends it before the next entry. The run's
+// progress is reported as files are read, against a count of them made first.
 void ReadEntries(const std::string& archivePath, bool sum, const TOnReadEntry& onEntry,
                  TWindowOps& ops, TFileSystem& fs = RealFileSystem());
 

@@ -171,8 +171,9 @@ TEST(ContentPass, HandsEachItemsFindingBackInOrder) {
              i % 2 && i % 37 != 5 ? TItemKindClass::Stored : TItemKindClass::Compressed});
     }
     TInputFile in(dir / "in.pkg");
+    TContentPass pass(in, true);
     std::size_t next = 0;
-    PassContents(in, items, true, [&](std::size_t i, const TItemContent& found) {
+    pass.Read(items, [&](std::size_t i, const TItemContent& found) {
         ASSERT_EQ(i, next++);
         const bool damaged = i % 37 == 5;
         EXPECT_EQ(found.Damaged, damaged) << i;
@@ -188,16 +189,29 @@ TEST(ContentPass, HandsEachItemsFindingBackInOrder) {
     });
     EXPECT_EQ(next, items.size());
 
-    // A caller that gives up part way gets nothing more, and the threads are done with the rest.
+    // A caller that gives up part way gets nothing more, and the threads are done with the rest:
+    // the pass reads the next items whole.
     std::size_t told = 0;
-    EXPECT_THROW(PassContents(in, items, false,
-                              [&](std::size_t i, const TItemContent&) {
-                                  ++told;
-                                  if (i == 10)
-                                      throw RunError("given up");
-                              }),
+    EXPECT_THROW(pass.Read(items,
+                           [&](std::size_t i, const TItemContent&) {
+                               ++told;
+                               if (i == 10)
+                                   throw RunError("given up");
+                           }),
                  RunError);
     EXPECT_EQ(told, 11u);
+    std::size_t again = 0;
+    pass.Read(std::span(items).subspan(1, 3), [&](std::size_t i, const TItemContent& found) {
+        EXPECT_EQ(i, again++);
+        EXPECT_FALSE(found.Damaged);
+        ASSERT_TRUE(found.Sum.has_value());
+        EXPECT_EQ(HexText(*found.Sum), HexText([&] {
+                      TSha256 sum;
+                      sum.Add(content["f" + std::to_string(i + 1)]);
+                      return sum.Finish();
+                  }()));
+    });
+    EXPECT_EQ(again, 3u);
 }
 
 // A ZL file is tested by inflating it whole; one that cannot be is BAD with unpacking's error.
