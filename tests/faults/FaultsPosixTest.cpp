@@ -3,6 +3,8 @@
 // Faults only a POSIX system can bring about here: limits on file size and handles, a process
 // killed mid-write, its peak memory, a copy-on-write disk, the system's own copies and unnamed
 // files.
+#include "archive/ArchiveCheck.h"
+#include "archive/ArchiveListing.h"
 #include "tests/faults/FaultHelpers.h"
 #include "tests/support/FaultyFileSystem.h"
 
@@ -342,6 +344,64 @@ TEST(Faults, MemoryStaysFlatForTheDeepestTree) {
     // Every group is logged; the leaf's path is far over 259 characters.
     ASSERT_EQ(result.rfind("Invalid filename|999|", 0), 0u) << result;
     EXPECT_LT(std::stol(result.substr(result.rfind('|') + 1)), 64) << result;
+}
+
+// Testing and summing read every file on every core, yet hold no more than a run does: not the
+// hostile chunks' declared lengths, nor the deepest tree's paths (some 95 MB of them in all).
+TEST(Faults, MemoryStaysFlatWhenEveryFileIsReadOnEveryCore) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own memory hides the run's; measured without them";
+#endif
+    TTempDir dir;
+    // Made and let go before the runs: the child that measures starts with this process's pages.
+    {
+        // Many items, each one chunk declaring the most a chunk is read to, its bytes there.
+        std::vector<TEntry> items;
+        const TBytes junk(1u << 20, 'j');
+        for (int i = 0; i < 200; ++i) {
+            TEntry item = Compressed("item" + std::to_string(i), TextData(1000));
+            item.ChunkList = std::vector<TBytes>{junk};
+            items.push_back(std::move(item));
+        }
+        WriteFile(dir / "wide.pkg", BuildArchive(Group("", std::move(items))).Bytes);
+    }
+    {
+        const std::string name(63, '\x98');
+        TEntry inner = Group(name, {Stored(name, "x")});
+        for (int i = 1; i < 998; ++i)
+            inner = Group(name, {std::move(inner)});
+        WriteFile(dir / "deep.pkg", BuildArchive(Group("", {std::move(inner)})).Bytes);
+    }
+    struct TCountingOps : TFakeOps {
+        std::size_t Count = 0;
+        void Log(const std::string&) override { ++Count; }
+        void SetStatusText(const std::string&) override {}
+    };
+    for (const char* archive : {"wide.pkg", "deep.pkg"}) {
+        for (const bool sums : {false, true}) {
+            SCOPED_TRACE(std::string(archive) + (sums ? " summed" : " tested"));
+            const std::string result = InChild([&] {
+                TCountingOps ops;
+                TRunTally tally;
+                const std::string error = ErrorOf([&] {
+                    if (sums)
+                        ListArchive(dir / archive, ops, TListingForm::JsonSums);
+                    else
+                        TestArchive(dir / archive, ops, tally);
+                });
+                rusage usage{};
+                ::getrusage(RUSAGE_SELF, &usage);
+                return error + "|" + std::to_string(ops.Count) + "|" +
+                       std::to_string(usage.ru_maxrss / 1024) + " MiB";
+            });
+            // Every damaged item is told; every entry of the deep tree is listed.
+            const std::string told = std::string(archive) == "wide.pkg"
+                                         ? "Incomplete files: 200|200|"
+                                         : (sums ? "|999|" : "|0|");
+            ASSERT_EQ(result.rfind(told, 0), 0u) << result;
+            EXPECT_LT(std::stol(result.substr(result.rfind('|') + 1)), 64) << result;
+        }
+    }
 }
 
 // A tree as deep as the path limit lets folders go unpacks within a small allowance of open
