@@ -5,6 +5,7 @@
 #   check.sh mime XML DESKTOP     the MIME database built from XML: magic only, both headers,
 #                                 and the desktop entry's MimeType= is the type XML defines
 #   check.sh man PAGE             groff's man macros with every warning, with nothing to say
+#   check.sh version PAGE VERSION the page's footer, as man shows it, names Dorvane VERSION
 #   check.sh help PAGE PROGRAM [COMMAND...]
 #                                 PAGE names every option that PROGRAM --help and each
 #                                 PROGRAM COMMAND --help show, and each COMMAND, and names no
@@ -77,6 +78,17 @@ man)
   need groff
   quiet groff -man -ww -z "$1"
   if grep -q '@[A-Z_]*@' "$1"; then echo "unfilled: $(grep '@[A-Z_]*@' "$1")"; exit 1; fi
+  ;;
+version)
+  # The page is written by hand and the version is set once, in CMakeLists.txt: this keeps
+  # the two from drifting apart.
+  need groff
+  page=$1 version=$2
+  footer=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null | grep -v '^[[:space:]]*$' | tail -n 1)
+  [[ $footer =~ ^Dorvane\ ([^ ]+)\  ]] && [ "${BASH_REMATCH[1]}" = "$version" ] || {
+    echo "$page: the footer reads '$footer', not Dorvane $version (the .TH line's fourth field)"
+    exit 1
+  }
   ;;
 help)
   page=$1 program=$2
