@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks one of the files the package installs with the tool Debian's desktops use for it:
-#   check.sh desktop FILE         desktop-file-validate, with nothing to say
+#   check.sh desktop FILE         desktop-file-validate, with nothing to say, and the entry's
+#                                 names and comment in Russian too
 #   check.sh metainfo FILE        appstreamcli validate --pedantic, with nothing to say
 #   check.sh mime XML DESKTOP     the MIME database built from XML: magic only, both headers,
 #                                 and the desktop entry's MimeType= is the type XML defines
@@ -38,6 +39,14 @@ case $kind in
 desktop)
   need desktop-file-validate
   quiet desktop-file-validate "$1"
+  # The window speaks Russian, and so does its entry in the menus (the name may stay Latin).
+  for key in Name GenericName Comment; do
+    grep -q "^$key\[ru\]=." "$1" || { echo "no $key[ru]"; exit 1; }
+  done
+  for key in GenericName Comment; do
+    LC_ALL=C.UTF-8 grep -qP "^$key\\[ru\\]=.*\\p{Cyrillic}" "$1" ||
+      { echo "$key[ru] is not Russian"; exit 1; }
+  done
   ;;
 metainfo)
   need appstreamcli
