@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian package on a fresh minimal Debian (bookworm, made by debootstrap in
+# Installs the Debian packages on a fresh minimal Debian (bookworm, made by debootstrap in
 # build/package-test/) with apt, so that its dependencies are resolved as on a user's machine,
 # and tries there what it installed. The fresh system is kept and copied for each try; delete
 # build/package-test/base (a clean clone has none) to make it anew. Needs root (or sudo) and
@@ -10,7 +10,9 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 start=$SECONDS
 
-deb=$(scripts/package.sh)
+mapfile -t debs < <(scripts/package.sh)
+[[ ${#debs[@]} = 2 && ${debs[0]} == */dorvane_*.deb && ${debs[1]} == */libzemt-dev_*.deb ]] ||
+  { echo "package-test: scripts/package.sh made '${debs[*]}'" >&2; exit 1; }
 top=$(realpath -m build/package-test)
 base=$top/base
 root=$top/root
@@ -66,7 +68,7 @@ SOURCES
 # The sample files, made outside by the package build's own maker.
 "${sudo[@]}" mkdir -p "$root/tmp/try/samples"
 "${sudo[@]}" build/package/dorvane-make-samples "$root/tmp/try/samples"
-"${sudo[@]}" cp "$deb" "$root/tmp/try/"
+"${sudo[@]}" cp "${debs[@]}" "$root/tmp/try/"
 
 "${sudo[@]}" tee "$root/tmp/try/inside.sh" >/dev/null <<'INSIDE'
 set -euo pipefail
@@ -74,7 +76,7 @@ cd /tmp/try
 fail() { echo "package-test: $*" >&2; exit 1; }
 t=$SECONDS
 apt-get update -q >/dev/null
-apt-get install -y -q ./dorvane_*.deb
+apt-get install -y -q ./dorvane_*.deb ./libzemt-dev_*.deb
 echo "apt: $((SECONDS - t)) s"
 
 echo "== dorvane-cli --version"
@@ -181,4 +183,4 @@ for file in "$root"/usr/bin/dorvane "$root"/usr/bin/dorvane-cli "$root"/usr/lib/
 done
 
 unmount_all
-echo "package test passed: $deb (debootstrap: $debootstrap_time; in all $((SECONDS - start)) s)"
+echo "package test passed: ${debs[*]} (debootstrap: $debootstrap_time; in all $((SECONDS - start)) s)"

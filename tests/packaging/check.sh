@@ -5,6 +5,8 @@
 #   check.sh metainfo FILE        appstreamcli validate --pedantic, with nothing to say
 #   check.sh mime XML DESKTOP     the MIME database built from XML: magic only, both headers,
 #                                 and the desktop entry's MimeType= is the type XML defines
+#   check.sh copyright FILE       Debian's machine-readable copyright format, read strictly by
+#                                 python3-debian: every file covered, every licence's text there
 #   check.sh man PAGE             groff's man macros with every warning, with nothing to say
 #   check.sh version PAGE VERSION the page's footer, as man shows it, names Dorvane VERSION
 #   check.sh help PAGE PROGRAM [COMMAND...]
@@ -16,12 +18,14 @@ set -euo pipefail
 kind=$1
 shift
 
+lacking() {
+  echo "check.sh: $1 not found (scripts/setup.sh installs it)"
+  [ "${DORVANE_REQUIRE_CHECKS:-0}" = 1 ] && exit 1
+  exit 77
+}
 need() {
   for tool in "$@"; do
-    command -v "$tool" >/dev/null && continue
-    echo "check.sh: $tool not found (scripts/setup.sh installs it)"
-    [ "${DORVANE_REQUIRE_CHECKS:-0}" = 1 ] && exit 1
-    exit 77
+    command -v "$tool" >/dev/null || lacking "$tool"
   done
 }
 
@@ -82,6 +86,38 @@ mime)
   fi
   listed=$(sed -n 's/^MimeType=//p' "$desktop")
   [ "$listed" = "application/x-dorvane-zl;" ] || { echo "desktop entry lists '$listed'"; exit 1; }
+  ;;
+copyright)
+  # Debian's own reader, not a pattern of ours: the system's Python, which has it.
+  /usr/bin/python3 -c 'import debian.copyright' 2>/dev/null || lacking python3-debian
+  /usr/bin/python3 - "$1" <<'PYTHON'
+import sys
+import debian.copyright as dc
+
+def fail(text):
+    print(f"{sys.argv[1]}: {text}")
+    sys.exit(1)
+
+with open(sys.argv[1], encoding="utf-8") as f:
+    try:
+        # Strict: a Files paragraph without Copyright or License, or a field out of form, fails.
+        c = dc.Copyright(f, strict=True)
+    except (ValueError, dc.Error) as e:
+        fail(e)
+if not c.header.current_format():
+    fail(f"Format is {c.header.format!r}, not the format's own address")
+if c.header.upstream_name != "Dorvane":
+    fail(f"Upstream-Name is {c.header.upstream_name!r}")
+texts = {p.license.synopsis for p in c.all_license_paragraphs() if p.license.text.strip()}
+for p in c.all_files_paragraphs():
+    if not (p.copyright or "").strip():
+        fail(f"Files: {' '.join(p.files)} names no copyright holder")
+    if not p.license.text.strip() and p.license.synopsis not in texts:
+        fail(f"no text for the licence {p.license.synopsis!r}")
+for path in ("decompress/zemt.h", "ui/main.cpp", "docs/man/dorvane.1"):
+    if c.find_files_paragraph(path) is None:
+        fail(f"{path} is in no Files paragraph")
+PYTHON
   ;;
 man)
   need groff
