@@ -4,9 +4,14 @@
 #                                 names and comment in Russian too
 #   check.sh metainfo FILE        appstreamcli validate --pedantic, with nothing to say
 #   check.sh mime XML DESKTOP     the MIME database built from XML: magic only, both headers,
-#                                 and the desktop entry's MimeType= is the type XML defines
+#                                 and the desktop entry's MimeType= lists the type XML defines
 #   check.sh copyright FILE       Debian's machine-readable copyright format, read strictly by
 #                                 python3-debian: every file covered, every licence's text there
+#   check.sh pkg-type XML DESKTOP MAKE_SAMPLES WINDOW TYPE_OF
+#                                 the system's MIME database with XML added: a .pkg that
+#                                 MAKE_SAMPLES makes is XML's type, WINDOW's desktop entry its
+#                                 default application, and a .pkg starting with "xar!" stays
+#                                 application/x-xar, both to GLib (gio) and to Qt (TYPE_OF)
 #   check.sh man PAGE             groff's man macros with every warning, with nothing to say
 #   check.sh version PAGE VERSION the page's footer, as man shows it, names Dorvane VERSION
 #   check.sh help PAGE PROGRAM [COMMAND...]
@@ -85,7 +90,47 @@ mime)
     exit 1
   fi
   listed=$(sed -n 's/^MimeType=//p' "$desktop")
-  [ "$listed" = "application/x-dorvane-zl;" ] || { echo "desktop entry lists '$listed'"; exit 1; }
+  [[ ";$listed" == *";application/x-dorvane-zl;"* ]] || { echo "desktop entry lists '$listed'"; exit 1; }
+  ;;
+pkg-type)
+  need xmllint update-mime-database update-desktop-database gio
+  xml=$1 desktop=$2 make_samples=$3 window=$4 type_of=$5
+  system=/usr/share/mime/packages/freedesktop.org.xml
+  [ -f "$system" ] || lacking "$system"
+  quiet xmllint --noout "$xml"
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # The system's own types, where application/x-xar comes from, and ours under its own name:
+  # the order the files are read in decides between globs of one weight.
+  mkdir -p "$work/data/mime/packages" "$work/data/applications" "$work/home" "$work/config" \
+    "$work/files"
+  cp "$system" "$xml" "$work/data/mime/packages/"
+  cp "$desktop" "$work/data/applications/"
+  # Both databases made as Debian's triggers make them when a package brings such files.
+  XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/data quiet update-mime-database "$work/data/mime"
+  quiet update-desktop-database "$work/data/applications"
+  "$make_samples" "$work/files" >/dev/null
+  # A xar archive's header: the signature, the header's size, version 1, the table's sizes.
+  printf 'xar!\x00\x1c\x00\x01\x00\x00\x00\x00\x00\x00\x01\x00' >"$work/files/x.pkg"
+  head -c 300 /dev/zero >>"$work/files/x.pkg"
+  # Nothing of this machine's user or system settings, and the window found as a desktop finds
+  # it, on PATH.
+  export XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$work/data XDG_CONFIG_HOME=$work/config \
+    XDG_CONFIG_DIRS=$work/config PATH="$(dirname "$window"):$PATH"
+  expect() {
+    local file=$work/files/$1 want=$2 gio qt
+    gio=$(gio info -a standard::content-type "$file" | sed -n 's/^ *standard::content-type: //p')
+    qt=$("$type_of" "$file")
+    [ "$gio" = "$want" ] && [ "$qt" = "$want" ] ||
+      { echo "$1: GLib says '$gio', Qt says '$qt', not $want"; exit 1; }
+  }
+  type=$(xmllint --xpath 'string(//*[local-name()="mime-type"]/@type)' "$xml")
+  expect common.pkg "$type"
+  expect x.pkg application/x-xar
+  listed=$(sed -n 's/^MimeType=//p' "$desktop")
+  [[ ";$listed" == *";$type;"* ]] || { echo "desktop entry lists '$listed', not $type"; exit 1; }
+  default=$(gio mime "$type" | sed -n 1p)
+  [[ $default == *": $(basename "$desktop")" ]] || { echo "gio mime $type: $default"; exit 1; }
   ;;
 copyright)
   # Debian's own reader, not a pattern of ours: the system's Python, which has it.
