@@ -188,10 +188,10 @@ out=$(desktop-file-validate /usr/share/applications/dorvane.desktop 2>&1) ||
 grep -E '^(Name|Comment)\[ru\]=' /usr/share/applications/dorvane.desktop
 
 # What a file manager asks when a file is opened: its type (GLib directly, and xdg-mime as on
-# a GNOME desktop, where it asks GLib), then the type's program. A xar archive's header, the
-# signature first, under the game's file name.
+# a GNOME desktop, where it asks GLib), then the type's program. The start of a xar archive
+# (the signature, the header's size and version, then zeros) under the game's file name.
 echo "== opening .pkg files"
-printf 'xar!\x00\x1c\x00\x01\x00\x00\x00\x00\x00\x00\x01\x00' >x.pkg
+printf 'xar!\x00\x1c\x00\x01' >x.pkg
 head -c 300 /dev/zero >>x.pkg
 for pair in samples/common.pkg:application/x-dorvane-pkg x.pkg:application/x-xar \
   samples/rus.dat:application/x-dorvane-zl; do

@@ -110,13 +110,13 @@ pkg-type)
   XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/data quiet update-mime-database "$work/data/mime"
   quiet update-desktop-database "$work/data/applications"
   "$make_samples" "$work/files" >/dev/null
-  # A xar archive's header: the signature, the header's size, version 1, the table's sizes.
-  printf 'xar!\x00\x1c\x00\x01\x00\x00\x00\x00\x00\x00\x01\x00' >"$work/files/x.pkg"
+  # A xar archive's start: the signature, the header's size (28) and version (1), then zeros.
+  printf 'xar!\x00\x1c\x00\x01' >"$work/files/x.pkg"
   head -c 300 /dev/zero >>"$work/files/x.pkg"
-  # Nothing of this machine's user or system settings, and the window found as a desktop finds
-  # it, on PATH.
+  # Nothing of this machine's user or system settings, no desktop's file services (GLib's own
+  # reading of local files), and the window found as a desktop finds it, on PATH.
   export XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$work/data XDG_CONFIG_HOME=$work/config \
-    XDG_CONFIG_DIRS=$work/config PATH="$(dirname "$window"):$PATH"
+    XDG_CONFIG_DIRS=$work/config GIO_USE_VFS=local PATH="$(dirname "$window"):$PATH"
   expect() {
     local file=$work/files/$1 want=$2 gio qt
     gio=$(gio info -a standard::content-type "$file" | sed -n 's/^ *standard::content-type: //p')
