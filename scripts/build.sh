@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds one configuration: release (default), asan, or windows (cross-built with
-# MinGW-w64, the tests run under Wine); everything, or the one target given after it.
+# MinGW-w64, the tests run under Wine); everything, or only the targets given after it (and
+# what they need).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 config=${1:-release}
+shift || true
 case "$config" in
   release) args=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVANE_SANITIZE=ON) ;;
@@ -11,4 +13,6 @@ case "$config" in
   *) echo "build.sh: unknown configuration '$config'" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$config" -G Ninja "${args[@]}" >/dev/null
-cmake --build "build/$config" -j "$(nproc)" ${2:+--target "$2"}
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
+cmake --build "build/$config" -j "$(nproc)" "${targets[@]}"

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian package on a fresh minimal Debian (bookworm, made by debootstrap in
-# build/package-test/) with apt, so that its dependencies are resolved as on a user's machine,
-# and tries there what it installed. The fresh system is kept and copied for each try; delete
-# build/package-test/base (a clean clone has none) to make it anew. Needs root (or sudo) and
-# the network.
+# Installs the Debian packages on a fresh minimal Debian (bookworm, made by debootstrap in
+# build/package-test/) with apt, so that their dependencies are resolved as on a user's machine,
+# and tries there what they installed: the programs, the pages, the files for the desktop (a
+# .pkg opened from a file manager reaches Dorvane, a xar archive named .pkg does not) and a
+# program of one's own built against libzemt-dev. The fresh system is kept and copied for each
+# try; delete build/package-test/base (a clean clone has none) to make it anew. Needs root (or
+# sudo) and the network.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 start=$SECONDS
 
-deb=$(scripts/package.sh)
+mapfile -t debs < <(scripts/package.sh)
+[[ ${#debs[@]} = 2 && ${debs[0]} == */dorvane_*.deb && ${debs[1]} == */libzemt-dev_*.deb ]] ||
+  { echo "package-test: scripts/package.sh made '${debs[*]}'" >&2; exit 1; }
 top=$(realpath -m build/package-test)
 base=$top/base
 root=$top/root
@@ -66,7 +70,7 @@ SOURCES
 # The sample files, made outside by the package build's own maker.
 "${sudo[@]}" mkdir -p "$root/tmp/try/samples"
 "${sudo[@]}" build/package/dorvane-make-samples "$root/tmp/try/samples"
-"${sudo[@]}" cp "$deb" "$root/tmp/try/"
+"${sudo[@]}" cp "${debs[@]}" "$root/tmp/try/"
 
 "${sudo[@]}" tee "$root/tmp/try/inside.sh" >/dev/null <<'INSIDE'
 set -euo pipefail
@@ -74,8 +78,30 @@ cd /tmp/try
 fail() { echo "package-test: $*" >&2; exit 1; }
 t=$SECONDS
 apt-get update -q >/dev/null
-apt-get install -y -q ./dorvane_*.deb
+# GLib's gio, as GNOME-like desktops ask it for a file's type and program, and
+# desktop-file-validate; xdg-utils comes as dorvane recommends it.
+apt-get install -y -q ./dorvane_*.deb ./libzemt-dev_*.deb libglib2.0-bin desktop-file-utils
 echo "apt: $((SECONDS - t)) s"
+[ "$(dpkg-query -W -f='${Status}' xdg-utils)" = "install ok installed" ] ||
+  fail "xdg-utils did not come with dorvane's Recommends"
+
+echo "== packages"
+[ "$(dpkg-query -W -f='${Depends}' libzemt-dev)" = "dorvane (= $VERSION)" ] ||
+  fail "libzemt-dev depends on '$(dpkg-query -W -f='${Depends}' libzemt-dev)'"
+for pair in dorvane:/usr/lib/x86_64-linux-gnu/libzemt.so.1 libzemt-dev:/usr/include/zemt.h \
+  libzemt-dev:/usr/lib/x86_64-linux-gnu/libzemt.so dorvane:/usr/share/doc/dorvane/copyright \
+  libzemt-dev:/usr/share/doc/libzemt-dev/copyright; do
+  owner=$(dpkg-query -S "${pair#*:}" | sed 's/:.*//')
+  [ "$owner" = "${pair%%:*}" ] || fail "${pair#*:} is in '$owner', not ${pair%%:*}"
+  echo "${pair#*:}: $owner"
+done
+[ "$(readlink /usr/lib/x86_64-linux-gnu/libzemt.so)" = libzemt.so.1 ] ||
+  fail "libzemt.so leads to '$(readlink /usr/lib/x86_64-linux-gnu/libzemt.so)'"
+# Each package's first line is its own (CPack would put one summary before both).
+dpkg-query -W -f='${Package}: ${binary:Summary}\n' dorvane libzemt-dev | tee summaries.log
+grep -qx "dorvane: unpacker for a game's PKG archives and ZL files" summaries.log &&
+  grep -qx "libzemt-dev: development files for zemt, Dorvane's decompression library" \
+    summaries.log || fail "the packages' summaries"
 
 echo "== dorvane-cli --version"
 dorvane-cli --version
@@ -128,12 +154,18 @@ diff -r out again || fail "the repacked archive does not unpack to the changed f
 echo "== man"
 for page in dorvane-cli dorvane; do
   [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page"
-  MANPAGER=cat MANWIDTH=80 man "$page" 2>/dev/null | grep -q '^SYNOPSIS' || fail "man $page"
+  MANPAGER=cat MANWIDTH=80 man "$page" 2>/dev/null >page.txt
+  grep -q '^SYNOPSIS' page.txt || fail "man $page"
+  grep -v '^ *$' page.txt | tail -n 1 | grep -q "^Dorvane $VERSION " ||
+    fail "man $page: the footer reads '$(grep -v '^ *$' page.txt | tail -n 1)'"
 done
 echo "== installed files"
 for f in /usr/share/applications/dorvane.desktop \
   /usr/share/metainfo/io.github.dorvane.dorvane.metainfo.xml \
   /usr/share/mime/packages/dorvane-zl.xml \
+  /usr/share/mime/packages/dorvane-pkg.xml \
+  /usr/share/doc/dorvane/copyright \
+  /usr/share/doc/libzemt-dev/copyright \
   /usr/share/icons/hicolor/scalable/apps/dorvane.svg \
   /usr/share/bash-completion/completions/dorvane-cli \
   /usr/include/zemt.h \
@@ -149,6 +181,35 @@ if [ -f /usr/share/mime/magic ]; then
   grep -aq 'application/x-dorvane-zl' /usr/share/mime/magic || fail "the MIME database lacks ZL"
   echo "the MIME database knows application/x-dorvane-zl"
 fi
+echo "== the desktop entry"
+out=$(desktop-file-validate /usr/share/applications/dorvane.desktop 2>&1) ||
+  fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+grep -E '^(Name|Comment)\[ru\]=' /usr/share/applications/dorvane.desktop
+
+# What a file manager asks when a file is opened: its type (GLib directly, and xdg-mime as on
+# a GNOME desktop, where it asks GLib), then the type's program. The start of a xar archive
+# (the signature, the header's size and version, then zeros) under the game's file name.
+echo "== opening .pkg files"
+printf 'xar!\x00\x1c\x00\x01' >x.pkg
+head -c 300 /dev/zero >>x.pkg
+for pair in samples/common.pkg:application/x-dorvane-pkg x.pkg:application/x-xar \
+  samples/rus.dat:application/x-dorvane-zl; do
+  file=${pair%%:*} want=${pair#*:}
+  gio=$(gio info -a standard::content-type "$file" | sed -n 's/^ *standard::content-type: //p')
+  xdg=$(XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "$file")
+  [ "$gio" = "$want" ] && [ "$xdg" = "$want" ] ||
+    fail "$file: gio says '$gio', xdg-mime '$xdg', not $want"
+  echo "$file: $want"
+done
+for type in application/x-dorvane-pkg application/x-dorvane-zl; do
+  gio mime "$type" >gio-mime.log
+  grep -qx "Default application for “$type”: dorvane.desktop" gio-mime.log ||
+    fail "gio mime $type: $(cat gio-mime.log)"
+  [ "$(xdg-mime query default "$type")" = dorvane.desktop ] ||
+    fail "xdg-mime query default $type: $(xdg-mime query default "$type")"
+  echo "$type: dorvane.desktop"
+done
 echo "== ldd"
 for prog in /usr/bin/dorvane-cli /usr/bin/dorvane; do
   ldd "$prog" >ldd.txt
@@ -158,10 +219,43 @@ for prog in /usr/bin/dorvane-cli /usr/bin/dorvane; do
     fail "$prog: zemt found at '$zemt', not in /usr/lib"
   echo "$prog: $(grep -c '=>' ldd.txt) libraries, all found; zemt: $zemt"
 done
+dorvane-cli pack-zl --zl01 zl/rus.dat rus01.dat
 INSIDE
 version=$(sed -n 's/^project(Dorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 "${sudo[@]}" chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
   LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive VERSION="$version" bash /tmp/try/inside.sh
+
+# The copyright files are the source's.
+for package in dorvane libzemt-dev; do
+  cmp "$root/usr/share/doc/$package/copyright" cmake/copyright ||
+    { echo "package-test: $package's copyright file is not cmake/copyright" >&2; exit 1; }
+done
+
+# A program of one's own against libzemt-dev: compiled here, where the compiler is, with the
+# fresh system's header and link alone (the compiler's and the linker's traces say which they
+# took), then run there on ZL01 and ZL02 files, against the installed library.
+echo "== a program built against libzemt-dev"
+lib=$root/usr/lib/x86_64-linux-gnu
+gcc -std=c11 -Wall -Wextra -Wpedantic -Werror -H -I "$root/usr/include" -L "$lib" \
+  -Wl,--trace tests/packaging/zemt_try.c -lzemt -o "$top/zemt-try" >"$top/zemt-try.log" 2>&1 ||
+  { cat "$top/zemt-try.log" >&2; exit 1; }
+grep -qx ". $root/usr/include/zemt.h" "$top/zemt-try.log" &&
+  grep -qx "$lib/libzemt.so" "$top/zemt-try.log" ||
+  { echo "package-test: zemt-try was not built with the fresh system's zemt.h and libzemt.so:" >&2
+    grep zemt "$top/zemt-try.log" >&2; exit 1; }
+"${sudo[@]}" cp "$top/zemt-try" "$root/tmp/try/"
+"${sudo[@]}" tee "$root/tmp/try/zemt-try.sh" >/dev/null <<'ZEMT_TRY'
+set -euo pipefail
+cd /tmp/try
+for file in rus-new.dat rus01.dat; do
+  ./zemt-try "$file" | cmp - zl/rus.dat >/dev/null || { echo "zemt-try $file" >&2; exit 1; }
+done
+found=$(ldd ./zemt-try | sed -n 's/^\s*libzemt\.so\.1 => \(\S*\) .*/\1/p')
+[ -n "$found" ] && [ "$(realpath "$found")" = "$(realpath /usr/lib/x86_64-linux-gnu/libzemt.so.1)" ] ||
+  { echo "zemt-try found zemt at '$found'" >&2; exit 1; }
+ZEMT_TRY
+"${sudo[@]}" chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin bash /tmp/try/zemt-try.sh
+echo "zemt-try: built with zemt.h and -lzemt, unpacks what pack-zl packed as ZL01 and ZL02"
 
 # Every RUNPATH entry of what was installed is a folder under /usr, $ORIGIN being the file's own.
 echo "== RUNPATH"
@@ -181,4 +275,4 @@ for file in "$root"/usr/bin/dorvane "$root"/usr/bin/dorvane-cli "$root"/usr/lib/
 done
 
 unmount_all
-echo "package test passed: $deb (debootstrap: $debootstrap_time; in all $((SECONDS - start)) s)"
+echo "package test passed: ${debs[*]} (debootstrap: $debootstrap_time; in all $((SECONDS - start)) s)"

@@ -20,12 +20,13 @@ set -euo pipefail
 # clang-format: scripts/format.sh, which CI runs first;
 # xvfb, openbox, dbus, at-spi2-core and python3-pyatspi: the window's test through the
 # accessibility bus;
-# the rest: the tools the tests check the desktop entry, metainfo, MIME type and man pages with.
-packages=(cmake ninja-build g++ pkg-config libdeflate-dev nettle-dev zlib1g-dev libgtest-dev libcli11-dev
-          nlohmann-json3-dev
+# the rest: the tools the tests check the desktop entry, metainfo, MIME types (GLib's gio among
+# them), man pages and copyright file with.
+packages=(cmake ninja-build g++ pkg-config libdeflate-dev nettle-dev zlib1g-dev libgtest-dev
+          libcli11-dev nlohmann-json3-dev
           qt6-base-dev qt6-translations-l10n fonts-dejavu-core btrfs-progs
-          desktop-file-utils appstream shared-mime-info libxml2-utils groff-base
-          clang-format xvfb openbox dbus at-spi2-core python3-pyatspi)
+          desktop-file-utils appstream shared-mime-info libxml2-utils groff-base libglib2.0-bin
+          python3-debian clang-format xvfb openbox dbus at-spi2-core python3-pyatspi)
 for set in "$@"; do
   case "$set" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
