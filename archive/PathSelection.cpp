@@ -256,18 +256,44 @@ bool MatchPath(std::string_view pattern, std::string_view path, TPathRules rules
     return compiled.Matches(states);
 }
 
+bool LeavesASetOpen(std::string_view path, TPathRules rules) {
+    for (const std::string& name : SplitPattern(path, rules.BackslashSeparates)) {
+        const std::u32string pattern = CodePoints(name);
+        // Read as MatchPoints reads it: a backslash makes the next character literal, and a set
+        // that closes takes in every '[' and ']' before its end.
+        for (std::size_t p = 0; p < pattern.size();) {
+            std::size_t end = 0;
+            bool matched = false;
+            if (pattern[p] == U'[') {
+                if (!MatchSet(pattern, p, U'\0', false, end, matched))
+                    return true;
+                p = end;
+            } else {
+                p += pattern[p] == U'\\' && p + 1 < pattern.size() ? 2 : 1;
+            }
+        }
+    }
+    return false;
+}
+
 TPathSelection::TPathSelection(const std::vector<std::string>& paths, TPathRules rules)
     : IgnoreCase(rules.IgnoreCase), BackslashSeparates(rules.BackslashSeparates) {
     for (const std::string& text : paths) {
-        // Decoded once: every path the run reaches is matched against them.
-        std::vector<std::u32string> names;
-        for (const std::string& name : SplitPattern(text, rules.BackslashSeparates))
-            names.push_back(CodePoints(name));
         const auto k = static_cast<std::uint32_t>(Paths.size());
-        std::vector<bool> literal;
-        for (std::size_t level = 0; level < names.size(); ++level) {
-            const std::optional<std::u32string> only = LiteralOf(names[level]);
-            literal.push_back(only.has_value());
+        const std::vector<std::string> split = SplitPattern(text, rules.BackslashSeparates);
+        TPath path{text, {}, {}, std::nullopt, false};
+        if (std::find(split.begin(), split.end(), "**") != split.end()) {
+            // Its names may stand at any level: neither looked up by level nor matched by one.
+            path.Levels.emplace(text, rules);
+            Paths.push_back(std::move(path));
+            continue;
+        }
+        // Decoded once: every path the run reaches is matched against them.
+        for (const std::string& name : split)
+            path.Names.push_back(CodePoints(name));
+        for (std::size_t level = 0; level < path.Names.size(); ++level) {
+            const std::optional<std::u32string> only = LiteralOf(path.Names[level]);
+            path.Literal.push_back(only.has_value());
             if (!only)
                 continue;
             if (Literals.size() <= level)
@@ -278,7 +304,7 @@ TPathSelection::TPathSelection(const std::vector<std::string>& paths, TPathRules
                 std::transform(key.begin(), key.end(), key.begin(), FoldCase);
             Literals[level][key].push_back(k); // in order: k only grows
         }
-        Paths.push_back({text, std::move(names), std::move(literal), false});
+        Paths.push_back(std::move(path));
     }
 }
 
@@ -294,8 +320,13 @@ void TPathSelection::Sort(TSelectionPlace& place, std::uint32_t k) const {
 
 TSelectionPlace TPathSelection::Root() const {
     TSelectionPlace root;
-    for (std::uint32_t k = 0; k < Paths.size(); ++k)
-        Sort(root, k);
+    for (std::uint32_t k = 0; k < Paths.size(); ++k) {
+        // One that matches the root itself ("**") is met with the first item it selects.
+        if (Paths[k].Levels)
+            root.LevelsNext.push_back({k, Paths[k].Levels->Start()});
+        else
+            Sort(root, k);
+    }
     return root;
 }
 
@@ -307,7 +338,7 @@ TPathFit TPathSelection::Fit(const TSelectionPlace& group, std::string_view name
     // The paths that select the root select everything it holds.
     if (group.Depth == 0 && group.Selected)
         for (std::uint32_t k = 0; k < Paths.size(); ++k)
-            if (Paths[k].Names.empty())
+            if (!Paths[k].Levels && Paths[k].Names.empty())
                 onSelected(k);
     // Not copied: a long list of paths would cost every item its length.
     const TSelectionPlace* at = &group;
@@ -343,12 +374,29 @@ TPathFit TPathSelection::Fit(const TSelectionPlace& group, std::string_view name
             if (Paths[k].Names.size() == next.Depth)
                 onSelected(k);
         }
+        for (const TLevelsPlace& levels : here.LevelsNext) {
+            const TPathPattern& pattern = *Paths[levels.Path].Levels;
+            TPathPattern::TStates states;
+            pattern.StepName(levels.States, points, states);
+            if (states.empty())
+                continue;
+            if (pattern.Matches(states)) {
+                // It selects everything below: followed no further, it leaves the places below
+                // alike whatever way led to them.
+                next.Selected = true;
+                onSelected(levels.Path);
+                continue;
+            }
+            next.LevelsNext.push_back({levels.Path, std::move(states)});
+        }
         place = std::move(next);
         at = &place;
     }
-    const TPathFit fit = place.Selected                                        ? TPathFit::Selected
-                         : place.LiteralNext.empty() && place.WildNext.empty() ? TPathFit::Outside
-                                                                               : TPathFit::OnTheWay;
+    const TPathFit fit =
+        place.Selected ? TPathFit::Selected
+        : place.LiteralNext.empty() && place.WildNext.empty() && place.LevelsNext.empty()
+            ? TPathFit::Outside
+            : TPathFit::OnTheWay;
     if (sub)
         *sub = std::move(place);
     return fit;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,12 @@ public:
     bool Matches(const TStates& states) const;
 
 private:
+    // A selection steps the names it has decoded already.
+    friend class TPathSelection;
+
     // Adds to `states` the ones each "**" reaches by matching no name.
     void Close(TStates& states) const;
-    // Moves on by one name, given as code points.
+    // Moves on by one name, given as code points (folded where case is ignored).
     void StepName(const TStates& from, const std::u32string& name, TStates& to) const;
 
     std::vector<std::u32string> Names; // as code points
@@ -57,6 +61,11 @@ private:
 // where the rules make it a separator).
 bool MatchPath(std::string_view pattern, std::string_view path, TPathRules rules = {});
 
+// Whether a name of the selected path `path` (read by the rules) opens a set with a '[' that no
+// ']' closes. Matching takes such a '[' for an ordinary character, but whoever typed it most
+// likely meant a set: a path holding one is taken for one that can match nothing.
+bool LeavesASetOpen(std::string_view path, TPathRules rules = {});
+
 // How a path in an archive ('/' between names) stands to the paths selected.
 enum class TPathFit {
     Outside,
@@ -64,15 +73,24 @@ enum class TPathFit {
     Selected, // it, or a group above it, is named by a selected path
 };
 
+// A selected path holding "**" that goes on below a group, and where its pattern stands there.
+struct TLevelsPlace {
+    std::uint32_t Path = 0; // by its order given
+    TPathPattern::TStates States;
+    auto operator<=>(const TLevelsPlace&) const = default;
+};
+
 // Where a group stands to the paths selected: whether one of them names it or a group above it,
 // and which of them go on below it (their first names match its path's names), by whether the
-// next name they take is a plain one. Everything below the group is judged from this alone,
-// whatever way led to it.
+// next name they take is a plain one; the paths holding "**" are each where their pattern stands.
+// Everything below the group is judged from this alone, whatever way led to it, and places
+// compare so that a pass can tell a group met again from the same place.
 struct TSelectionPlace {
     std::uint32_t Depth = 0; // names from the archive's root to the group
     bool Selected = false;
     std::vector<std::uint32_t> LiteralNext; // the selected paths, by their order given
     std::vector<std::uint32_t> WildNext;
+    std::vector<TLevelsPlace> LevelsNext; // by their paths' order given
     auto operator<=>(const TSelectionPlace&) const = default;
 };
 
@@ -103,12 +121,17 @@ public:
 
 private:
     struct TPath {
-        std::string Text;                  // as given, for telling the user
-        std::vector<std::u32string> Names; // its patterns, one per name, as code points
-        std::vector<bool> Literal;         // whether each matches one name only
+        std::string Text; // as given, for telling the user
+        // Without "**": its patterns, one per name, as code points, and whether each matches
+        // one name only.
+        std::vector<std::u32string> Names;
+        std::vector<bool> Literal;
+        // With "**", which may take any number of names: matched level by level by its states.
+        std::optional<TPathPattern> Levels;
         bool Met = false;
     };
-    // Puts path `k`, whose first names match the place's, where it stands there.
+    // Puts path `k` (one without "**"), whose first names match the place's, where it stands
+    // there.
     void Sort(TSelectionPlace& place, std::uint32_t k) const;
     // Calls `onSelected` with each selected path that selects the item.
     template <class TOnSelected>

@@ -82,6 +82,43 @@ TEST(PathSelection, JudgesAPathNameByName) {
         {{"e/x/z", "d/x"}, "e/x", TPathFit::OnTheWay},
         {{"Имена"}, "имена", TPathFit::Outside},
         {{"Ресурсы/Имена.txt"}, "Ресурсы/Имена.txt", TPathFit::Selected},
+        // "**" as a whole name: any number of levels, none included, at the top, deep down or
+        // in the middle; a group it matches takes everything below it.
+        {{"**/*.txt"}, "readme.txt", TPathFit::Selected},
+        {{"**/*.txt"}, "a/b/c.txt", TPathFit::Selected},
+        {{"**/*.txt"}, "a/b", TPathFit::OnTheWay}, // anything may lie below
+        {{"**/*.txt"}, "a/b.txt/c", TPathFit::Selected},
+        {{"**/*.txt"}, "a/b.bin", TPathFit::OnTheWay},
+        {{"data/**/x"}, "data/x", TPathFit::Selected},
+        {{"data/**/x"}, "data/p/q/x", TPathFit::Selected},
+        {{"data/**/x"}, "data/p/q/x/y", TPathFit::Selected},
+        {{"data/**/x"}, "data/p", TPathFit::OnTheWay},
+        {{"data/**/x"}, "data", TPathFit::OnTheWay},
+        {{"data/**/x"}, "x", TPathFit::Outside},
+        {{"data/**/x"}, "other/x", TPathFit::Outside},
+        {{"data/**/x"}, "dat/p/x", TPathFit::Outside},
+        {{"data/**"}, "data", TPathFit::Selected},
+        {{"data/**"}, "data.bin", TPathFit::Outside},
+        {{"**"}, "a", TPathFit::Selected},
+        {{"**"}, "a/b/c", TPathFit::Selected},
+        {{"**/**/x"}, "x", TPathFit::Selected},
+        {{"**/x/**/y"}, "p/x/q/r/y", TPathFit::Selected},
+        {{"**/x/**/y"}, "p/y/x", TPathFit::OnTheWay},
+        {{"*/**/y"}, "y", TPathFit::OnTheWay}, // the '*' takes a name of its own
+        {{"*/**/y"}, "p/y", TPathFit::Selected},
+        {{"**/д?"}, "Папка/да", TPathFit::Selected},
+        // Side by side with plain paths and patterns, each kind its own way.
+        {{"d/x", "**/y"}, "d/x", TPathFit::Selected},
+        {{"d/x", "**/y"}, "d/q/y", TPathFit::Selected},
+        {{"d/x", "**/y"}, "e", TPathFit::OnTheWay},
+        {{"d/x", "d/**/z"}, "d/q/z", TPathFit::Selected},
+        {{"e/*/x", "d/**/z"}, "e/q", TPathFit::OnTheWay},
+        {{"e/*/x", "d/**/z"}, "f", TPathFit::Outside},
+        // Within a name "**" is a '*' like any other, and a backslash makes it plain.
+        {{"a**/x"}, "a/b/x", TPathFit::Outside},
+        {{"a**/x"}, "ab/x", TPathFit::Selected},
+        {{"\\*\\*/x"}, "**/x", TPathFit::Selected},
+        {{"\\*\\*/x"}, "a/x", TPathFit::Outside},
     };
     for (const auto& c : cases) {
         const TPathSelection selection(c.Paths);
@@ -161,6 +198,22 @@ TEST(PathSelection, JudgesByTheRulesThePathsAreReadBy) {
         {Windows, {"*.TXT"}, "Data\\units.txt", TPathFit::Outside},
         {Archive, {"*.txt"}, "data\\units.txt", TPathFit::Selected},
         {AnyCase, {"data"}, "data\\units.txt", TPathFit::Outside},
+        // "**" read by the same rules as every other name.
+        {Windows, {"DATA\\**\\*.TXT"}, "data/x/y/units.txt", TPathFit::Selected},
+        {Windows, {"DATA\\**\\*.TXT"}, "data/units.txt", TPathFit::Selected},
+        {Windows, {"DATA\\**\\*.TXT"}, "other/units.txt", TPathFit::Outside},
+        {Windows, {"**\\UNITS.TXT"}, "Data/Units.txt", TPathFit::Selected},
+        {Windows, {"**\\units.txt"}, "data\\x\\UNITS.txt", TPathFit::Selected},
+        {Windows, {"**\\[*].txt"}, "g/*.txt", TPathFit::Selected},
+        {Windows, {"**\\[*].txt"}, "g/a.txt", TPathFit::OnTheWay},
+        {Windows, {"data\\**"}, "DATA", TPathFit::Selected},
+        {Backslash, {"**\\units.txt"}, "data/Units.txt", TPathFit::OnTheWay}, // case matters
+        {Backslash, {"**\\units.txt"}, "data/x/units.txt", TPathFit::Selected},
+        {AnyCase, {"**/UNITS.TXT"}, "data/x/units.txt", TPathFit::Selected},
+        {AnyCase, {"**/UNITS.TXT"}, "data/x/units.bin", TPathFit::OnTheWay},
+        // Without '\' between names, "**\\a.txt" is one name: its stars never cross a '/'.
+        {Archive, {"**\\a.txt"}, "x/a.txt", TPathFit::Outside},
+        {Archive, {"**\\a.txt"}, "xa.txt", TPathFit::Selected},
     };
     for (const auto& c : cases) {
         const TPathSelection selection(c.Paths, c.Rules);
@@ -177,6 +230,48 @@ TEST(PathSelection, UnmatchedPathsAreGivenAsWritten) {
     EXPECT_EQ(selection.Unmatched(), (std::vector<std::string>{"Nothing\\Here", "data\\*.BIN"}));
     EXPECT_EQ(selection.Reach("data/x.bin"), TPathFit::Selected);
     EXPECT_EQ(selection.Unmatched(), (std::vector<std::string>{"Nothing\\Here"}));
+}
+
+// A path holding "**" is met where it selects an item, at whatever level, and told as written
+// when nothing is.
+TEST(PathSelection, PathsAcrossLevelsAreMetWhereTheySelect) {
+    struct TCase {
+        TPathRules Rules;
+        std::vector<std::string> Reached;
+        std::vector<std::string> Unmatched; // of the paths below
+    };
+    const std::vector<std::string> paths = {"**/*.txt", "data/**/x", "**", "**/none", "data/**"};
+    const TCase cases[] = {
+        {Archive, {}, paths},
+        // "**" names the root: anything reached meets it.
+        {Archive, {"a.bin"}, {"**/*.txt", "data/**/x", "**/none", "data/**"}},
+        {Archive, {"readme.txt"}, {"data/**/x", "**/none", "data/**"}},
+        {Archive, {"a/b/c.txt"}, {"data/**/x", "**/none", "data/**"}},
+        {Archive, {"data"}, {"**/*.txt", "data/**/x", "**/none"}},
+        {Archive, {"data/x"}, {"**/*.txt", "**/none"}},
+        {Archive, {"data/p/q/x"}, {"**/*.txt", "**/none"}},
+        {Archive, {"data/p/q/y"}, {"**/*.txt", "data/**/x", "**/none"}},
+        {Archive, {"other/x"}, {"**/*.txt", "data/**/x", "**/none", "data/**"}},
+        {Archive, {"Data/X.TXT"}, {"**/*.txt", "data/**/x", "**/none", "data/**"}}, // case
+        {AnyCase, {"Data/X.TXT"}, {"data/**/x", "**/none"}},
+        {Windows, {"Data/X"}, {"**/*.txt", "**/none"}},
+        {Windows, {"DATA\\p\\X"}, {"**/*.txt", "**/none"}},
+        {Windows, {"p/q/A.TXT"}, {"data/**/x", "**/none", "data/**"}},
+        {Archive, {"a.txt", "data/x", "n/none"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Reached) + " by rules " +
+                     std::to_string(c.Rules.BackslashSeparates) +
+                     std::to_string(c.Rules.IgnoreCase));
+        TPathSelection selection(paths, c.Rules);
+        for (const std::string& path : c.Reached)
+            EXPECT_EQ(selection.Reach(path), TPathFit::Selected) << path;
+        EXPECT_EQ(selection.Unmatched(), c.Unmatched);
+    }
+    // Judging alone meets nothing.
+    TPathSelection selection({"**/*.txt"});
+    EXPECT_EQ(selection.Judge("a/b.txt"), TPathFit::Selected);
+    EXPECT_EQ(selection.Unmatched(), std::vector<std::string>{"**/*.txt"});
 }
 
 TEST(PathSelection, ReachingAPathMeetsEveryPathThatSelectsIt) {
@@ -208,6 +303,82 @@ TEST(PathSelection, AGroupsPlaceJudgesAsItsWholePath) {
     EXPECT_EQ(selection.Reach(g, "a.txt"), TPathFit::Selected);
     EXPECT_EQ(selection.Reach(h, "c"), TPathFit::Selected);
     EXPECT_EQ(selection.Unmatched(), (std::vector<std::string>{"x", "g/h/d/e"}));
+}
+
+// A path holding "**" stands below a group by the states of its pattern alone: a group reached
+// by other ways, at other depths, stands in the same place when those are the same, so that a
+// pass over a catalogue can tell it has been there.
+TEST(PathSelection, PlacesAcrossLevelsAreTheSameWhateverTheWay) {
+    const TPathSelection selection({"**/x/*.txt", "g/a.txt"});
+    TSelectionPlace g, p, q, gp, pq;
+    ASSERT_EQ(selection.Judge(selection.Root(), "g", &g), TPathFit::OnTheWay);
+    ASSERT_EQ(selection.Judge(selection.Root(), "p", &p), TPathFit::OnTheWay);
+    ASSERT_EQ(selection.Judge(selection.Root(), "q", &q), TPathFit::OnTheWay);
+    ASSERT_EQ(selection.Judge(g, "p", &gp), TPathFit::OnTheWay);
+    ASSERT_EQ(selection.Judge(p, "q", &pq), TPathFit::OnTheWay);
+    EXPECT_EQ(p, q);
+    EXPECT_NE(g, p);  // "g/a.txt" goes on below "g" only
+    EXPECT_NE(gp, p); // a level deeper
+    EXPECT_EQ(gp, pq);
+    // Where the pattern has gone further, the place is another.
+    TSelectionPlace px, gpx, ppx;
+    ASSERT_EQ(selection.Judge(p, "x", &px), TPathFit::OnTheWay);
+    ASSERT_EQ(selection.Judge(gp, "x", &gpx), TPathFit::OnTheWay);
+    ASSERT_EQ(selection.Judge(p, "p/x", &ppx), TPathFit::OnTheWay);
+    EXPECT_NE(px, pq);
+    EXPECT_EQ(gpx, ppx);
+    // And each judges as its whole path.
+    EXPECT_EQ(selection.Judge(px, "a.txt"), TPathFit::Selected);
+    EXPECT_EQ(selection.Judge(px, "a.bin"), TPathFit::OnTheWay);
+    EXPECT_EQ(selection.Judge(g, "a.txt"), TPathFit::Selected);
+    EXPECT_EQ(selection.Judge(gp, "a.txt"), TPathFit::OnTheWay);
+    EXPECT_EQ(selection.Judge(gp, "x/a.txt"), TPathFit::Selected);
+}
+
+// Whether a path opens a set no ']' closes, read by the rules as matching reads it.
+TEST(PathSelection, APathLeavingASetOpenIsTold) {
+    struct TCase {
+        TPathRules Rules;
+        const char* Path;
+        bool Open;
+    };
+    const TCase cases[] = {
+        {Archive, "[ab", true},
+        {Archive, "a/[ab/c", true}, // in any name
+        {Archive, "a/b/x[", true},
+        {Archive, "**/[ab", true},
+        {Archive, "[ab]", false},
+        {Archive, "a/[b]/c", false},
+        {Archive, "[a/b]", true}, // a set never crosses a '/'
+        {Archive, "[]", true},    // the first ']' is one of the set
+        {Archive, "[]]", false},
+        {Archive, "[!]", true},
+        {Archive, "[^]", true},
+        {Archive, "[!]]", false},
+        {Archive, "[a-]", false},
+        {Archive, "[[]", false},
+        {Archive, "x[a[b]", false}, // a '[' within a set is one of it
+        {Archive, "[a][b", true},   // a second set, never closed
+        {Archive, "\\[ab", false},  // a literal '['
+        {Archive, "a\\[b/c", false},
+        {Archive, "[\\]", true}, // the ']' made literal is one of the set
+        {Archive, "[\\]]", false},
+        {Archive, "[a\\", true},
+        {Archive, "a]b", false},
+        {Archive, "**/*.txt", false},
+        {Archive, "plain/name", false},
+        {Windows, "[[]", false},
+        {Windows, "data\\[[].txt", false},
+        {Windows, "\\[ab", true}, // a separator, then a set
+        {Windows, "data\\[ab]\\[x", true},
+        {Windows, "[a\\b]", true},
+        {Windows, "[*].txt", false},
+        {AnyCase, "[A-Z", true},
+        {AnyCase, "[A-Z]", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LeavesASetOpen(c.Path, c.Rules), c.Open)
+            << c.Path << " by rules " << c.Rules.BackslashSeparates << c.Rules.IgnoreCase;
 }
 
 TEST(MatchPath, MatchesTheWholePathNameByName) {
@@ -320,6 +491,31 @@ TEST(MatchPath, AgreesWithTheSelectionOnPatternsWithoutDoubleStars) {
                     break;
             }
             EXPECT_EQ(matched, TPathSelection({pattern}).Judge(path) == TPathFit::Selected)
+                << "pattern \"" << pattern << "\", path \"" << path << "\"";
+        }
+}
+
+// With "**" too, a path is selected exactly when the pattern matches it or the path of a group
+// above it: the selection's states agree with the whole path matched at once.
+TEST(MatchPath, AgreesWithTheSelectionOnPatternsAcrossLevels) {
+    const char* patterns[] = {"**",     "**/b",    "a/**",      "a/**/c",  "**/a/**/c",
+                              "*/**/b", "**/**/c", "**/?/b",    "**/[bc]", "a/**/*",
+                              "**/x",   "b/**/b",  "**/a/b/c/d"};
+    const char* paths[] = {"a",     "b",     "a/b",   "a/c",     "ab",      "a/b/c", "c/b",
+                           "a/x/c", "b/a/b", "q/a/c", "b/b/b/b", "a/b/c/d", "x/a/b"};
+    for (const char* pattern : patterns)
+        for (const char* path : paths) {
+            bool matched = false;
+            const std::string whole = path;
+            for (std::size_t cut = whole.find('/');; cut = whole.find('/', cut + 1)) {
+                matched = matched || MatchPath(pattern, whole.substr(0, cut));
+                if (cut == std::string::npos)
+                    break;
+            }
+            EXPECT_EQ(matched, TPathSelection({pattern}).Judge(path) == TPathFit::Selected)
+                << "pattern \"" << pattern << "\", path \"" << path << "\"";
+            // Alongside a plain path that selects nothing here.
+            EXPECT_EQ(matched, TPathSelection({"zz/y", pattern}).Judge(path) == TPathFit::Selected)
                 << "pattern \"" << pattern << "\", path \"" << path << "\"";
         }
 }
