@@ -121,6 +121,56 @@ TEST(Selection, WritesWhatIsSelectedAndTheGroupsOnTheWay) {
         // A ".." item is passed over with its line only when selected.
         {{"../up", "a.txt"}, {"GRP .", "FILE a.txt", "SKIP ../up"}, {"a.txt"}, {}, 2, 6, 1},
         {{"[.][.]/*"}, {"GRP .", "SKIP ../up"}, {}, {}, 1, 1, 0},
+        // "**" at any level: the groups on the way to what it selects, and no others.
+        {{"**/*.txt"},
+         {"GRP .", "FILE a.txt", "GRP data", "FILE data/b.txt", "GRP data/deep",
+          "FILE data/deep/d.txt", "GRP other", "FILE other/z.txt", "GRP data", "FILE data/e.txt",
+          "GRP mixed", "FILE mixed/m1.txt", "FILE mixed/m3.txt"},
+         {"a.txt", "data/", "data/b.txt", "data/deep/", "data/deep/d.txt", "data/e.txt", "mixed/",
+          "mixed/m1.txt", "mixed/m3.txt", "other/", "other/z.txt"},
+         {},
+         7,
+         15,
+         7},
+        {{"data/**/d.txt", "**/nothing", "**/inner"},
+         {"GRP .", "GRP data", "GRP data/deep", "FILE data/deep/d.txt", "GRP docs",
+          "GRP docs/inner", "FILE docs/inner/y.md"},
+         {"data/", "data/deep/", "data/deep/d.txt", "docs/", "docs/inner/", "docs/inner/y.md"},
+         {"**/nothing"},
+         2,
+         3,
+         2},
+        {{"**"},
+         {"GRP .",
+          "FILE a.txt",
+          "GRP data",
+          "FILE data/b.txt",
+          "ZL02 data/c.bin",
+          "GRP data/deep",
+          "FILE data/deep/d.txt",
+          "GRP data/empty",
+          "GRP docs",
+          "FILE docs/x.md",
+          "GRP docs/inner",
+          "FILE docs/inner/y.md",
+          "GRP other",
+          "FILE other/z.txt",
+          "SKIP ../up",
+          "GRP data",
+          "FILE data/e.txt",
+          "GRP mixed",
+          "FILE mixed/m1.txt",
+          "FILE mixed/m2.bin",
+          "FILE mixed/m3.txt",
+          "FILE mixed/m4.bin"},
+         {"a.txt", "data/", "data/b.txt", "data/c.bin", "data/deep/", "data/deep/d.txt",
+          "data/e.txt", "data/empty/", "docs/", "docs/inner/", "docs/inner/y.md", "docs/x.md",
+          "mixed/", "mixed/m1.txt", "mixed/m2.bin", "mixed/m3.txt", "mixed/m4.bin", "other/",
+          "other/z.txt"},
+         {},
+         13,
+         3020,
+         12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Paths));
@@ -298,7 +348,7 @@ TEST(Selection, GroupsReachedAgainAndAgainDoNotMultiplyTheWork) {
     // A group reached from itself by twenty names, each selected path seeing another set of
     // them: the places it stands in grow without end, which only the count's bounds stop.
     std::vector<TRawRecord> self;
-    std::vector<std::string> paths;
+    std::vector<std::string> paths, levelPaths;
     const std::string letters = "abcdefghijklmnopqrst";
     for (std::size_t i = 0; i < letters.size(); ++i) {
         std::string name = letters;
@@ -308,6 +358,7 @@ TEST(Selection, GroupsReachedAgainAndAgainDoNotMultiplyTheWork) {
         for (int level = 0; level < 22; ++level)
             path += "*" + letters.substr(i, 1) + "*/";
         paths.push_back(path + "nomatch");
+        levelPaths.push_back("**/*" + letters.substr(i, 1) + "*/**/nomatch");
     }
     struct TCase {
         const char* Name;
@@ -328,6 +379,20 @@ TEST(Selection, GroupsReachedAgainAndAgainDoNotMultiplyTheWork) {
          "Range check error",
          false},
         {"a group reached from itself in ever new places", RawCatalogue({self}), paths,
+         "Range check error", false},
+        // Paths across levels stand below a group by their states alone: the same wherever the
+        // group is reached from at one depth.
+        {"paths across levels through shared groups that end nowhere",
+         SharedLevels(),
+         {"**/nomatch", "g0/**/g3/nomatch", "**/g1/**/g2/nomatch", "**/g2/**/y"},
+         std::nullopt,
+         true},
+        {"a file selected across levels through every way",
+         SharedLevels(),
+         {"**/x"},
+         "Range check error",
+         false},
+        {"a group reached from itself, with paths across levels", RawCatalogue({self}), levelPaths,
          "Range check error", false},
     };
     for (const TCase& c : cases) {
