@@ -127,6 +127,16 @@ public:
         return false;
     }
 
+    // Whether `command` has an operand that takes any number of values.
+    bool TakesList(const std::string& command) const {
+        for (const CLI::App* sub : App.get_subcommands({}))
+            if (sub->get_name() == command)
+                for (const CLI::Option* option : sub->get_options())
+                    if (option->get_positional() && option->get_items_expected_max() > 1)
+                        return true;
+        return false;
+    }
+
     CLI::App App;
     CLI::Option* PkgDest = nullptr;
 
@@ -205,6 +215,22 @@ private:
     }
 };
 
+// CLI11 reads a value of a list operand (PATH..., ARCHIVE...) that opens with '[' and ends with
+// ']' as a list of values ("[a,b]"), which would take the set out of a PATH such as "[ab]" or
+// "[[]". No argument can hold a NUL: one put before such an argument keeps it whole, and is taken
+// off again. Only a command with a list operand gets it: that operand takes every operand beyond
+// the others, so none is left over for an error's text, which a NUL would cut short.
+constexpr char ListGuard = '\0';
+
+std::string Guarded(const std::string& arg) {
+    return arg.size() >= 2 && arg.front() == '[' && arg.back() == ']' ? ListGuard + arg : arg;
+}
+
+std::string Unguarded(std::string text) {
+    std::erase(text, ListGuard);
+    return text;
+}
+
 // The command named in a parse that failed, for the help that tells more.
 std::string FailedCommand(const CLI::App& app) {
     const auto used = app.get_subcommands();
@@ -223,7 +249,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, TPathRules r
     cmd.PathRules = rules;
     TParser parser(cmd, rules);
     // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    const bool guarded = !args.empty() && parser.TakesList(args[0]);
+    std::vector<std::string> reversed;
+    for (auto arg = args.rbegin(); arg != args.rend(); ++arg)
+        reversed.push_back(guarded ? Guarded(*arg) : *arg);
     // CLI11 would call a word that names no command a missing one.
     if (!args.empty() && !args[0].starts_with('-') && !parser.Knows(args[0]))
         throw TUsageError{"unknown command '" + args[0] + "'", ""};
@@ -241,10 +270,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, TPathRules r
     } catch (const CLI::CallForVersion&) {
         cmd.Action = TCommandLine::TAction::Version;
     } catch (const CLI::ParseError& e) {
-        throw TUsageError{e.what(), FailedCommand(parser.App)};
+        throw TUsageError{Unguarded(e.what()), FailedCommand(parser.App)};
     }
     if (cmd.Action == TCommandLine::TAction::Pkg && parser.PkgDest->count() == 0)
         throw TUsageError{cmd.Each ? "ARCHIVE is required" : "DEST is required", "pkg"};
+    for (std::string* text : {&cmd.Input, &cmd.Folder, &cmd.Output})
+        *text = Unguarded(std::move(*text));
+    for (std::vector<std::string>* texts : {&cmd.Inputs, &cmd.Paths})
+        for (std::string& text : *texts)
+            text = Unguarded(std::move(text));
     if (cmd.Action == TCommandLine::TAction::Pkg && cmd.Each) {
         // Read in the order the form gives them: DEST, then the archives.
         cmd.Inputs = {cmd.Folder};

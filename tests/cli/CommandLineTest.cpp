@@ -335,6 +335,34 @@ TEST(CommandLine, BadUsageSendsToTheHelpOfTheCommandConcerned) {
 
 // PATHs are kept as typed, with the rules they are to be read by; those rules decide which are
 // empty and what the help says of them.
+// An argument in brackets is one value, as typed, whatever CLI11 would make of a list.
+TEST(CommandLine, ArgumentsInBracketsAreKeptWhole) {
+    const TCommandLine pkg = ParseCommandLine({"pkg", "[a].pkg", "[out]", "[x]", "[a,b]", "[]]"});
+    EXPECT_EQ(pkg.Input, "[a].pkg");
+    EXPECT_EQ(pkg.Folder, "[out]");
+    EXPECT_EQ(pkg.Paths, (std::vector<std::string>{"[x]", "[a,b]", "[]]"}));
+    const TCommandLine each = ParseCommandLine({"pkg", "--each", "[out]", "[1]", "[2,3]"});
+    EXPECT_EQ(each.Folder, "[out]");
+    EXPECT_EQ(each.Inputs, (std::vector<std::string>{"[1]", "[2,3]"}));
+    const TCommandLine repack = ParseCommandLine({"repack", "[a]", "[d]", "[o]"});
+    EXPECT_EQ(repack.Input, "[a]");
+    EXPECT_EQ(repack.Folder, "[d]");
+    EXPECT_EQ(repack.Output, "[o]");
+    EXPECT_EQ(ParseCommandLine({"test", "[a]", "[b]"}).Inputs,
+              (std::vector<std::string>{"[a]", "[b]"}));
+    // And named as typed when it is not expected.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"pack-zl", "a", "b", "[c,d]", "e"},
+          std::vector<std::string>{"zl", "[a]", "b", "[c,d]", "e"}}) {
+        try {
+            ParseCommandLine(args);
+            ADD_FAILURE() << "accepted";
+        } catch (const TUsageError& e) {
+            EXPECT_NE(e.Text.find("not expected: e [c,d]"), std::string::npos) << e.Text;
+        }
+    }
+}
+
 TEST(CommandLine, PathsComeWithTheRulesTheyAreReadBy) {
     const TPathRules archive{}, windows{.BackslashSeparates = true, .IgnoreCase = true},
         anyCase{.IgnoreCase = true};
