@@ -1,6 +1,7 @@
 // The command line's commands and options, declared once with CLI11, and their parsing.
 #include "cli/CommandLine.h"
 
+#include "archive/PathSelection.h"
 #include "cli/HelpFormat.h"
 #include "platform/Paths.h"
 
@@ -155,7 +156,8 @@ private:
 
     static std::string PathHelp(TPathRules rules) {
         std::string help = "an item or group as 'list' shows it; *, ? and [...] match\n"
-                           "within one name; a group takes everything below it";
+                           "within one name, ** as a whole name any number of levels;\n"
+                           "a group takes everything below it";
         if (rules.BackslashSeparates)
             help += ";\n'\\' or '/' between names; a literal *, ? or [ as [*], [?], [[]";
         if (rules.IgnoreCase)
@@ -290,9 +292,17 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, TPathRules r
             if (archive.empty())
                 throw TUsageError{"ARCHIVE: an empty path names no file", "pkg"};
     }
-    for (const std::string& path : cmd.Paths)
+    for (const std::string& path : cmd.Paths) {
         if (path.find_first_not_of(rules.BackslashSeparates ? "/\\" : "/") == std::string::npos)
             throw TUsageError{"PATH: an empty PATH names no item", "pkg"};
+        // Matching would take such a '[' for itself; more likely it was meant to open a set, and
+        // a run that ends in "Not found" after a whole walk would say so too late.
+        if (LeavesASetOpen(path, rules))
+            throw TUsageError{"PATH: " + path +
+                                  ": a '[' that no ']' closes matches nothing; a literal '[' is "
+                                  "written [[]",
+                              "pkg"};
+    }
     return cmd;
 }
 

@@ -251,6 +251,9 @@ TEST(CommandLine, BadUsageSendsToTheHelpOfTheCommandConcerned) {
         {{"pkg", "--bogus", "a", "b"}, "--bogus", "Try 'dorvane-cli pkg --help'."},
         {{"pkg", "a", "b", ""}, "an empty PATH names no item", "Try 'dorvane-cli pkg --help'."},
         {{"pkg", "a", "b", "//"}, "an empty PATH names no item", "Try 'dorvane-cli pkg --help'."},
+        {{"pkg", "a", "b", "data/[ab"},
+         "PATH: data/[ab: a '[' that no ']' closes matches nothing",
+         "Try 'dorvane-cli pkg --help'."},
         {{"zl", "--raw", "a", "b"}, "--raw", "Try 'dorvane-cli zl --help'."},
         {{"zl", "a", "b", "c"}, "c", "Try 'dorvane-cli zl --help'."},
         {{"list"}, "ARCHIVE is required", "Try 'dorvane-cli list --help'."},
@@ -335,6 +338,51 @@ TEST(CommandLine, BadUsageSendsToTheHelpOfTheCommandConcerned) {
 
 // PATHs are kept as typed, with the rules they are to be read by; those rules decide which are
 // empty and what the help says of them.
+// A PATH with a '[' that no ']' closes can match nothing: bad usage, named as typed, before
+// anything is done. Where the rules make a '[' literal, it is taken.
+TEST(CommandLine, APathLeavingASetOpenIsBadUsage) {
+    const TPathRules archive{}, windows{.BackslashSeparates = true, .IgnoreCase = true};
+    struct TCase {
+        TPathRules Rules;
+        std::vector<std::string> Paths;
+        std::string Refused; // the PATH named, or none
+    };
+    const TCase cases[] = {
+        {archive, {"[ab"}, "[ab"},
+        {archive, {"data/[ab/x.txt"}, "data/[ab/x.txt"},
+        {archive, {"ok", "**/x[", "y["}, "**/x["}, // the first of them
+        {archive, {"[]"}, "[]"},                   // the ']' is one of the set
+        {archive, {"[!]"}, "[!]"},
+        {archive, {"[]]", "[!]]", "[ab]", "**/*.txt"}, ""},
+        {archive, {"\\[ab", "data/\\[x"}, ""}, // a literal '['
+        {archive, {"[[]ab", "[[]", "[a,b]"}, ""},
+        {archive, {"[\\]"}, "[\\]"},
+        {windows, {"[[]ab", "DATA\\[[]x]", "[[]"}, ""},
+        {windows, {"data\\[ab"}, "data\\[ab"},
+        {windows, {"\\[ab"}, "\\[ab"}, // '\' separates: no escape
+        {windows, {"DATA\\**\\[a"}, "DATA\\**\\[a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Paths) + " by rules " +
+                     std::to_string(c.Rules.BackslashSeparates));
+        std::vector<std::string> args = {"pkg", "a", "b"};
+        args.insert(args.end(), c.Paths.begin(), c.Paths.end());
+        try {
+            const TCommandLine cmd = ParseCommandLine(args, c.Rules);
+            EXPECT_EQ(c.Refused, "") << "accepted";
+            EXPECT_EQ(cmd.Paths, c.Paths);
+        } catch (const TUsageError& e) {
+            EXPECT_EQ(e.Text, "PATH: " + c.Refused +
+                                  ": a '[' that no ']' closes matches nothing; a literal '[' is "
+                                  "written [[]");
+            EXPECT_EQ(HelpHint(e), "Try 'dorvane-cli pkg --help'.");
+        }
+    }
+    // With --each the operands are archives, not PATHs: their names are the user's to choose.
+    const TCommandLine each = ParseCommandLine({"pkg", "--each", "out", "a[1.pkg", "b["}, archive);
+    EXPECT_EQ(each.Inputs, (std::vector<std::string>{"a[1.pkg", "b["}));
+}
+
 // An argument in brackets is one value, as typed, whatever CLI11 would make of a list.
 TEST(CommandLine, ArgumentsInBracketsAreKeptWhole) {
     const TCommandLine pkg = ParseCommandLine({"pkg", "[a].pkg", "[out]", "[x]", "[a,b]", "[]]"});
@@ -398,6 +446,7 @@ TEST(CommandLine, PathsComeWithTheRulesTheyAreReadBy) {
         const std::string help = ParseCommandLine({"pkg", "--help"}, rules).HelpText;
         EXPECT_EQ(help.find("[*]") != std::string::npos, rules.BackslashSeparates) << help;
         EXPECT_EQ(help.find("whatever their case") != std::string::npos, rules.IgnoreCase) << help;
+        EXPECT_NE(help.find("** as a whole name any number of levels"), std::string::npos) << help;
     }
 }
 
