@@ -91,6 +91,12 @@ TEST(Cli, SelectedPathsThatMatchNothingAreErrorsAfterTheRun) {
          1,
          "GRP : OUT\nFILE: OUT/b\nBAD : OUT/b\n",
          cli + "c: Not found in archive.\n" + cli + "DIR/cut.pkg: Incomplete files: 1.\n"},
+        // Paths across levels are met, or not, as any other.
+        {"in.pkg",
+         {"**/none", "**/*.bin", "data/**/units", "docs/**"},
+         1,
+         "GRP : OUT\nGRP : OUT/data\nFILE: OUT/data/palette.bin\nGRP : OUT/docs\n",
+         cli + "**/none: Not found in archive.\n" + cli + "data/**/units: Not found in archive.\n"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -104,6 +110,39 @@ TEST(Cli, SelectedPathsThatMatchNothingAreErrorsAfterTheRun) {
         // The paths asked for show as given.
         EXPECT_EQ(r.Err, ReplaceAll(c.Err, "DIR/", dir / ""));
     }
+}
+
+// "**" takes any number of levels, none included: "**/*.txt" writes the text files at the top
+// and at every depth, with the groups on the way to them, and nothing else.
+TEST(Cli, APathAcrossLevelsWritesWhatItMatchesAtEveryDepth) {
+    TTempDir dir;
+    const auto archive = Group(
+        "", {Stored("readme.txt", "r"), Stored("logo.bin", "l"),
+             Group("a", {Stored("a.dat", "d"),
+                         Group("b", {Compressed("c.txt", TextData(5000)), Stored("c.txt.bak", "k"),
+                                     Group("d", {Stored("e.txt", "e")})}),
+                         Group("bin", {Stored("tool.exe", "x")})}),
+             Group("empty", {}), Group("docs", {Stored("notes.txt", "n"), Stored("txt", "t")})});
+    WriteFile(dir / "in.pkg", BuildArchive(archive).Bytes);
+    const std::string out = dir / "out";
+    const auto r = RunCli(dir, {"pkg", dir / "in.pkg", out, "**/*.txt"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out, ReplaceAll(NativePath("GRP : OUT\nFILE: OUT/readme.txt\nGRP : OUT/a\n"
+                                           "GRP : OUT/a/b\nZL02: OUT/a/b/c.txt\n"
+                                           "GRP : OUT/a/b/d\nFILE: OUT/a/b/d/e.txt\n"
+                                           "GRP : OUT/docs\nFILE: OUT/docs/notes.txt\n"),
+                                "OUT", out));
+    // No folder but those on the way: every entry below the destination.
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+        entries.push_back(std::filesystem::relative(entry.path(), out).generic_string() +
+                          (entry.is_directory() ? "/" : ""));
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "a/b/d/", "a/b/d/e.txt",
+                                                 "docs/", "docs/notes.txt", "readme.txt"}));
+    EXPECT_EQ(ReadFile(out + NativePath("/a/b/c.txt")), TextData(5000));
+    EXPECT_EQ(Slurp(out + NativePath("/a/b/d/e.txt")), "e");
 }
 
 // A second run with --keep writes only what is missing and leaves what stands as it is.
@@ -184,6 +223,11 @@ TEST(Cli, ErrorLinesNameTheFileAndTheExitStatusTellsTheEnd) {
         {{"pkg", "only-one"}, 2, cli + "DEST is required\nTry 'dorvane-cli pkg --help'.\n"},
         {{"list"}, 2, cli + "ARCHIVE is required\nTry 'dorvane-cli list --help'.\n"},
         {{"frobnicate"}, 2, cli + "unknown command 'frobnicate'\nTry 'dorvane-cli --help'.\n"},
+        // Refused before anything is done: no destination is made.
+        {{"pkg", dir / "in.pkg", dir / "refused", "a", "x/[ab"},
+         2,
+         cli + "PATH: x/[ab: a '[' that no ']' closes matches nothing; a literal '[' is written "
+               "[[]\nTry 'dorvane-cli pkg --help'.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -195,6 +239,7 @@ TEST(Cli, ErrorLinesNameTheFileAndTheExitStatusTellsTheEnd) {
         }
     }
     EXPECT_EQ(Slurp(dir / "ro/a"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(dir / "refused"));
     // A name from the archive in an error line cannot drive the terminal either.
     const auto r = RunCli(dir, {"pkg", dir / "in.pkg", dir / "esc"});
     EXPECT_EQ(r.Status, 1);
