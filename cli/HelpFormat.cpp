@@ -1,6 +1,9 @@
 // Each command's help in the program's own layout, from CLI11's description of it.
 #include "cli/HelpFormat.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace dorvane {
 
 THelpFormatter::THelpFormatter() {
@@ -38,6 +41,24 @@ std::string THelpFormatter::make_subcommand(const CLI::App* sub) const {
         return "  " + sub->get_name() + "\n";
     return "  " + sub->get_name() + " " + found->second.Synopsis + "\n      " +
            found->second.Summary + "\n";
+}
+
+std::string THelpFormatter::make_option_opts(const CLI::Option* opt) const {
+    std::string opts = CLI::Formatter::make_option_opts(opt);
+    if (opt->get_excludes().empty())
+        return opts;
+    // CLI11 names the options one excludes in the order of their addresses, which differ from
+    // one process to another: by name instead, the same help every time.
+    const std::string label = " " + get_label("Excludes") + ":";
+    opts.erase(opts.rfind(label));
+    std::vector<std::string> names;
+    for (const CLI::Option* other : opt->get_excludes())
+        names.push_back(other->get_name());
+    std::sort(names.begin(), names.end());
+    opts += label;
+    for (const std::string& name : names)
+        opts += " " + name;
+    return opts;
 }
 
 } // namespace dorvane

@@ -22,6 +22,7 @@ public:
                           CLI::AppFormatMode mode) const override;
     std::string make_usage(const CLI::App* app, std::string name) const override;
     std::string make_subcommand(const CLI::App* sub) const override;
+    std::string make_option_opts(const CLI::Option* opt) const override;
 
 private:
     struct TCommand {

@@ -2,6 +2,7 @@
 #include "cli/CommandLine.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -510,6 +511,22 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
     const std::string repackHelp = ParseCommandLine({"repack", "--help"}).HelpText;
     EXPECT_EQ(repackHelp.find("--zl01"), std::string::npos);
     EXPECT_EQ(repackHelp.find("--raw"), std::string::npos);
+}
+
+// The options one excludes are named in their own order, whatever the memory they were made in:
+// the help is the same from one process, and one run, to another.
+TEST(CommandLine, HelpNamesTheOptionsOneExcludesByName) {
+    for (std::size_t round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        // Blocks of the size CLI11's options take, every other one freed, then the rest in turn.
+        std::vector<std::unique_ptr<char[]>> held;
+        for (std::size_t i = 0; i < 64; ++i)
+            held.push_back(std::make_unique<char[]>(512 + 64 * (i % 16)));
+        for (std::size_t i = round % 2; i < held.size(); i += 2 + round / 4)
+            held[i].reset();
+        const std::string help = ParseCommandLine({"list", "--help"}).HelpText;
+        EXPECT_NE(help.find("--long Excludes: --json --sum\n"), std::string::npos) << help;
+    }
 }
 
 } // namespace
