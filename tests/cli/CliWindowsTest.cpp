@@ -157,6 +157,25 @@ TEST(WindowsCli, PathsTakeBackslashesAndIgnoreCase) {
          "",
          cli + "PATH: an empty PATH names no item\nTry 'dorvane-cli pkg --help'.\n",
          {}},
+        // "**" at any level, read by the same rules.
+        {{"**\\*.TXT"},
+         0,
+         "GRP : OUT\nFILE: OUT\\readme.txt\nGRP : OUT\\data\nFILE: OUT\\data\\units.txt\n"
+         "GRP : OUT\\Ресурсы\nFILE: OUT\\Ресурсы\\Имена.txt\n",
+         "",
+         {"data/units.txt", "readme.txt", "Ресурсы/Имена.txt"}},
+        {{"**\\UNITS.TXT", "**\\none"},
+         1,
+         units,
+         cli + "**\\none: Not found in archive.\n",
+         {"data/units.txt"}},
+        // A '\' separates names: it makes no '[' literal, and one never closed is bad usage.
+        {{"data\\[ab"},
+         2,
+         "",
+         cli + "PATH: data\\[ab: a '[' that no ']' closes matches nothing; a literal '[' is "
+               "written [[]\nTry 'dorvane-cli pkg --help'.\n",
+         {}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -170,6 +189,8 @@ TEST(WindowsCli, PathsTakeBackslashesAndIgnoreCase) {
         EXPECT_EQ(r.Err, c.Err);
         if (c.Status != 2) {
             EXPECT_EQ(FilesBelow(out), c.Files);
+        } else {
+            EXPECT_FALSE(IsDir(out)); // refused before anything is done
         }
     }
     EXPECT_EQ(Slurp(dir / "out1\\data\\units.txt"), "u");
