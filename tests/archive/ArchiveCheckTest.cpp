@@ -16,15 +16,6 @@ using namespace dorvane::test;
 
 namespace {
 
-// A compressed item of `data` whose chunk `bad` (from 0) is not a zlib stream.
-TEntry WithDamagedChunk(const std::string& name, const TBytes& data, std::size_t bad) {
-    TEntry item = Compressed(name, data);
-    auto chunks = Chunks(data);
-    chunks[bad] = ToBytes("ZL02 these bytes do not inflate");
-    item.ChunkList = chunks;
-    return item;
-}
-
 // The paths unpacking logs "BAD" for, below `out`, as archive paths.
 Lines BadPathsOfUnpacking(const TArchiveRun& run, const std::string& out) {
     Lines bad;

@@ -31,15 +31,6 @@ TBytes Head(const TBytes& data, std::size_t count) {
     return TBytes(data.begin(), data.begin() + long(std::min(count, data.size())));
 }
 
-// A compressed item of `data` whose chunk `bad` (from 0) is not a zlib stream.
-TEntry WithDamagedChunk(const TBytes& data, std::size_t bad) {
-    TEntry item = Compressed("item", data);
-    auto chunks = Chunks(data);
-    chunks[bad] = ToBytes("ZL02 these bytes do not inflate");
-    item.ChunkList = chunks;
-    return item;
-}
-
 // A compressed item of `data` whose chunks stand for `piece` bytes each.
 TEntry InPieces(const TBytes& data, std::size_t piece) {
     TEntry item = Compressed("item", data);
@@ -90,11 +81,13 @@ TEST(ItemContent, StartIsWhatUnpackingWritesUpToTheLimit) {
         // Each chunk gets unpacking's room, not what the limit leaves.
         {"uneven chunks, limit inside one", InPieces(Text(), 30000), 0, 50000, 50000, ""},
         {"uneven chunks, whole", InPieces(Text(), 30000), 0, 1 << 20, Text().size(), ""},
-        {"damaged chunk 2, reached", WithDamagedChunk(Text(), 1), 0, 1 << 20, Chunk, inflate},
-        {"damaged chunk 2, reached by one byte", WithDamagedChunk(Text(), 1), 0, Chunk + 1, Chunk,
+        {"damaged chunk 2, reached", WithDamagedChunk("item", Text(), 1), 0, 1 << 20, Chunk,
          inflate},
-        {"damaged chunk 2, beyond the limit", WithDamagedChunk(Text(), 1), 0, Chunk, Chunk, ""},
-        {"damaged chunk 1", WithDamagedChunk(Text(), 0), 0, 10, 0, inflate},
+        {"damaged chunk 2, reached by one byte", WithDamagedChunk("item", Text(), 1), 0, Chunk + 1,
+         Chunk, inflate},
+        {"damaged chunk 2, beyond the limit", WithDamagedChunk("item", Text(), 1), 0, Chunk, Chunk,
+         ""},
+        {"damaged chunk 1", WithDamagedChunk("item", Text(), 0), 0, 10, 0, inflate},
         {"chunks stop short", Compressed("item", Noise()), Chunk, 1 << 20, 2 * Chunk, inflate},
         {"chunks stop short beyond the limit", Compressed("item", Noise()), Chunk, 2 * Chunk,
          2 * Chunk, ""},
@@ -224,8 +217,8 @@ TEST(ItemContent, PackedSizeIsTheItemsBytesInTheArchive) {
         {"compressed, zero length", Compressed("item", TBytes{}), 0, 0},
         {"compressed, cut", Compressed("item", Noise()), 1000, stream - 1000},
         // Unpacking stops at the damaged chunk, a raw copy takes every chunk: both are read.
-        {"compressed, damaged chunk 1", WithDamagedChunk(Noise(), 0), 0,
-         ChunkStream(*WithDamagedChunk(Noise(), 0).ChunkList).size()},
+        {"compressed, damaged chunk 1", WithDamagedChunk("item", Noise(), 0), 0,
+         ChunkStream(*WithDamagedChunk("item", Noise(), 0).ChunkList).size()},
         {"an odd kind", OtherKind("item", 7), 0, 0},
     };
     for (const auto& c : cases) {

@@ -13,15 +13,6 @@ using namespace dorvane::fixtures;
 
 namespace {
 
-// A compressed item of `data` whose chunk `bad` (from 0) is not a zlib stream.
-TEntry WithDamagedChunk(const std::string& name, const TBytes& data, std::size_t bad) {
-    TEntry item = Compressed(name, data);
-    auto chunks = Chunks(data);
-    chunks[bad] = ToBytes("ZL02 these bytes do not inflate");
-    item.ChunkList = chunks;
-    return item;
-}
-
 std::string Sha256Of(const TBytes& bytes) {
     TSha256 sum;
     sum.Add(bytes);

@@ -14,15 +14,6 @@ using namespace dorvane::fixtures;
 
 namespace {
 
-// A compressed item of `data` whose chunk `bad` (from 0) is not a zlib stream.
-TEntry WithDamagedChunk(const std::string& name, const TBytes& data, std::size_t bad) {
-    TEntry item = Compressed(name, data);
-    auto chunks = Chunks(data);
-    chunks[bad] = ToBytes("ZL02 these bytes do not inflate");
-    item.ChunkList = chunks;
-    return item;
-}
-
 void ClickTest(TWindow& w) {
     const THangGuard guard("the window's test");
     w.Model.Clicked(TControl::btnTest);
