@@ -193,27 +193,21 @@ private:
     // One or more operands, none of them empty.
     static void Operands(CLI::App* sub, const char* name, std::vector<std::string>& into,
                          const char* description) {
-        sub->add_option(name, into, description)
-            ->required()
-            ->type_name("")
-            ->check(
-                [](const std::string& value) {
-                    return value.empty() ? std::string("an empty path names no file") : "";
-                },
-                "");
+        NotEmpty(sub->add_option(name, into, description));
     }
 
     static CLI::Option* Operand(CLI::App* sub, const char* name, std::string& into,
                                 const char* description) {
-        // An empty operand would name the current folder to some calls and nothing to others.
-        return sub->add_option(name, into, description)
-            ->required()
-            ->type_name("")
-            ->check(
-                [](const std::string& value) {
-                    return value.empty() ? std::string("an empty path names no file") : "";
-                },
-                "");
+        return NotEmpty(sub->add_option(name, into, description));
+    }
+
+    // An empty operand would name the current folder to some calls and nothing to others.
+    static CLI::Option* NotEmpty(CLI::Option* operand) {
+        return operand->required()->type_name("")->check(
+            [](const std::string& value) {
+                return value.empty() ? std::string("an empty path names no file") : "";
+            },
+            "");
     }
 };
 

@@ -32,6 +32,13 @@ std::wstring Quoted(const std::wstring& arg) {
     return quoted + L"\"";
 }
 
+std::wstring CommandLine(const std::vector<std::string>& args) {
+    std::wstring line;
+    for (const auto& arg : args)
+        line += (line.empty() ? L"" : L" ") + Quoted(Wide(arg));
+    return line;
+}
+
 class THandle {
 public:
     THandle() = default;
@@ -85,9 +92,7 @@ TProgramRun RunProgram(const TTempDir&, const std::vector<std::string>& args,
                        const std::function<void(TProcessId)>& during,
                        const std::vector<std::string>& extraEnv, std::chrono::seconds endLimit) {
     TProgramRun r;
-    std::wstring commandLine;
-    for (const auto& arg : args)
-        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(Wide(arg));
+    std::wstring commandLine = CommandLine(args);
     THandle outRead, outWrite, errRead, errWrite;
     if (!MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite))
         return r;
@@ -146,9 +151,7 @@ TProgramRun RunProgram(const TTempDir&, const std::vector<std::string>& args,
 
 TProgramRun RunProgramWithReaderGone(const TTempDir&, const std::vector<std::string>& args) {
     TProgramRun r;
-    std::wstring commandLine;
-    for (const auto& arg : args)
-        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(Wide(arg));
+    std::wstring commandLine = CommandLine(args);
     THandle outRead, outWrite, errRead, errWrite;
     if (!MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite))
         return r;
