@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, IsTerminal(stderr) ? stderr : nullptr);
     // What only reports ends quietly when its reader has taken what it wanted; an unpacking
     // run's log is the record of what it wrote.
-    if (cmd.Action == TAction::List || cmd.Action == TAction::Test)
+    if (cmd.Action == TAction::List || cmd.Action == TAction::Test || cmd.Action == TAction::TestZl)
         ops.EndQuietlyWhenClosed();
     int worst = 0;
     for (const TRunInput& input : RunsOf(cmd)) {

@@ -223,6 +223,12 @@ TEST(CliPipeline, AClosedPipeEndsListingAndTestingQuietly) {
     }
     const std::string pkg = dir / "in.pkg", out = dir / "out";
     WriteFile(pkg, BuildArchive(Group("", items)).Bytes);
+    // ZL files that do not inflate: each has its line, which the first fails to write.
+    std::vector<std::string> testZl{"test-zl"};
+    for (int i = 0; i < 3; ++i) {
+        testZl.push_back(dir / ("bad-" + std::to_string(i) + ".zl"));
+        WriteFile(testZl.back(), ToBytes("ZL02 no zlib stream"));
+    }
     struct TCase {
         std::vector<std::string> Args;
         int Status;
@@ -234,6 +240,7 @@ TEST(CliPipeline, AClosedPipeEndsListingAndTestingQuietly) {
         {{"list", "--sum", pkg}, 0, ""},
         {{"test", pkg}, 0, ""},
         {{"test", pkg, pkg}, 0, ""},
+        {testZl, 0, ""},
         {{"pkg", pkg, out}, 1, "dorvane-cli: Cannot write the log to standard output.\n"},
     };
     for (const TCase& c : cases) {
