@@ -2,14 +2,17 @@
 #include "cli/CommandLine.h"
 #include "cli/ConsoleOps.h"
 #include "cli/ErrorLine.h"
+#include "platform/CaseFold.h"
 #include "platform/Console.h"
 #include "platform/Interrupts.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
+#include "platform/Utf8.h"
 #include "run/Runner.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #ifndef DORVANE_VERSION
@@ -46,16 +49,43 @@ TRunInput RunInputOf(const TCommandLine& cmd) {
     return input;
 }
 
+// An archive of --each whose own folder an earlier one of the same command line has: unpacked,
+// it would replace that one's files with its own.
+inline constexpr const char* FolderTakenText = "Not unpacked: its folder is an earlier archive's";
+
+// A folder's name as the system tells names apart: whatever its case where the system ignores it.
+std::u32string FolderKey(std::string_view name) {
+    const bool fold = SystemPathRules().IgnoreCase;
+    std::u32string key;
+    for (std::size_t i = 0; i < name.size();) {
+        char32_t c = 0;
+        const std::size_t length = Utf8Sequence(name, i, c);
+        if (length == 0) {
+            key.push_back(0xDC00 + static_cast<unsigned char>(name[i])); // the byte itself
+            ++i;
+            continue;
+        }
+        key.push_back(fold ? FoldCase(c) : c);
+        i += length;
+    }
+    return key;
+}
+
 // The runs a command line asks for, in order: one, or one per input it names.
 std::vector<TRunInput> RunsOf(const TCommandLine& cmd) {
     if (cmd.Inputs.empty())
         return {RunInputOf(cmd)};
     std::vector<TRunInput> runs;
+    std::set<std::u32string> folders;
     for (const std::string& input : cmd.Inputs) {
         TRunInput run = RunInputOf(cmd);
         run.Input = input;
-        if (cmd.Each)
-            run.Folder = BelowFolder(cmd.Folder, OwnFolderName(input));
+        if (cmd.Each) {
+            const std::string name = OwnFolderName(input);
+            run.Folder = BelowFolder(cmd.Folder, name);
+            if (!folders.insert(FolderKey(name)).second)
+                run.Folder.clear(); // not run: told as FolderTakenText
+        }
         // Several archives' lines say which archive each damaged file is in.
         if (cmd.Action == TAction::Test && cmd.Inputs.size() > 1)
             run.Label = input + ": ";
@@ -115,10 +145,15 @@ int main(int argc, char** argv) {
     TConsoleOps ops(cmd.ShowAddr, cmd.Raw, stdout, IsTerminal(stderr) ? stderr : nullptr);
     // What only reports ends quietly when its reader has taken what it wanted; an unpacking
     // run's log is the record of what it wrote.
-    if (cmd.Action == TAction::List || cmd.Action == TAction::Test)
+    if (cmd.Action == TAction::List || cmd.Action == TAction::Test || cmd.Action == TAction::TestZl)
         ops.EndQuietlyWhenClosed();
     int worst = 0;
     for (const TRunInput& input : RunsOf(cmd)) {
+        if (cmd.Each && input.Folder.empty()) {
+            std::fputs(ErrorLine(FolderTakenText, input.Input).c_str(), stderr);
+            worst = std::max(worst, 1);
+            continue;
+        }
         bool logLost = false;
         TRunner runner(ops);
         // Whatever ended the run, the log of what was written is complete before its end is

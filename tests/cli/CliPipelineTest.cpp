@@ -210,6 +210,41 @@ TEST(CliPipeline, PkgEachUnpacksEveryArchiveIntoAFolderOfItsOwnName) {
     EXPECT_EQ(FilesBelow(dir / "again"), (Lines{"bad/c", "common/a.txt"}));
 }
 
+// Two archives of one name (from two folders, or the same one twice) would share one folder,
+// the second replacing the first's files: the second is not unpacked, the rest go on.
+TEST(CliPipeline, PkgEachLeavesAnArchiveWhoseFolderAnEarlierOneHas) {
+    TTempDir dir;
+    const std::string first = dir / "x.pkg", dest = dir / "out";
+    std::filesystem::create_directories(PathOf(dir / "sub"));
+    WriteFile(first, BuildArchive(Group("", {Stored("a.txt", "first")})).Bytes);
+    const TBytes other = BuildArchive(Group("", {Stored("a.txt", "second")})).Bytes;
+    const std::string sep = NativePath("/");
+    const std::string sameName = dir / ("sub" + sep + "x.pkg"), otherName = dir / "y.pkg";
+    WriteFile(sameName, other);
+    WriteFile(otherName, other);
+    const std::string taken = ": Not unpacked: its folder is an earlier archive's.\n";
+    struct TCase {
+        std::vector<std::string> Archives;
+        std::string Err;
+    };
+    const TCase cases[] = {
+        {{first, sameName, otherName}, "dorvane-cli: " + sameName + taken},
+        {{first, first, otherName}, "dorvane-cli: " + first + taken},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Archives));
+        std::filesystem::remove_all(PathOf(dest));
+        std::vector<std::string> args{"pkg", "--each", dest};
+        args.insert(args.end(), c.Archives.begin(), c.Archives.end());
+        const TProgramRun r = RunCli(dir, args);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, c.Err);
+        EXPECT_EQ(FilesBelow(dest), (Lines{"x/a.txt", "y/a.txt"}));
+        EXPECT_EQ(ReadFile(dest + sep + "x" + sep + "a.txt"), ToBytes("first"));
+        EXPECT_EQ(ReadFile(dest + sep + "y" + sep + "a.txt"), ToBytes("second"));
+    }
+}
+
 // What only reports (a listing, a test) ends quietly, with status 0, when its reader has taken
 // what it wanted and closed the pipe, as `| head` does; unpacking keeps its error, since its log
 // is the record of what it wrote.
@@ -223,6 +258,12 @@ TEST(CliPipeline, AClosedPipeEndsListingAndTestingQuietly) {
     }
     const std::string pkg = dir / "in.pkg", out = dir / "out";
     WriteFile(pkg, BuildArchive(Group("", items)).Bytes);
+    // ZL files that do not inflate: each has its line, which the first fails to write.
+    std::vector<std::string> testZl{"test-zl"};
+    for (int i = 0; i < 3; ++i) {
+        testZl.push_back(dir / ("bad-" + std::to_string(i) + ".zl"));
+        WriteFile(testZl.back(), ToBytes("ZL02 no zlib stream"));
+    }
     struct TCase {
         std::vector<std::string> Args;
         int Status;
@@ -234,6 +275,7 @@ TEST(CliPipeline, AClosedPipeEndsListingAndTestingQuietly) {
         {{"list", "--sum", pkg}, 0, ""},
         {{"test", pkg}, 0, ""},
         {{"test", pkg, pkg}, 0, ""},
+        {testZl, 0, ""},
         {{"pkg", pkg, out}, 1, "dorvane-cli: Cannot write the log to standard output.\n"},
     };
     for (const TCase& c : cases) {
