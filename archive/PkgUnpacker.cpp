@@ -33,6 +33,7 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     State.Selection = TPathSelection(choice.Selection, choice.SelectionRules);
     State.Keep = choice.Keep;
     State.Dest = destDir;
+    State.OwnFolder = choice.OwnFolder;
     State.Path = destDir;
     // The archive and the destination are held for this run only.
     const TScopeExit close([this] {
@@ -49,7 +50,7 @@ void TPkgUnpacker::UnpackPkg(const std::string& archivePath, const std::string& 
     TEntryInfo before;
     TGroupFolder rootGroup;
     rootGroup.MadeByRun = Fs.InfoOf(State.Path, before) == ENOENT;
-    NamingFile(State.Path, [&] { ForceDirectories(State.Path, Fs); });
+    NamingFile(State.Path, [&] { MakeDestination(); });
     TFileCount count = CountFiles(*State.InFile, Ops, root, State.Selection);
     State.Progress = count.Progress;
     State.Way = std::move(count.Way);
@@ -309,9 +310,36 @@ void TPkgUnpacker::PassOver(const TItemRec& item) {
 const TFolder& TPkgUnpacker::RootFolder() {
     // A destination that could not be made fails here, at the first file written in it.
     if (!State.Root)
-        State.Root.emplace(
-            NamingFile(State.Dest, [&] { return TFolder::Open(State.Dest, State.Path, Fs); }));
+        NamingFile(State.Dest, [&] {
+            if (!State.OwnFolder) {
+                State.Root.emplace(TFolder::Open(State.Dest, State.Path, Fs));
+                return;
+            }
+            // Opened from the folder above it, so that a link put there since it was made is
+            // not followed either.
+            std::optional<TFolder> own = TFolder::Open(ContainingFolder(State.Dest), State.Path, Fs)
+                                             .OpenBelow(FileNamePart(State.Dest), State.Path);
+            if (!own)
+                throw RunError(ErrorText::LinkAtFolder);
+            State.Root.emplace(std::move(*own));
+        });
     return *State.Root;
+}
+
+void TPkgUnpacker::MakeDestination() {
+    if (!State.OwnFolder) {
+        ForceDirectories(State.Dest, Fs);
+        return;
+    }
+    const std::string above = ContainingFolder(State.Dest);
+    ForceDirectories(above, Fs);
+    const TMadeFolder made =
+        TFolder::Open(above, State.Path, Fs).MakeBelow(FileNamePart(State.Dest));
+    if (made.Outcome == TMadeFolder::TOutcome::ThroughLink)
+        throw RunError(ErrorText::LinkAtFolder);
+    // One that could not be made is told as any destination is.
+    if (made.Outcome == TMadeFolder::TOutcome::Failed)
+        ForceDirectories(State.Dest, Fs);
 }
 
 bool TPkgUnpacker::MakeGroupFolder(const TItemRec& item, const TGroupFolder& parent,

@@ -34,6 +34,10 @@ struct TUnpackChoice {
     bool Keep = false;
     // How the paths are read: as archive paths, or by the system's ways with file names.
     TPathRules SelectionRules{};
+    // The destination's last name was chosen by the program, not by the user (a folder of the
+    // archive's own name below the one given): a link that stands there is not followed, so
+    // that whoever can write in the folder given cannot send the files elsewhere.
+    bool OwnFolder = false;
 };
 
 // One archive run at a time: owns the catalogue and the input file of the run, walks the group
@@ -93,6 +97,8 @@ private:
     bool KeepsExisting(const TItemRec& item, const TFolder& folder, const std::string& leaf);
     void ExtractFile(const TItemRec& item, TGroupFolder& group);
     const TFolder& RootFolder();
+    // Makes the destination where it is missing, its own folder never through a link.
+    void MakeDestination();
     // Makes the folder of the group `item` of `parent`, the group at hand; false when a link
     // stands in its way.
     bool MakeGroupFolder(const TItemRec& item, const TGroupFolder& parent, TGroupFolder& made);
@@ -121,6 +127,7 @@ private:
         std::string Path;
         std::string Relative;
         std::string Dest;
+        bool OwnFolder = false;
         std::optional<TFolder> Root; // the destination, opened at its first use
         std::unique_ptr<TInputFile> InFile;
         TFileIdentity Input; // no item may replace it

@@ -7,7 +7,6 @@
 #include "platform/Interrupts.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
-#include "platform/Utf8.h"
 #include "run/Runner.h"
 
 #include <algorithm>
@@ -54,21 +53,8 @@ TRunInput RunInputOf(const TCommandLine& cmd) {
 inline constexpr const char* FolderTakenText = "Not unpacked: its folder is an earlier archive's";
 
 // A folder's name as the system tells names apart: whatever its case where the system ignores it.
-std::u32string FolderKey(std::string_view name) {
-    const bool fold = SystemPathRules().IgnoreCase;
-    std::u32string key;
-    for (std::size_t i = 0; i < name.size();) {
-        char32_t c = 0;
-        const std::size_t length = Utf8Sequence(name, i, c);
-        if (length == 0) {
-            key.push_back(0xDC00 + static_cast<unsigned char>(name[i])); // the byte itself
-            ++i;
-            continue;
-        }
-        key.push_back(fold ? FoldCase(c) : c);
-        i += length;
-    }
-    return key;
+std::string FolderKey(const std::string& name) {
+    return SystemPathRules().IgnoreCase ? Folded(name) : name;
 }
 
 // The runs a command line asks for, in order: one, or one per input it names.
@@ -76,13 +62,14 @@ std::vector<TRunInput> RunsOf(const TCommandLine& cmd) {
     if (cmd.Inputs.empty())
         return {RunInputOf(cmd)};
     std::vector<TRunInput> runs;
-    std::set<std::u32string> folders;
+    std::set<std::string> folders;
     for (const std::string& input : cmd.Inputs) {
         TRunInput run = RunInputOf(cmd);
         run.Input = input;
         if (cmd.Each) {
             const std::string name = OwnFolderName(input);
             run.Folder = BelowFolder(cmd.Folder, name);
+            run.OwnFolder = true;
             if (!folders.insert(FolderKey(name)).second)
                 run.Folder.clear(); // not run: told as FolderTakenText
         }

@@ -49,6 +49,9 @@ inline constexpr const char* ReplacesInput = "Cannot replace the input file";
 // An input, or something standing at an output's name, that is a device, a pipe, a socket or
 // (for an output named by the user) a link: never read as a file, never written over.
 inline constexpr const char* NotPlainFile = "Not a plain file";
+// A folder the program names itself (an archive's own under the destination) that is a link:
+// never followed, since someone else may have put it there.
+inline constexpr const char* LinkAtFolder = "A link stands in the folder's place";
 } // namespace ErrorText
 
 // "Not enough free space: the files need N, F is free", the sizes as DiskSize gives them, for

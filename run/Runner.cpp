@@ -42,8 +42,9 @@ std::optional<TRunEnd> TRunner::Run(const TRunInput& input, const TFinish& finis
                 end.Progress = unpacker.Progress();
                 end.Unmatched = unpacker.Unmatched();
             });
-            unpacker.UnpackPkg(input.Input, input.Folder,
-                               {input.Selection, input.Keep, input.SelectionRules});
+            unpacker.UnpackPkg(
+                input.Input, input.Folder,
+                {input.Selection, input.Keep, input.SelectionRules, input.OwnFolder});
         } else if (input.Mode == TMode::List) {
             ListArchive(input.Input, Ops, input.Listing, Fs);
         } else if (input.Mode == TMode::Test) {

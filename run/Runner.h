@@ -38,6 +38,9 @@ struct TRunInput {
     TPathRules SelectionRules;
     // An archive run leaves a file that stands at an item's path as it is.
     bool Keep = false;
+    // An archive run's folder ends in a name the front end chose (the archive's own), not the
+    // user: a link there is refused rather than followed.
+    bool OwnFolder = false;
     // How a listing's lines are made.
     TListingForm Listing = TListingForm::Lines;
     // What a test's lines put before each item's path (the archive's name, where a front end

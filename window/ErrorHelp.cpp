@@ -11,7 +11,7 @@ namespace dorvane {
 namespace {
 
 // By the error's text, or by its start for texts that carry a figure.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 17> Helps{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 18> Helps{{
     {ErrorText::FileNotFound, "Файл или папка не найдены. Проверьте путь и имя файла."},
     {ErrorText::InvalidFilename,
      "Путь указан неверно или слишком длинный, либо одной из его папок нет. Выберите файл "
@@ -41,6 +41,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> Helps{{
     {ErrorText::NotPlainFile,
      "Это не обычный файл (устройство, канал или ссылка), его нельзя ни читать, ни заменять. "
      "Выберите обычный файл."},
+    {ErrorText::LinkAtFolder,
+     "На месте папки архива стоит ссылка, и по ней файлы ушли бы в другое место. Удалите "
+     "ссылку или выберите другую папку для распаковки."},
     {"I/O error ",
      "Система сообщила об ошибке ввода-вывода с этим кодом. Проверьте диск и повторите."},
     {"Incomplete files: ",

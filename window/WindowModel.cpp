@@ -360,6 +360,7 @@ bool TWindowModel::TakePaths(const std::vector<std::string>& paths) {
             TRunInput input{TRunInput::TMode::Archive, file,
                             BelowFolder(dest, OwnFolderName(file))};
             input.Keep = View.Checked(TControl::chkKeep);
+            input.OwnFolder = true;
             inputs.push_back(std::move(input));
         }
     }

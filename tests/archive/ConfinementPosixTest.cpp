@@ -3,6 +3,7 @@
 // Links that another local user may have left in the destination: nothing is ever created,
 // replaced or removed outside it, whichever way the system resolves names.
 #include "platform/Folder.h"
+#include "platform/RunError.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/RunHelpers.h"
 
@@ -184,6 +185,48 @@ TEST_P(Confinement, AFolderSwappedForALinkDuringTheRunIsNotFollowed) {
     EXPECT_EQ(ListDir(out + "/g.old"), (Lines{"a", "b", "s"}));
     EXPECT_TRUE(std::filesystem::is_directory(out + "/g.old/s"));
     EXPECT_EQ(run.Lines.back(), "GRP : " + out + "/g/s");
+}
+
+// An archive's own folder (named by the program below the destination given) that is a link
+// is refused, whether it stood there before the run or took the folder's place once made.
+TEST_P(Confinement, AnOwnFolderThatIsALinkIsRefused) {
+    const auto archive =
+        BuildArchive(Group("", {Stored("a", "1"), Group("g", {Stored("b", "2")})}));
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "a link there before the run" : "a link put there once made");
+        TTempDir dir;
+        const std::string given = dir / "given", out = given + "/own", outside = dir / "outside";
+        std::filesystem::create_directories(outside);
+        if (before)
+            Link(outside, out);
+        else
+            // Between the folder made and its first file: the room check comes in between.
+            Fs.Before(TFaultyFileSystem::TCall::FreeSpace, [&] {
+                std::filesystem::rename(out, out + ".old");
+                ASSERT_EQ(::symlink(outside.c_str(), out.c_str()), 0);
+            });
+        TFakeOps ops;
+        TUnpackChoice choice;
+        choice.OwnFolder = true;
+        const auto run = RunArchive(dir, archive.Bytes, ops, out, Fs, choice);
+        EXPECT_EQ(run.Error, ErrorText::LinkAtFolder);
+        EXPECT_TRUE(ListDir(outside).empty());
+        EXPECT_TRUE(std::filesystem::is_symlink(out));
+        if (!before) {
+            EXPECT_TRUE(ListDir(out + ".old").empty());
+        }
+    }
+    // The folder given itself is the user's choice: a link there is followed.
+    TTempDir dir;
+    const std::string target = dir / "target", given = dir / "given";
+    std::filesystem::create_directories(target);
+    Link(target, given);
+    TFakeOps ops;
+    TUnpackChoice choice;
+    choice.OwnFolder = true;
+    const auto run = RunArchive(dir, archive.Bytes, ops, given + "/own", Fs, choice);
+    EXPECT_EQ(run.Error, std::nullopt);
+    EXPECT_EQ(Slurp(target + "/own/g/b"), "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelLookupAndWalk, Confinement, testing::Bool(),

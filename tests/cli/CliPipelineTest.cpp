@@ -245,6 +245,28 @@ TEST(CliPipeline, PkgEachLeavesAnArchiveWhoseFolderAnEarlierOneHas) {
     }
 }
 
+// An archive's own folder is named by the program, not the user: a link someone put at that
+// name in DEST is refused, not followed, and the next archive still runs.
+TEST(CliPipeline, PkgEachRefusesALinkInAnArchivesFolderPlace) {
+    TTempDir dir;
+    const std::string sep = NativePath("/");
+    const std::string dest = dir / "out", elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(PathOf(dest));
+    std::filesystem::create_directories(PathOf(elsewhere));
+    WriteFile(elsewhere + sep + "mine.txt", ToBytes("mine"));
+    if (!MakeSymbolicLink(elsewhere, dest + sep + "x"))
+        GTEST_SKIP() << "this system lets the tests make no links";
+    const TBytes archive = BuildArchive(Group("", {Stored("a.txt", "from the archive")})).Bytes;
+    WriteFile(dir / "x.pkg", archive);
+    WriteFile(dir / "y.pkg", archive);
+    const TProgramRun r = RunCli(dir, {"pkg", "--each", dest, dir / "x.pkg", dir / "y.pkg"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "dorvane-cli: " + dest + sep + "x: A link stands in the folder's place.\n");
+    EXPECT_EQ(FilesBelow(elsewhere), (Lines{"mine.txt"}));
+    EXPECT_EQ(ReadFile(dest + sep + "y" + sep + "a.txt"), ToBytes("from the archive"));
+    EXPECT_TRUE(std::filesystem::is_symlink(PathOf(dest + sep + "x")));
+}
+
 // What only reports (a listing, a test) ends quietly, with status 0, when its reader has taken
 // what it wanted and closed the pipe, as `| head` does; unpacking keeps its error, since its log
 // is the record of what it wrote.

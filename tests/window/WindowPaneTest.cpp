@@ -295,6 +295,32 @@ TEST(WindowPane, DroppedNamesOfDotsStayInTheirOwnFolders) {
     EXPECT_EQ(ListDir(dir / "out"), (Lines{"...pkg", "..pkg"}));
 }
 
+// A dropped archive's folder is named by the window, not the user: a link someone put at that
+// name is refused, not followed, and the other archives are still unpacked.
+TEST(WindowPane, ADroppedArchivesFolderThatIsALinkIsRefused) {
+    TTempDir dir;
+    std::filesystem::create_directories(PathOf(dir / "out"));
+    std::filesystem::create_directories(PathOf(dir / "elsewhere"));
+    std::error_code error;
+    std::filesystem::create_directory_symlink(PathOf(dir / "elsewhere"), PathOf(dir / "out/a"),
+                                              error);
+    if (error || !std::filesystem::is_symlink(PathOf(dir / "out/a")))
+        GTEST_SKIP() << "this system lets the tests make no links";
+    WriteFile(dir / "a.pkg", BuildArchive(Group("", {Stored("x", "xx")})).Bytes);
+    WriteFile(dir / "b.pkg", BuildArchive(Group("", {Stored("y", "yyy")})).Bytes);
+    TWindow w;
+    w.View.SetText(TControl::edtDest, dir / "out");
+    ASSERT_TRUE(w.Model.TakePaths({dir / "a.pkg", dir / "b.pkg"}));
+    w.View.RunLater();
+    EXPECT_TRUE(ListDir(dir / "elsewhere").empty());
+    EXPECT_EQ(Slurp(dir / "out/b/y"), "yyy");
+    ASSERT_EQ(w.View.Boxes.size(), 2u);
+    const TMessage& box = w.View.Boxes[1];
+    EXPECT_EQ(box.Kind, TMessageKind::Error);
+    EXPECT_EQ(box.Detail, ShownPath(dir / "out/a") + "\nНе распакованы архивы: 1 из 2");
+    EXPECT_EQ(box.Help, ErrorHelp(ErrorText::LinkAtFolder));
+}
+
 TEST(ErrorHelp, EveryErrorARunEndsWithIsExplained) {
     const std::vector<std::string> texts{
         ErrorText::FileNotFound,
@@ -311,6 +337,7 @@ TEST(ErrorHelp, EveryErrorARunEndsWithIsExplained) {
         ErrorText::DamagedData,
         ErrorText::ReplacesInput,
         ErrorText::NotPlainFile,
+        ErrorText::LinkAtFolder,
         "I/O error 5",
         "Incomplete files: 3",
         "Not enough free space: the files need 2 GiB, 1 GiB is free"};
