@@ -22,7 +22,7 @@ listed=$(cd "$dir" && ls | sort | tr '\n' ' ')
 [ "$listed" = "dorvane-cli.exe dorvane.exe zemt.dll " ] || { echo "unexpected files: $listed" >&2; exit 1; }
 
 # Only the system's DLLs and our own: the compiler's runtime is linked in.
-system='^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|ole32|oleaut32|uuid|ntdll|advapi32|msvcrt|shlwapi|uxtheme|api-ms-win-.*)\.dll$'
+system='^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|ole32|oleaut32|uuid|ntdll|advapi32|bcrypt|msvcrt|shlwapi|uxtheme|api-ms-win-.*)\.dll$'
 for program in dorvane.exe dorvane-cli.exe zemt.dll; do
   while read -r dll; do
     lower=${dll,,}
