@@ -102,7 +102,7 @@ TItemStart ReadItemStart(TInputFile& in, std::uint32_t offset, std::uint32_t siz
     start.Damaged = read.Damaged;
     start.Error = read.Error;
     // The missing tail as unpacking writes it.
-    if (read.Damaged || kind == TItemKindClass::Stored)
+    if (read.Damaged)
         start.Bytes.resize(std::min<std::uint64_t>(size, limit), 0);
     return start;
 }

@@ -52,9 +52,9 @@ TRunInput RunInputOf(const TCommandLine& cmd) {
 // it would replace that one's files with its own.
 inline constexpr const char* FolderTakenText = "Not unpacked: its folder is an earlier archive's";
 
-// A folder's name as the system tells names apart: whatever its case where the system ignores it.
-std::string FolderKey(const std::string& name) {
-    return SystemPathRules().IgnoreCase ? Folded(name) : name;
+// A folder as the system tells names apart: whatever its case where the system ignores it.
+std::string FolderKey(const std::string& folder) {
+    return SystemPathRules().IgnoreCase ? Folded(folder) : folder;
 }
 
 // The runs a command line asks for, in order: one, or one per input it names.
@@ -62,16 +62,12 @@ std::vector<TRunInput> RunsOf(const TCommandLine& cmd) {
     if (cmd.Inputs.empty())
         return {RunInputOf(cmd)};
     std::vector<TRunInput> runs;
-    std::set<std::string> folders;
     for (const std::string& input : cmd.Inputs) {
         TRunInput run = RunInputOf(cmd);
         run.Input = input;
         if (cmd.Each) {
-            const std::string name = OwnFolderName(input);
-            run.Folder = BelowFolder(cmd.Folder, name);
+            run.Folder = BelowFolder(cmd.Folder, OwnFolderName(input));
             run.OwnFolder = true;
-            if (!folders.insert(FolderKey(name)).second)
-                run.Folder.clear(); // not run: told as FolderTakenText
         }
         // Several archives' lines say which archive each damaged file is in.
         if (cmd.Action == TAction::Test && cmd.Inputs.size() > 1)
@@ -135,8 +131,9 @@ int main(int argc, char** argv) {
     if (cmd.Action == TAction::List || cmd.Action == TAction::Test || cmd.Action == TAction::TestZl)
         ops.EndQuietlyWhenClosed();
     int worst = 0;
+    std::set<std::string> ownFolders; // those of the archives unpacked so far
     for (const TRunInput& input : RunsOf(cmd)) {
-        if (cmd.Each && input.Folder.empty()) {
+        if (input.OwnFolder && !ownFolders.insert(FolderKey(input.Folder)).second) {
             std::fputs(ErrorLine(FolderTakenText, input.Input).c_str(), stderr);
             worst = std::max(worst, 1);
             continue;

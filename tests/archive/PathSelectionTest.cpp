@@ -474,6 +474,16 @@ TEST(MatchPath, MatchesByTheRulesThePatternIsReadBy) {
     }
 }
 
+// Whether `pattern` matches `path` or the path of a group above it, matched whole each time.
+bool MatchesOrAGroupAbove(const char* pattern, const std::string& path) {
+    for (std::size_t cut = path.find('/');; cut = path.find('/', cut + 1)) {
+        if (MatchPath(pattern, path.substr(0, cut)))
+            return true;
+        if (cut == std::string::npos)
+            return false;
+    }
+}
+
 // Without "**", a path is selected exactly when the pattern matches it or the path of a group
 // above it: the two matchers agree.
 TEST(MatchPath, AgreesWithTheSelectionOnPatternsWithoutDoubleStars) {
@@ -483,13 +493,7 @@ TEST(MatchPath, AgreesWithTheSelectionOnPatternsWithoutDoubleStars) {
                            "c/b", "c/bbb", "*/b", "a/[x]", "a/x", "a/b/c/d"};
     for (const char* pattern : patterns)
         for (const char* path : paths) {
-            bool matched = false;
-            const std::string whole = path;
-            for (std::size_t cut = whole.find('/');; cut = whole.find('/', cut + 1)) {
-                matched = matched || MatchPath(pattern, whole.substr(0, cut));
-                if (cut == std::string::npos)
-                    break;
-            }
+            const bool matched = MatchesOrAGroupAbove(pattern, path);
             EXPECT_EQ(matched, TPathSelection({pattern}).Judge(path) == TPathFit::Selected)
                 << "pattern \"" << pattern << "\", path \"" << path << "\"";
         }
@@ -505,13 +509,7 @@ TEST(MatchPath, AgreesWithTheSelectionOnPatternsAcrossLevels) {
                            "a/x/c", "b/a/b", "q/a/c", "b/b/b/b", "a/b/c/d", "x/a/b"};
     for (const char* pattern : patterns)
         for (const char* path : paths) {
-            bool matched = false;
-            const std::string whole = path;
-            for (std::size_t cut = whole.find('/');; cut = whole.find('/', cut + 1)) {
-                matched = matched || MatchPath(pattern, whole.substr(0, cut));
-                if (cut == std::string::npos)
-                    break;
-            }
+            const bool matched = MatchesOrAGroupAbove(pattern, path);
             EXPECT_EQ(matched, TPathSelection({pattern}).Judge(path) == TPathFit::Selected)
                 << "pattern \"" << pattern << "\", path \"" << path << "\"";
             // Alongside a plain path that selects nothing here.

@@ -20,7 +20,7 @@ void ClickTest(TWindow& w) {
     w.View.RunLater();
 }
 
-TEST(WindowTest, TheButtonStandsBesidePackAndIsIdlesOnly) {
+TEST(WindowTest, TheButtonStandsBesidePackAndWorksOnlyWhileIdle) {
     TTempDir dir;
     TWindow w;
     EXPECT_EQ(w.View.Text(TControl::btnTest), "Проверить");
