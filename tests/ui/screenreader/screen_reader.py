@@ -40,6 +40,12 @@ def by_name(root, name, role=None):
     return None
 
 
+def label(root, matches, limit=12):
+    """The first label below `root` whose text `matches` takes."""
+    return next((n for n in walk(root, limit=limit)
+                 if n.getRole() == pyatspi.ROLE_LABEL and matches(n.name)), None)
+
+
 def press(node, action_names=("press", "toggle", "click", "activate")):
     actions = node.queryAction()
     names = [actions.getName(i).lower() for i in range(actions.nActions)]
@@ -97,25 +103,20 @@ def main():
 
         # Unpacking: the button, then the completion box's OK.
         press(by_name(app, "Распаковать", pyatspi.ROLE_PUSH_BUTTON))
-        done = wait_for("the completion box", lambda: next(
-            (n for n in walk(desktop, limit=8)
-             if n.getRole() == pyatspi.ROLE_LABEL and n.name == "Распаковка завершена"), None))
-        summary = next((n.name for n in walk(done.parent) if n.getRole() == pyatspi.ROLE_LABEL
-                        and n.name.startswith("Файлов:")), "")
+        done = wait_for("the completion box",
+                        lambda: label(desktop, lambda t: t == "Распаковка завершена", 8))
+        summary = getattr(label(done.parent, lambda t: t.startswith("Файлов:")), "name", "")
         if not summary.startswith("Файлов: 1, папок: 1"):
             raise SystemExit(f"the summary does not count the one file chosen: {summary!r}")
         press(wait_for("its OK button", lambda: by_name(done.parent, "OK", pyatspi.ROLE_PUSH_BUTTON)))
 
         # Testing: the button, then the box that says every file is whole.
-        wait_for("the completion box gone", lambda: not any(
-            n.getRole() == pyatspi.ROLE_LABEL and n.name == "Распаковка завершена"
-            for n in walk(desktop, limit=8)))
+        wait_for("the completion box gone",
+                 lambda: label(desktop, lambda t: t == "Распаковка завершена", 8) is None)
         press(by_name(app, "Проверить", pyatspi.ROLE_PUSH_BUTTON))
-        tested = wait_for("the test's box", lambda: next(
-            (n for n in walk(desktop, limit=8)
-             if n.getRole() == pyatspi.ROLE_LABEL and n.name == "Проверка завершена"), None))
-        verdict = next((n.name for n in walk(tested.parent) if n.getRole() == pyatspi.ROLE_LABEL
-                        and n.name.startswith("Все файлы целы.")), "")
+        tested = wait_for("the test's box",
+                          lambda: label(desktop, lambda t: t == "Проверка завершена", 8))
+        verdict = getattr(label(tested.parent, lambda t: t.startswith("Все файлы целы.")), "name", "")
         if "Проверено файлов: 6" not in verdict:
             raise SystemExit(f"the test does not say the sample's six files are whole: {verdict!r}")
         press(wait_for("its OK button", lambda: by_name(tested.parent, "OK", pyatspi.ROLE_PUSH_BUTTON)))
