@@ -133,15 +133,25 @@ std::string InChild(const std::function<std::string()>& body) {
     return result;
 }
 
+namespace {
+
+// The texts as a spawn takes its arguments and environment: pointers into them, then a null.
+std::vector<char*> NullEnded(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
 // Standard output and error go to files, so that neither pipe can fill up and stall the child.
 TProgramRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args,
                        const std::function<void(TProcessId)>& during,
                        const std::vector<std::string>& extraEnv, std::chrono::seconds endLimit) {
     std::vector<std::string> arguments(args);
-    std::vector<char*> argv;
-    for (auto& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = NullEnded(arguments);
     const std::string outPath = dir / ".stdout", errPath = dir / ".stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -154,10 +164,7 @@ TProgramRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args
     std::vector<std::string> env(extraEnv);
     for (char** e = environ; *e != nullptr; ++e)
         env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = NullEnded(env);
     bool late = false;
     std::chrono::seconds limit = ChildLimit;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
@@ -188,10 +195,7 @@ TProgramRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args
 
 TProgramRun RunProgramWithReaderGone(const TTempDir& dir, const std::vector<std::string>& args) {
     std::vector<std::string> arguments(args);
-    std::vector<char*> argv;
-    for (auto& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = NullEnded(arguments);
     TProgramRun r;
     int fds[2];
     if (::pipe(fds) != 0)
