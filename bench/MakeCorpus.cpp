@@ -3,11 +3,15 @@
 // Writes one benchmark corpus: the same file tree as plain files (for zip and tar to pack) and
 // as a PKG archive, or, for "single", one large ZL02 file and its plain content.
 //   dorvane-bench-corpus KIND OUTDIR [SCALE]
-// KIND is compressed, stored, small, scattered, single, big-stored, big-compressed or catalogue.
+// KIND is compressed, stored, small, scattered, single, big-stored, big-compressed or catalogue,
+// or a tree of stored files shaped as game data has them, named SIZES-PER[-scattered]: SIZES is
+// small (200 B to 4 KiB, 30,000 files) or medium (16 KiB to 64 KiB, 6,000 files), PER the files
+// in each folder (small-100, medium-1000-scattered); fewer files where 999 folders hold no more.
 // SCALE is the number of folders for small and scattered (250), and the item's size in MiB for
 // big-stored and big-compressed (1024): the growth measurements vary it.
 #include "tests/fixtures/ArchiveBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +78,55 @@ void MakeSmall(const fs::path& tree, TCorpus& c, int folders) {
     }
 }
 
+// A tree shape: so many files of sizes in [Min, Max) in each folder.
+struct TShape {
+    int Files = 0;
+    int PerFolder = 0;
+    std::size_t Min = 0, Max = 0;
+    bool Scattered = false;
+};
+
+// Parses SIZES-PER[-scattered]; false for any other name.
+bool ParseShape(const std::string& kind, TShape& shape) {
+    const std::size_t dash = kind.find('-');
+    if (dash == std::string::npos)
+        return false;
+    const std::string sizes = kind.substr(0, dash);
+    std::string rest = kind.substr(dash + 1);
+    if (const std::size_t tail = rest.find("-scattered");
+        tail != std::string::npos && tail + 10 == rest.size()) {
+        shape.Scattered = true;
+        rest.resize(tail);
+    }
+    if (rest.empty() || rest.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    shape.PerFolder = std::atoi(rest.c_str());
+    if (sizes == "small")
+        shape = {30000, shape.PerFolder, 200, 4096, shape.Scattered};
+    else if (sizes == "medium")
+        shape = {6000, shape.PerFolder, 16u << 10, 64u << 10, shape.Scattered};
+    else
+        return false;
+    // A catalogue holds at most 1,000 groups, the root among them.
+    shape.Files = std::min(shape.Files, 999 * shape.PerFolder);
+    return shape.PerFolder > 0;
+}
+
+void MakeShape(const fs::path& tree, TCorpus& c, const TShape& shape) {
+    for (int done = 0, g = 0; done < shape.Files; ++g) {
+        const std::string dir = "folder" + std::to_string(g);
+        fs::create_directories(tree / dir);
+        TEntry group = Group(dir, {});
+        for (int f = 0; f < shape.PerFolder && done < shape.Files; ++f, ++done) {
+            const std::size_t size = shape.Min + (c.Seed * 2654435761u) % (shape.Max - shape.Min);
+            AddFile(group, tree / dir, "f" + std::to_string(f) + ".txt", TextData(size, c.Seed),
+                    false);
+            ++c.Seed;
+        }
+        c.Root.Children.push_back(std::move(group));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -123,15 +176,19 @@ int main(int argc, char** argv) {
         WriteFile((out / "corpus.pkg").string(), BuildArchive(c.Root).Bytes);
         return 0;
     }
+    TShape shape;
     if (kind == "compressed" || kind == "stored")
         MakeLarge(tree, c, kind == "compressed");
     else if (kind == "small" || kind == "scattered")
         MakeSmall(tree, c, scale > 0 ? scale : 250);
+    else if (ParseShape(kind, shape))
+        MakeShape(tree, c, shape);
     else {
         std::fprintf(stderr, "dorvane-bench-corpus: unknown corpus '%s'\n", kind.c_str());
         return 2;
     }
-    const TDataOrder order = kind == "scattered" ? TDataOrder::Scattered : TDataOrder::Walk;
+    const TDataOrder order =
+        kind == "scattered" || shape.Scattered ? TDataOrder::Scattered : TDataOrder::Walk;
     WriteFile((out / "corpus.pkg").string(), BuildArchive(c.Root, order).Bytes);
     return 0;
 }

@@ -5,7 +5,7 @@ table: median wall time, peak resident size, and dorvane-cli's time as a fractio
 in the same round (median of the per-round fractions), against the target for that pair.
 Exits with 1 when a target is missed.
 
-    bench/compare.py [--runs N] [--corpora compressed,stored,small,scattered,single]
+    bench/compare.py [--runs N] [--corpora compressed,stored,small-100,...] [--cores N]
                      [--work DIR] [--cli PATH] [--growth]
 """
 import argparse
@@ -21,26 +21,28 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "release")
 CLI = os.path.join(BUILD, "dorvane-cli")
 CORPUS = os.path.join(BUILD, "dorvane-bench-corpus")
-CORPORA = "compressed,stored,small,scattered,single"
+# Trees of stored files shaped as game data has them: 10, 100 or 1,000 files a folder, small
+# (200 B to 4 KiB) or medium (16 to 64 KiB), their data in walk order or scattered.
+SHAPES = [f"{sizes}-{per}{order}" for sizes in ("small", "medium") for per in (10, 100, 1000)
+          for order in ("", "-scattered")]
+CORPORA = ",".join(["compressed", "stored", "small", "scattered"] + SHAPES + ["single"])
 
 # The most dorvane-cli's time may be as a fraction of each tool's on the same tree.
 TARGETS = {
     ("compressed", "unzip -q"): 0.3,
     ("compressed", "bsdtar -xf (zip)"): 0.5,
     # The same tree from an uncompressed tar: the cost of writing alone, the floor.
-    ("compressed", "tar -xf (floor)"): 1.3,
-    ("stored", "tar -xf"): 0.6,
+    ("compressed", "tar -xf (floor)"): 1.2,
+    ("stored", "tar -xf"): 0.5,
     ("stored", "bsdtar -xf (zip)"): 0.8,
     ("stored", "bsdtar -xf (tar)"): 0.8,
-    ("small", "tar -xf"): 0.8,
-    ("small", "bsdtar -xf (zip)"): 0.7,
-    ("small", "bsdtar -xf (tar)"): 0.7,
-    ("scattered", "tar -xf"): 0.8,
-    ("scattered", "bsdtar -xf (zip)"): 0.7,
-    ("scattered", "bsdtar -xf (tar)"): 0.7,
     ("single", "gzip -dc"): 0.6,
     ("single", "libdeflate-gunzip -c"): 0.7,
 }
+# Every shape of small files: at most 0.6 of tar's time and of bsdtar's.
+for _kind in ["small", "scattered"] + SHAPES:
+    for _tool in ("tar -xf", "bsdtar -xf (zip)", "bsdtar -xf (tar)"):
+        TARGETS[(_kind, _tool)] = 0.6
 # Every archive corpus is unpacked in less than this; the single file is held whole by design.
 RSS_LIMIT_MIB = 64
 
@@ -59,11 +61,15 @@ def prepare(kind, work):
             subprocess.run(["gzip", "-6", "-c", os.path.join(tree, "single.bin")], stdout=out,
                            check=True)
     else:
-        level = "-6" if kind == "compressed" else "-0"
-        subprocess.run(["zip", "-q", "-r", level, os.path.join(folder, "corpus.zip"), "."],
-                       cwd=tree, check=True)
+        if kind not in SHAPES:
+            level = "-6" if kind == "compressed" else "-0"
+            subprocess.run(["zip", "-q", "-r", level, os.path.join(folder, "corpus.zip"), "."],
+                           cwd=tree, check=True)
         subprocess.run(["tar", "-cf", os.path.join(folder, "corpus.tar"), "."], cwd=tree,
                        check=True)
+    files = sum(len(names) for _, _, names in os.walk(tree))
+    with open(os.path.join(folder, ".files"), "w") as f:
+        f.write(str(files))
     shutil.rmtree(tree)
     open(stamp, "w").close()
     return folder
@@ -82,11 +88,12 @@ def tools(kind, folder, cli):
             ("gzip -dc", lambda o: ["gzip", "-dc", gz], "single.bin"),
             ("libdeflate-gunzip -c", lambda o: ["libdeflate-gunzip", "-c", gz], "single.bin"),
         ]
-    listed = [
-        ("dorvane-cli", lambda o: [cli, "pkg", pkg, o], None),
-        ("unzip -q", lambda o: ["unzip", "-q", zipf, "-d", o], None),
-        ("bsdtar -xf (zip)", lambda o: ["bsdtar", "-xf", zipf, "-C", o], None),
-    ]
+    listed = [("dorvane-cli", lambda o: [cli, "pkg", pkg, o], None)]
+    if kind not in SHAPES:
+        listed += [
+            ("unzip -q", lambda o: ["unzip", "-q", zipf, "-d", o], None),
+            ("bsdtar -xf (zip)", lambda o: ["bsdtar", "-xf", zipf, "-C", o], None),
+        ]
     if kind == "compressed":
         listed += [("tar -xf (floor)", lambda o: ["tar", "-xf", tarf, "-C", o], None)]
     else:
@@ -102,6 +109,20 @@ def clean(out_dir):
     next run does not pay for the last one's clean-up."""
     shutil.rmtree(out_dir, ignore_errors=True)
     os.sync()
+
+
+def file_count(folder):
+    """How many files the corpus's tree held, or None for a corpus made before it was counted."""
+    try:
+        with open(os.path.join(folder, ".files")) as f:
+            return int(f.read())
+    except OSError:
+        return None
+
+
+def pinned(argv, cores):
+    """The command run on the first `cores` processors only, as a machine with that many has."""
+    return argv if cores is None else ["taskset", "-c", f"0-{cores - 1}"] + argv
 
 
 def run_once(argv, out_dir, stdout_name):
@@ -164,7 +185,9 @@ def growth(args, cli):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--cores", type=int, default=None,
+                        help="run every tool on the first N processors only")
     parser.add_argument("--corpora", default=CORPORA)
     parser.add_argument("--work", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--cli", default=CLI, help="the dorvane-cli to measure")
@@ -175,13 +198,15 @@ def main():
     if args.growth:
         return growth(args, cli)
 
-    print(f"# {platform.node()}: {os.cpu_count()} cores, {platform.platform()}")
+    cores = f", every tool on {args.cores} of them" if args.cores else ""
+    print(f"# {platform.node()}: {os.cpu_count()} cores{cores}, {platform.platform()}")
     print(f"# {args.runs} rounds per corpus; every run into a fresh folder under {args.work}; "
           f"tools alternate within a round; inputs warm in the page cache; each output removed "
           f"and written back before the next run")
     print()
-    print("| corpus | tool | median time (s) | peak RSS (MiB) | dorvane-cli / tool | target | held |")
-    print("|---|---|---:|---:|---:|---:|---|")
+    print("| corpus | tool | median time (s) | µs/file | peak RSS (MiB) | dorvane-cli / tool | "
+          "target | held |")
+    print("|---|---|---:|---:|---:|---:|---:|---|")
     missed = []
     for kind in args.corpora.split(","):
         folder = prepare(kind, args.work)
@@ -195,7 +220,7 @@ def main():
             for name, argv, stdout_name in order:
                 out_dir = os.path.join(args.work, "out")
                 clean(out_dir)
-                seconds, kib = run_once(argv(out_dir), out_dir, stdout_name)
+                seconds, kib = run_once(pinned(argv(out_dir), args.cores), out_dir, stdout_name)
                 clean(out_dir)
                 this_round[name] = seconds
                 if round_ > 0:
@@ -218,7 +243,10 @@ def main():
             if not held:
                 missed.append(f"{kind}: {name}")
             shown = "" if name == "dorvane-cli" else f"{ratio:.2f}"
-            print(f"| {kind} | {name} | {statistics.median(times[name]):.3f} | {peak:.1f} | "
+            median = statistics.median(times[name])
+            files = file_count(folder) if kind != "single" else None
+            per_file = f"{median / files * 1e6:.1f}" if files else ""
+            print(f"| {kind} | {name} | {median:.3f} | {per_file} | {peak:.1f} | "
                   f"{shown} | {target} | {'yes' if held else '**no**'} |")
         sys.stdout.flush()
     print()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Dorvane, installs the other extractors, and prints the comparison table:
-#   bench/run.sh [--runs N] [--corpora compressed,stored,small,single]
+#   bench/run.sh [--runs N] [--cores N] [--corpora compressed,stored,small-100,...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --bench
