@@ -1,6 +1,8 @@
 // The job runner: the helpers' loop and the caller's share of the indices.
 #include "archive/JobRunner.h"
 
+#include "platform/Processors.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -8,7 +10,7 @@
 namespace dorvane {
 
 unsigned UsableCores(unsigned most) {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned cores = ProcessorsAvailable();
     if (const char* asked = std::getenv("DORVANE_THREADS")) {
         // Only a plain positive count is taken; anything else leaves every core in use.
         const std::string text(asked);

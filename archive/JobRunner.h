@@ -12,7 +12,7 @@
 
 namespace dorvane {
 
-// The threads a runner may take, at least 1 and at most `most`: the cores the system has, or
+// The threads a runner may take, at least 1 and at most `most`: the cores the process may use, or
 // fewer where the DORVANE_THREADS environment variable asks for fewer (to measure a run on
 // fewer cores).
 unsigned UsableCores(unsigned most = 1024);

@@ -137,6 +137,7 @@ void TPkgUnpacker::TGroupWalk::StartFollowing() {
         Run.StartBehind(next, Ahead, Run.State.Path.substr(0, DirLength) + PathDelim + next.Name,
                         Folder);
     }
+    Run.Behind->WakeForRest();
 }
 
 // Walks the group whose header is at `position`, its folder made and its line logged: State.Path
@@ -155,7 +156,7 @@ void TPkgUnpacker::WalkGroup(std::uint32_t position, const TSelectionPlace& plac
 
 bool TPkgUnpacker::GoesBehind(const TItemRec& item, TGroupFolder& group) {
     const TItemClass kind = ClassifyItem(item);
-    if (kind.Kind != TItemKindClass::Stored || item.Size >= TInputFile::BufferSize ||
+    if (kind.Kind != TItemKindClass::Stored || item.Size >= TWriteBehind::MostBytes ||
         item.Name.find_first_of(NameSeparators) != std::string::npos || kind.Refused)
         return false;
     if (!group.Folder)
@@ -259,15 +260,14 @@ bool TPkgUnpacker::EntersWayGroup() {
 void TPkgUnpacker::StartBehind(const TItemRec& item, std::uint32_t index, const std::string& path,
                                const TGroupFolder& group) {
     std::exception_ptr failure;
-    std::span<const std::uint8_t> data;
+    std::uint64_t at = 0;
     try {
-        State.InFile->Seek(CheckedAdd(item.Offset, 4));
-        data = State.InFile->Take(item.Size);
+        at = CheckedIoValue(CheckedAdd(item.Offset, 4));
     } catch (...) {
         failure = std::current_exception();
     }
-    Behind->Start(TOutputPlace{*group.Folder, item.Name, path, &State.Input, group.MadeByRun}, data,
-                  item.Size, failure, index);
+    Behind->Start(TOutputPlace{*group.Folder, item.Name, path, &State.Input, group.MadeByRun},
+                  *State.InFile, at, item.Size, item.Size, failure, index);
 }
 
 void TPkgUnpacker::CommitBehind(const TItemRec& item) {

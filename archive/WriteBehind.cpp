@@ -1,6 +1,7 @@
-// The second thread that writes small files ahead, and the walk's naming of them in order.
+// The threads that write small files ahead, and the walk's naming of them in order.
 #include "archive/WriteBehind.h"
 
+#include "archive/JobRunner.h"
 #include "platform/AtomicWait.h"
 #include "platform/ScopeExit.h"
 
@@ -10,23 +11,26 @@ namespace dorvane {
 
 namespace {
 
-// The writer is woken when this many files wait for it: waking it costs the system a call, and
-// once awake it takes every file waiting.
+// The writers are woken when this many files wait for them: waking them costs the system a
+// call, and once awake they take every file waiting.
 constexpr std::uint64_t WakeBatch = 16;
 
 } // namespace
 
 TWriteBehind::TWriteBehind() {
-    if (std::thread::hardware_concurrency() > 1)
-        Writer = std::thread([this] { WriterLoop(); });
+    const unsigned writers = UsableCores(MostWriters + 1) - 1;
+    for (unsigned i = 0; i < writers; ++i)
+        Writers.emplace_back([this] { WriterLoop(); });
 }
 
 TWriteBehind::~TWriteBehind() {
     DropAll();
-    if (Writer.joinable()) {
+    if (!Writers.empty()) {
         Quit = true;
-        WakeWriter();
-        Writer.join();
+        Wake.fetch_add(1);
+        AtomicNotifyAll(Wake);
+        for (std::thread& writer : Writers)
+            writer.join();
     }
 }
 
@@ -44,61 +48,117 @@ void TWriteBehind::Write(TJob& job, bool ahead) noexcept {
         if (!job.ReadFailure) {
             TOutputPlace place = *job.Place;
             place.Ahead = ahead;
-            job.Out.emplace(place);
-            job.Out->Write(job.Data.data(), job.Data.size());
+            if (job.Count < TInputFile::BufferSize) {
+                // Read first: a file whose data cannot be read is not made at all.
+                ReadData(job, 0, job.Count);
+                if (!job.ReadFailure) {
+                    job.Out.emplace(place);
+                    job.Out->Write(job.Data.get(), job.Read);
+                }
+            } else {
+                job.Out.emplace(place);
+                CopyData(job);
+            }
         }
     } catch (...) {
         job.Out.reset();
         job.Failure = std::current_exception();
     }
-    job.State.store(TJob::Written, std::memory_order_release);
-    AtomicNotifyOne(job.State);
+    Finish(job, TJob::Written);
 }
 
-void TWriteBehind::WakeWriter() {
+std::size_t TWriteBehind::ReadData(TJob& job, std::size_t from, std::size_t count) noexcept {
+    try {
+        if (job.Room < count) {
+            job.Data = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+            job.Room = count;
+        }
+        const std::size_t got = job.In->ReadAt(job.At + from, job.Data.get(), count);
+        job.Read = from + got;
+        return got;
+    } catch (...) {
+        job.ReadFailure = std::current_exception();
+        return 0;
+    }
+}
+
+void TWriteBehind::CopyData(TJob& job) {
+    // Inside the system where it copies file to file; the rest through a buffer.
+    job.Read = job.Out->AppendInSystem(*job.In, job.At, job.Count);
+    while (job.Read < job.Count && !job.ReadFailure) {
+        const std::size_t from = job.Read;
+        const std::size_t got =
+            ReadData(job, from, std::min(job.Count - from, TInputFile::BufferSize));
+        if (got == 0)
+            break; // the input ends here, or cannot be read
+        job.Out->Write(job.Data.get(), got);
+    }
+}
+
+void TWriteBehind::Finish(TJob& job, int state) noexcept {
+    // A wake-up costs a system call: only a waiter gets one.
+    if (job.State.exchange(state, std::memory_order_acq_rel) == TJob::Awaited)
+        AtomicNotifyAll(job.State);
+}
+
+void TWriteBehind::WakeWriters() {
     Wake.fetch_add(1);
     AtomicNotifyOne(Wake);
 }
 
+bool TWriteBehind::WriteNext() noexcept {
+    std::uint64_t seq = Claimed.load();
+    for (;;) {
+        // Jobs more than Depth behind the newest are named and their slots reused.
+        const std::uint64_t posted = Posted.load(std::memory_order_acquire);
+        const std::uint64_t from = std::max(seq, posted > Depth ? posted - Depth : 0);
+        if (from >= posted)
+            return false;
+        if (Claimed.compare_exchange_weak(seq, from + 1)) {
+            seq = from;
+            break;
+        }
+    }
+    // The walk's thread may have taken it, or stopped writing ahead meanwhile: then the job is
+    // left as it was found. A slot reused meanwhile holds a later job, written ahead all the same.
+    TJob& job = Jobs[seq % Depth];
+    int queued = TJob::Queued;
+    if (job.State.compare_exchange_strong(queued, TJob::Taken)) {
+        if (NoMoreAhead.load())
+            Finish(job, TJob::Queued);
+        else
+            Write(job, true);
+    }
+    return true;
+}
+
 void TWriteBehind::WriterLoop() {
-    std::uint64_t next = 0; // the next job to look at, in the order they were started
     for (;;) {
         const unsigned seen = Wake.load();
         if (Quit)
             return;
-        // Jobs more than Depth behind the newest are named and their slots reused.
-        const std::uint64_t posted = Posted.load(std::memory_order_acquire);
-        next = std::max(next, posted > Depth ? posted - Depth : 0);
-        while (next < Posted.load(std::memory_order_acquire)) {
-            TJob& job = Jobs[next % Depth];
-            int queued = TJob::Queued;
-            // The walk's thread may have taken it, or stopped writing ahead meanwhile: then
-            // the job is left as it was found.
-            if (job.State.compare_exchange_strong(queued, TJob::Taken)) {
-                if (NoMoreAhead.load())
-                    job.State.store(TJob::Queued, std::memory_order_release);
-                else
-                    Write(job, true);
-                AtomicNotifyOne(job.State);
-            }
-            WriterAt.store(++next, std::memory_order_relaxed);
+        while (WriteNext()) {
         }
-        Sleeping.store(true);
-        if (next < Posted.load() || Quit) { // started while it was going to sleep
-            Sleeping.store(false);
+        Sleepers.fetch_add(1);
+        if (Claimed.load() < Posted.load() || Quit) { // started while it was going to sleep
+            Sleepers.fetch_sub(1);
             continue;
         }
         AtomicWait(Wake, seen);
-        Sleeping.store(false);
+        Sleepers.fetch_sub(1);
     }
 }
 
-void TWriteBehind::Start(const TOutputPlace& place, std::span<const std::uint8_t> data,
-                         std::uint64_t finalSize, std::exception_ptr failure, std::uint64_t tag) {
+void TWriteBehind::Start(const TOutputPlace& place, const TInputFile& in, std::uint64_t at,
+                         std::size_t count, std::uint64_t finalSize, std::exception_ptr failure,
+                         std::uint64_t tag) {
     const std::uint64_t seq = Posted.load(std::memory_order_relaxed);
     TJob& job = Jobs[seq % Depth];
     job.Place.emplace(place);
-    job.Data.assign(data.begin(), data.end());
+    job.In = &in;
+    job.At = at;
+    job.Count = count;
+    job.Read = 0;
     job.FinalSize = finalSize;
     job.Tag = tag;
     job.ReadFailure = std::move(failure);
@@ -106,9 +166,19 @@ void TWriteBehind::Start(const TOutputPlace& place, std::span<const std::uint8_t
     job.Out.reset();
     job.State.store(TJob::Queued, std::memory_order_release);
     Posted.store(seq + 1, std::memory_order_seq_cst);
-    const std::uint64_t from = std::max(Named, WriterAt.load(std::memory_order_relaxed));
-    if (Writer.joinable() && Sleeping.load() && seq + 1 - from >= WakeBatch)
-        WakeWriter();
+    WakeWritersFor(WakeBatch);
+}
+
+void TWriteBehind::WakeForRest() {
+    // One file the walk's thread writes itself as soon as a writer would.
+    WakeWritersFor(2);
+}
+
+void TWriteBehind::WakeWritersFor(std::uint64_t least) {
+    const std::uint64_t posted = Posted.load(std::memory_order_relaxed);
+    const std::uint64_t from = std::max(Named, Claimed.load(std::memory_order_relaxed));
+    if (Sleepers.load() > 0 && posted - std::min(from, posted) >= least)
+        WakeWriters();
 }
 
 bool TWriteBehind::Holds(std::uint64_t tag) const {
@@ -117,20 +187,36 @@ bool TWriteBehind::Holds(std::uint64_t tag) const {
 
 TWriteBehind::TJob& TWriteBehind::AwaitOldest() {
     TJob& job = Jobs[Named % Depth];
-    // Written here, unless the writer has it in hand (then waited for) or is done with it.
-    while (!TryWrite(job, false) && Settle(job) != TJob::Written) {
+    // Written here, unless a writer has it in hand or is done with it. While a writer has it,
+    // the files after it are written here rather than waited for; with none left to write, the
+    // walk's thread sleeps until it is done.
+    while (!TryWrite(job, false)) {
+        if (job.State.load() == TJob::Written || (!WriteOneLater() && Settle(job) == TJob::Written))
+            break;
     }
     return job;
 }
 
+bool TWriteBehind::WriteOneLater() noexcept {
+    if (NoMoreAhead.load(std::memory_order_relaxed)) // this thread's own
+        return false;
+    const std::uint64_t posted = Posted.load(std::memory_order_relaxed);
+    for (std::uint64_t seq = Named + 1; seq < posted; ++seq)
+        if (TryWrite(Jobs[seq % Depth], true))
+            return true;
+    return false;
+}
+
 int TWriteBehind::Settle(TJob& job) noexcept {
     for (;;) {
-        // In full order with NoMoreAhead: a job seen here as not begun is one the writer, if it
+        // In full order with NoMoreAhead: a job seen here as not begun is one a writer, if it
         // takes it later, sees writing ahead stopped for.
-        const int state = job.State.load();
-        if (state != TJob::Taken)
+        int state = job.State.load();
+        if (state == TJob::Taken && !job.State.compare_exchange_strong(state, TJob::Awaited))
+            continue; // finished meanwhile
+        if (state != TJob::Taken && state != TJob::Awaited)
             return state;
-        AtomicWait(job.State, int(TJob::Taken), std::memory_order_acquire);
+        AtomicWait(job.State, int(TJob::Awaited), std::memory_order_acquire);
     }
 }
 
@@ -161,7 +247,7 @@ std::uint64_t TWriteBehind::Commit() {
     if (job.Failure)
         std::rethrow_exception(job.Failure);
     job.Out->Commit(job.FinalSize);
-    return job.Data.size();
+    return job.Read;
 }
 
 void TWriteBehind::UnwriteLater() noexcept {
@@ -171,13 +257,13 @@ void TWriteBehind::UnwriteLater() noexcept {
             continue; // not begun
         job.Out.reset();
         job.Failure = nullptr;
-        job.State.store(TJob::Queued, std::memory_order_release);
+        job.State.store(TJob::Queued, std::memory_order_release); // settled: nobody waits
     }
 }
 
 void TWriteBehind::DropOldest() noexcept {
     TJob& job = Jobs[Named % Depth];
-    // Not begun: dropped unwritten. Begun by the writer: dropped when it is done.
+    // Not begun: dropped unwritten. Begun by a writer: dropped when it is done.
     for (int queued = TJob::Queued; !job.State.compare_exchange_strong(queued, TJob::Written);
          queued = TJob::Queued)
         if (Settle(job) == TJob::Written)

@@ -18,9 +18,6 @@ template <class T> void Wait(const std::atomic<T>& value, T old, std::memory_ord
 
 } // namespace
 
-void AtomicWait(const std::atomic<bool>& value, bool old, std::memory_order order) {
-    Wait(value, old, order);
-}
 void AtomicWait(const std::atomic<int>& value, int old, std::memory_order order) {
     Wait(value, old, order);
 }
@@ -28,17 +25,11 @@ void AtomicWait(const std::atomic<unsigned>& value, unsigned old, std::memory_or
     Wait(value, old, order);
 }
 
-void AtomicNotifyOne(std::atomic<bool>& value) {
-    WakeByAddressSingle(&value);
-}
 void AtomicNotifyOne(std::atomic<int>& value) {
     WakeByAddressSingle(&value);
 }
 void AtomicNotifyOne(std::atomic<unsigned>& value) {
     WakeByAddressSingle(&value);
-}
-void AtomicNotifyAll(std::atomic<bool>& value) {
-    WakeByAddressAll(&value);
 }
 void AtomicNotifyAll(std::atomic<int>& value) {
     WakeByAddressAll(&value);

@@ -53,7 +53,7 @@ std::uint64_t TInputFile::Length() const {
     return info.Size;
 }
 
-std::size_t TInputFile::Fill(std::uint64_t at, std::uint8_t* into, std::size_t count) {
+std::size_t TInputFile::ReadAt(std::uint64_t at, void* into, std::size_t count) const {
     std::size_t got = 0;
     if (const int err = System.ReadAt(Handle.Get(), into, count, at, got); err != 0)
         RaiseSystemError(err, Name);
@@ -72,7 +72,7 @@ std::span<const std::uint8_t> TInputFile::Take(std::size_t count) {
         const std::size_t want = runsOn ? BufferSize : std::max(count, PageSize);
         BufStart = Pos;
         BufLen = 0; // a failed fill leaves no stale window behind
-        BufLen = Fill(Pos, Buf.get(), want);
+        BufLen = ReadAt(Pos, Buf.get(), want);
     }
     std::size_t offset = static_cast<std::size_t>(Pos - BufStart);
     std::size_t have = BufLen > offset ? BufLen - offset : 0;
@@ -85,7 +85,7 @@ std::span<const std::uint8_t> TInputFile::Take(std::size_t count) {
 std::size_t TInputFile::ReadTolerant(void* into, std::size_t count) {
     auto* out = static_cast<std::uint8_t*>(into);
     if (count >= BufferSize) { // large reads go straight to the caller's memory
-        std::size_t got = Fill(Pos, out, count);
+        std::size_t got = ReadAt(Pos, out, count);
         ReadEnd = Pos += got;
         return got;
     }

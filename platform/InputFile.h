@@ -51,6 +51,9 @@ public:
 
     void ReadStrict(void* into, std::size_t count);
     std::size_t ReadTolerant(void* into, std::size_t count);
+    // Up to `count` bytes from `at` straight into `into`, fewer only where the file ends; the
+    // position and buffer are left alone, so that other threads may read so at once.
+    std::size_t ReadAt(std::uint64_t at, void* into, std::size_t count) const;
     std::uint32_t ReadWord();
     // False, with `word` = 0, when the file ends inside the word.
     bool ReadWordTolerant(std::uint32_t& word);
@@ -62,8 +65,6 @@ public:
     TFileSystem& Fs() const { return System; }
 
 private:
-    std::size_t Fill(std::uint64_t at, std::uint8_t* into, std::size_t count);
-
     std::string Name;
     TFileSystem& System;
     TOpenFile Handle;
