@@ -259,15 +259,22 @@ bool TPkgUnpacker::EntersWayGroup() {
 
 void TPkgUnpacker::StartBehind(const TItemRec& item, std::uint32_t index, const std::string& path,
                                const TGroupFolder& group) {
+    // Small files laid out in walk order are in the input's buffer already: copied from there.
+    // The rest are read by the thread that writes them.
+    constexpr std::uint32_t CopiedMost = 8192;
+    const TOutputPlace place{*group.Folder, item.Name, path, &State.Input, group.MadeByRun};
     std::exception_ptr failure;
     std::uint64_t at = 0;
     try {
         at = CheckedIoValue(CheckedAdd(item.Offset, 4));
+        if (const auto held = State.InFile->Held(at, item.Size); held && item.Size <= CopiedMost) {
+            Behind->Start(place, *held, item.Size, index);
+            return;
+        }
     } catch (...) {
         failure = std::current_exception();
     }
-    Behind->Start(TOutputPlace{*group.Folder, item.Name, path, &State.Input, group.MadeByRun},
-                  *State.InFile, at, item.Size, item.Size, failure, index);
+    Behind->Start(place, *State.InFile, at, item.Size, item.Size, failure, index);
 }
 
 void TPkgUnpacker::CommitBehind(const TItemRec& item) {

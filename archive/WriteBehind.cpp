@@ -6,6 +6,7 @@
 #include "platform/ScopeExit.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dorvane {
 
@@ -50,7 +51,8 @@ void TWriteBehind::Write(TJob& job, bool ahead) noexcept {
             place.Ahead = ahead;
             if (job.Count < TInputFile::BufferSize) {
                 // Read first: a file whose data cannot be read is not made at all.
-                ReadData(job, 0, job.Count);
+                if (!job.Given)
+                    ReadData(job, 0, job.Count);
                 if (!job.ReadFailure) {
                     job.Out.emplace(place);
                     job.Out->Write(job.Data.get(), job.Read);
@@ -152,20 +154,40 @@ void TWriteBehind::WriterLoop() {
 void TWriteBehind::Start(const TOutputPlace& place, const TInputFile& in, std::uint64_t at,
                          std::size_t count, std::uint64_t finalSize, std::exception_ptr failure,
                          std::uint64_t tag) {
-    const std::uint64_t seq = Posted.load(std::memory_order_relaxed);
-    TJob& job = Jobs[seq % Depth];
-    job.Place.emplace(place);
+    TJob& job = Jobs[Posted.load(std::memory_order_relaxed) % Depth];
     job.In = &in;
     job.At = at;
     job.Count = count;
     job.Read = 0;
+    job.Given = false;
+    Post(job, place, finalSize, std::move(failure), tag);
+}
+
+void TWriteBehind::Start(const TOutputPlace& place, std::span<const std::uint8_t> data,
+                         std::uint64_t finalSize, std::uint64_t tag) {
+    TJob& job = Jobs[Posted.load(std::memory_order_relaxed) % Depth];
+    if (job.Room < data.size()) {
+        job.Data = std::make_unique_for_overwrite<std::uint8_t[]>(data.size());
+        job.Room = data.size();
+    }
+    if (!data.empty())
+        std::memcpy(job.Data.get(), data.data(), data.size());
+    job.In = nullptr;
+    job.Count = job.Read = data.size();
+    job.Given = true;
+    Post(job, place, finalSize, nullptr, tag);
+}
+
+void TWriteBehind::Post(TJob& job, const TOutputPlace& place, std::uint64_t finalSize,
+                        std::exception_ptr failure, std::uint64_t tag) {
+    job.Place.emplace(place);
     job.FinalSize = finalSize;
     job.Tag = tag;
     job.ReadFailure = std::move(failure);
     job.Failure = nullptr;
     job.Out.reset();
     job.State.store(TJob::Queued, std::memory_order_release);
-    Posted.store(seq + 1, std::memory_order_seq_cst);
+    Posted.store(Posted.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
     WakeWritersFor(WakeBatch);
 }
 

@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     // the file for Holds. There must be room (not Full).
     void Start(const TOutputPlace& place, const TInputFile& in, std::uint64_t at, std::size_t count,
                std::uint64_t finalSize, std::exception_ptr failure, std::uint64_t tag);
+    // Starts writing `data`, which the walk's thread holds already: copying a small file's bytes
+    // costs it less than the system call that would read them again.
+    void Start(const TOutputPlace& place, std::span<const std::uint8_t> data,
+               std::uint64_t finalSize, std::uint64_t tag);
     // Wakes the writers for the files started that none has looked at, fewer than they are
     // woken for otherwise: no more follow for now (a folder's last files).
     void WakeForRest();
@@ -76,6 +81,7 @@ private:
         std::unique_ptr<std::uint8_t[]> Data; // kept for the slot's later files
         std::size_t Room = 0;                 // Data's size
         std::size_t Read = 0;                 // bytes of the data read or copied so far
+        bool Given = false;                   // the data was handed over, not to be read
         std::uint64_t FinalSize = 0;
         std::uint64_t Tag = 0;
         std::exception_ptr ReadFailure; // raised when it is named
@@ -84,6 +90,9 @@ private:
         std::optional<TOutputFile> Out;
     };
 
+    // Hands a job filled in to the writers.
+    void Post(TJob& job, const TOutputPlace& place, std::uint64_t finalSize,
+              std::exception_ptr failure, std::uint64_t tag);
     void WriterLoop();
     // Takes the next job no writer has looked at and writes it, unless the walk's thread has it
     // already; false when there is none.

@@ -60,6 +60,13 @@ std::size_t TInputFile::ReadAt(std::uint64_t at, void* into, std::size_t count) 
     return got;
 }
 
+std::optional<std::span<const std::uint8_t>> TInputFile::Held(std::uint64_t at,
+                                                              std::size_t count) const {
+    if (at < BufStart || at - BufStart > BufLen || count > BufLen - (at - BufStart))
+        return std::nullopt;
+    return std::span<const std::uint8_t>(Buf.get() + (at - BufStart), count);
+}
+
 std::span<const std::uint8_t> TInputFile::Take(std::size_t count) {
     if (count > BufferSize)
         count = BufferSize;

@@ -51,6 +51,9 @@ public:
 
     void ReadStrict(void* into, std::size_t count);
     std::size_t ReadTolerant(void* into, std::size_t count);
+    // The `count` bytes from `at` where the buffer holds them all already, or nothing; the
+    // position is left alone. Valid until the next read.
+    std::optional<std::span<const std::uint8_t>> Held(std::uint64_t at, std::size_t count) const;
     // Up to `count` bytes from `at` straight into `into`, fewer only where the file ends; the
     // position and buffer are left alone, so that other threads may read so at once.
     std::size_t ReadAt(std::uint64_t at, void* into, std::size_t count) const;
