@@ -81,7 +81,7 @@ private:
     // Whether the record was written behind, or kept, rather than left to ExtractItem.
     bool WriteBehind(const TGroupRecord& record);
     // Starts the files after the one at hand, as far as they go the same way.
-    void StartFollowing();
+    void StartFollowing(const TItemRec& current, std::uint32_t slot);
 
     TPkgUnpacker& Run;
     const TSelectionPlace& Place;
@@ -124,18 +124,28 @@ bool TPkgUnpacker::TGroupWalk::WriteBehind(const TGroupRecord& record) {
         Ahead = i + 1;
     }
     // The files that follow are written while this one is named.
-    StartFollowing();
+    StartFollowing(item, i);
     Run.CommitBehind(item);
     return true;
 }
 
-void TPkgUnpacker::TGroupWalk::StartFollowing() {
+void TPkgUnpacker::TGroupWalk::StartFollowing(const TItemRec& current, std::uint32_t slot) {
     for (; Ahead - Items.First < Items.Total && !Run.Behind->Full(); ++Ahead) {
         const TItemRec next = Run.Cat.Item(Ahead);
         if (!Run.StartsAhead(next, Folder, Place))
             break;
+        // Large files overlap in pairs: the one right after a large file at its turn is copied
+        // beside it. Any other is read at its own turn, as a file too large for the input's
+        // buffer always is.
+        const bool large = next.Size >= TInputFile::BufferSize;
+        if (large && (Ahead != slot + 1 || current.Size < TInputFile::BufferSize))
+            break;
         Run.StartBehind(next, Ahead, Run.State.Path.substr(0, DirLength) + PathDelim + next.Name,
                         Folder);
+        if (large) {
+            ++Ahead;
+            break;
+        }
     }
     Run.Behind->WakeForRest();
 }
