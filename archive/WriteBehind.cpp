@@ -104,6 +104,8 @@ void TWriteBehind::Finish(TJob& job, int state) noexcept {
 }
 
 void TWriteBehind::WakeWriters() {
+    // One at a time: a writer that finds more waiting wakes the next itself, so that the walk's
+    // thread pays for one wake-up, not one for every writer.
     Wake.fetch_add(1);
     AtomicNotifyOne(Wake);
 }
@@ -139,8 +141,10 @@ void TWriteBehind::WriterLoop() {
         const unsigned seen = Wake.load();
         if (Quit)
             return;
-        while (WriteNext()) {
-        }
+        while (WriteNext())
+            if (Sleepers.load() > 0 &&
+                Posted.load(std::memory_order_relaxed) - Claimed.load() >= WakeBatch)
+                WakeWriters();
         Sleepers.fetch_add(1);
         if (Claimed.load() < Posted.load() || Quit) { // started while it was going to sleep
             Sleepers.fetch_sub(1);

@@ -17,18 +17,17 @@
 
 namespace dorvane {
 
-// Small files written ahead of their naming: files are started (created unnamed and written)
-// on writer threads, or on the walk's thread when it gets to one first, while the walk's
-// thread names the ones before, so that the system's work for them overlaps: creating an
-// unnamed file and writing it cost the system about twice what naming it does, so up to three
-// writers keep one walk's thread naming. Files are named
-// in the order they were started, on the walk's thread only, and a file dropped before it is
-// named leaves nothing: a run leaves what it would without this, and its lines come in the
-// same order. A file written ahead shows nothing before its turn (no hidden name, no rewrite in
-// place). If writing a file fails ahead of its turn, or while files after it are under way, it
-// is written again at its turn with no file after it open, so that a full disk, a handle limit
-// or a folder that takes no new files is met as it would be without writing ahead; writing
-// ahead then stops for the run.
+// Small files written ahead of their naming: files are started (created unnamed, read and
+// written) on writer threads, or on the walk's thread when it gets to one first or while it
+// waits for one a writer holds, while the walk's thread names the ones before, so that the
+// system's work for them overlaps: creating an unnamed file and writing it cost the system
+// about twice what naming it does. Files are named in the order they were started, on the
+// walk's thread only, and a file dropped before it is named leaves nothing: a run leaves what it
+// would without this, and its lines come in the same order. A file written ahead shows nothing
+// before its turn (no hidden name, no rewrite in place). If writing a file fails ahead of its turn,
+// or while files after it are under way, it is written again at its turn with no file after it
+// open, so that a full disk, a handle limit or a folder that takes no new files is met as it would
+// be without writing ahead; writing ahead then stops for the run.
 class TWriteBehind {
 public:
     // At most this many files are under way.
@@ -36,8 +35,10 @@ public:
     // Only files smaller than this are written ahead: the walk's thread, which keeps the
     // window's events going, waits for one no longer than a millisecond or so.
     static constexpr std::uint64_t MostBytes = 2u << 20;
-    // At most this many threads write ahead, beside the walk's.
-    static constexpr unsigned MostWriters = 1;
+    // At most this many threads write ahead, beside the walk's: with more, the system's work for
+    // new files in one folder slows the naming more than it helps (the bench's 1,000 files a
+    // folder).
+    static constexpr unsigned MostWriters = 2;
 
     TWriteBehind();
     ~TWriteBehind(); // drops what is under way

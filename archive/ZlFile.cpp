@@ -1,6 +1,7 @@
 // Unpacking a single ZL01 or ZL02 file to its output file.
 #include "archive/ZlFile.h"
 
+#include "archive/JobRunner.h"
 #include "archive/WindowOps.h"
 #include "decompress/zemt.h"
 #include "platform/BigBuffer.h"
@@ -14,11 +15,13 @@
 #include "platform/SystemError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
+#include <thread>
 
 namespace dorvane {
 
@@ -27,6 +30,36 @@ namespace {
 bool HasSignature(std::span<const std::uint8_t> packed, const char* signature) {
     return packed.size() >= 4 && std::memcmp(packed.data(), signature, 4) == 0;
 }
+
+// Bringing an output file's fresh pages in costs the system more than inflating into them: a
+// second thread brings them in ahead of the inflating, a step at a time, until it is told to
+// stop or the system declines.
+class TPagesAhead {
+public:
+    explicit TPagesAhead(const TMappedRoom& room) {
+        if (UsableCores(2) > 1)
+            Helper = std::thread([this, &room] { Run(room); });
+    }
+    ~TPagesAhead() {
+        Done = true;
+        if (Helper.joinable())
+            Helper.join();
+    }
+    TPagesAhead(const TPagesAhead&) = delete;
+    TPagesAhead& operator=(const TPagesAhead&) = delete;
+
+private:
+    void Run(const TMappedRoom& room) {
+        constexpr std::size_t Step = 4u << 20; // a whole number of pages
+        for (std::size_t at = 0; at < room.Size() && !Done.load(std::memory_order_relaxed);
+             at += Step)
+            if (room.BringIn(at, std::min(Step, room.Size() - at)) != 0)
+                return;
+    }
+
+    std::atomic<bool> Done{false};
+    std::thread Helper;
+};
 
 // Unpacks a ZL02 file straight into the output file's own pages: the size it declares is the
 // exact output size, so the file can be made that long first. That spares a fresh buffer as
@@ -52,8 +85,12 @@ std::optional<std::uint32_t> UnpackIntoFile(std::span<const std::uint8_t> packed
     std::optional<TMappedRoom> room = out->MapRoom(declared);
     if (!room)
         return std::nullopt;
-    const std::uint32_t count = ZEMT_ZLib_UnCompress2(room->Data(), declared, packed.data(),
-                                                      static_cast<std::uint32_t>(packed.size()));
+    std::uint32_t count = 0;
+    {
+        const TPagesAhead ahead(*room);
+        count = ZEMT_ZLib_UnCompress2(room->Data(), declared, packed.data(),
+                                      static_cast<std::uint32_t>(packed.size()));
+    }
     room.reset();
     if (count > 0)
         out->Commit(count);

@@ -101,6 +101,9 @@ public:
     // file; Unmap releases them.
     virtual int Map(TSysFile file, std::size_t size, std::uint8_t*& at) = 0;
     virtual int Unmap(std::uint8_t* at, std::size_t size) = 0;
+    // Brings `size` bytes of a mapping from `at` (a page's start) into memory for writing now,
+    // so that writes there meet no page fault; an error where the system cannot.
+    virtual int BringIn(std::uint8_t* at, std::size_t size) = 0;
     // The bytes the disk holding the folder `dir` can still take for this user's files.
     virtual int FreeSpace(TSysFile dir, std::uint64_t& bytes) = 0;
 };

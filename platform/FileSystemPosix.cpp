@@ -354,6 +354,10 @@ public:
 
     int Unmap(std::uint8_t* at, std::size_t size) override { return Result(::munmap(at, size)); }
 
+    int BringIn(std::uint8_t* at, std::size_t size) override {
+        return Result(::madvise(at, size, MADV_POPULATE_WRITE));
+    }
+
 private:
     std::atomic<bool> KernelBeneath{true};
     std::atomic<bool> LinkByHandle{true};

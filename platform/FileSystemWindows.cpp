@@ -554,6 +554,7 @@ public:
     int Reserve(TSysFile, std::uint64_t) override { return EOPNOTSUPP; }
     int Map(TSysFile, std::size_t, std::uint8_t*&) override { return EOPNOTSUPP; }
     int Unmap(std::uint8_t*, std::size_t) override { return EINVAL; }
+    int BringIn(std::uint8_t*, std::size_t) override { return EOPNOTSUPP; }
 
 private:
     // Opens `name` below `dir` (OpenIn), and makes sure that what is reached is that name itself

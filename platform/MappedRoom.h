@@ -25,6 +25,9 @@ public:
     }
 
     std::uint8_t* Data() const { return At; }
+    // Brings `count` bytes from `from` (a page's start) in for writing; an error where the
+    // system cannot.
+    int BringIn(std::size_t from, std::size_t count) const { return Fs->BringIn(At + from, count); }
     std::size_t Size() const { return Length; }
 
 private:

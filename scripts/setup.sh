@@ -30,7 +30,7 @@ packages=(cmake ninja-build g++ pkg-config libdeflate-dev nettle-dev zlib1g-dev 
 for set in "$@"; do
   case "$set" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --bench) packages+=(libarchive-tools unzip zip tar gzip libdeflate-tools time python3) ;;
+    --bench) packages+=(libarchive-tools unzip zip tar gzip libdeflate-tools time python3 liburing-dev) ;;
     --screenshot) packages+=(xvfb x11-apps imagemagick xdotool openbox) ;;
     --package) packages+=(dpkg-dev file debootstrap) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest

@@ -251,6 +251,59 @@ TEST(Faults, InputShrinksDuringTheRun) {
     }
 }
 
+// Files written ahead of their turn read their own data and large ones are copied side by side:
+// whatever such a file meets is met at its turn, with the files before it named and none after.
+TEST(Faults, FilesWrittenAheadMeetWhatTheyMeetAtTheirTurn) {
+    using TCall = TFaultyFileSystem::TCall;
+    // Twenty files too large to be handed over from the input's buffer, read where written.
+    std::vector<TEntry> small;
+    for (int i = 0; i < 20; ++i)
+        small.push_back(Stored("f" + std::to_string(100 + i), TextData(9000 + i, i + 1)));
+    // Large stored files in a row, each copied beside the one before it.
+    std::vector<TEntry> large;
+    for (int i = 0; i < 6; ++i)
+        large.push_back(
+            Stored("L" + std::to_string(i), NoiseData((300 << 10) + i * 250000, i + 7)));
+    struct TCase {
+        const char* Name;
+        const std::vector<TEntry>& Items;
+        std::function<void(TFaultyFileSystem&, const TArchive&)> Arrange;
+        std::string Error;
+        std::size_t Named; // the first so many items come out whole, and nothing else
+    };
+    const TCase cases[] = {
+        {"the disk cannot read one small file's data", small,
+         [](auto& fs, const TArchive& a) { fs.FailReadsAt(a.Places.at("f110").DataAt + 4, EIO); },
+         "I/O error 5", 10},
+        {"the disk cannot read one large file's data, copied through memory", large,
+         [](auto& fs, const TArchive& a) {
+             fs.Fail(TCall::CopyRange, EXDEV);
+             fs.FailReadsAt(a.Places.at("L3").DataAt + 4, EIO);
+         },
+         "I/O error 5", 3},
+        {"the system declines copies file to file: large files go through memory", large,
+         [](auto& fs, const TArchive&) { fs.Fail(TCall::CopyRange, EXDEV); }, "", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string out = dir / "out";
+        const TArchive archive = BuildArchive(Group("", c.Items));
+        WriteFile(dir / "in.pkg", archive.Bytes);
+        TFaultyFileSystem fs;
+        c.Arrange(fs, archive);
+        TFakeOps ops;
+        EXPECT_EQ(RunArchiveFile(ops, dir / "in.pkg", out, fs).Error.value_or(""), c.Error);
+        Lines named;
+        for (std::size_t i = 0; i < c.Named; ++i) {
+            named.push_back(c.Items[i].Name);
+            EXPECT_EQ(ReadFile(out + NativePath("/") + c.Items[i].Name), c.Items[i].Data)
+                << c.Items[i].Name;
+        }
+        EXPECT_EQ(ListDir(out), named);
+    }
+}
+
 // The run writes from two threads: the full disk gives out the room it has once, however the
 // writes of the two interleave.
 TEST(Faults, AFullDiskGivesItsRoomOnceToTwoThreads) {

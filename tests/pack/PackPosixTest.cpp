@@ -15,9 +15,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace dorvane::test {
 
@@ -282,6 +284,35 @@ TEST(UsableCores, TheEnvironmentCapsTheThreads) {
         EXPECT_EQ(UsableCores(c.Most), c.Expected);
     }
     ::unsetenv("DORVANE_THREADS");
+}
+
+// A process held to some processors (taskset, a container's share) takes that many threads,
+// not one for every processor the machine has.
+TEST(UsableCores, TheProcessorsTheProcessMayUseCapTheThreads) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> mine;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            mine.push_back(cpu);
+    ::unsetenv("DORVANE_THREADS");
+    EXPECT_EQ(UsableCores(), mine.size());
+    for (const std::size_t held : {std::size_t(1), std::size_t(2)}) {
+        if (held > mine.size())
+            continue;
+        // On a thread of its own: the mask is the calling thread's.
+        unsigned seen = 0;
+        std::thread([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (std::size_t i = 0; i < held; ++i)
+                CPU_SET(mine[i], &some);
+            if (::sched_setaffinity(0, sizeof some, &some) == 0)
+                seen = UsableCores();
+        }).join();
+        EXPECT_EQ(seen, held);
+    }
 }
 
 } // namespace

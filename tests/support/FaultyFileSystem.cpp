@@ -129,6 +129,13 @@ int TFaultyFileSystem::Close(TSysFile file) {
 int TFaultyFileSystem::ReadAt(TSysFile file, void* into, std::size_t count, std::uint64_t at,
                               std::size_t& got) {
     DORVANE_FAULT(ReadAt);
+    {
+        const std::lock_guard<std::recursive_mutex> guard(Lock);
+        if (BadSpot && BadSpot->first == at) {
+            got = 0;
+            return BadSpot->second;
+        }
+    }
     const int err = Real.ReadAt(file, into, count, at, got);
     const std::lock_guard<std::recursive_mutex> guard(Lock);
     Read += got;
@@ -195,6 +202,11 @@ int TFaultyFileSystem::Map(TSysFile file, std::size_t size, std::uint8_t*& at) {
 int TFaultyFileSystem::Unmap(std::uint8_t* at, std::size_t size) {
     DORVANE_FAULT(Unmap);
     return Real.Unmap(at, size);
+}
+
+int TFaultyFileSystem::BringIn(std::uint8_t* at, std::size_t size) {
+    DORVANE_FAULT(BringIn);
+    return Real.BringIn(at, size);
 }
 
 int TFaultyFileSystem::FreeSpace(TSysFile dir, std::uint64_t& bytes) {

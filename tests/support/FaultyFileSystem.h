@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace dorvane::test {
 
@@ -47,6 +48,7 @@ public:
         Reserve,
         Map,
         Unmap,
+        BringIn,
         FreeSpace
     };
 
@@ -58,6 +60,12 @@ public:
     void FillAfter(std::uint64_t bytes, int error = ENOSPC) {
         Room = bytes;
         FullError = error;
+    }
+    // Makes every read that starts at `position` fail with `error`: a damaged spot of the disk,
+    // met by whichever thread reads there.
+    void FailReadsAt(std::uint64_t position, int error) {
+        const std::lock_guard<std::recursive_mutex> guard(Lock);
+        BadSpot = {position, error};
     }
     // Tells every disk to have `bytes` free, whatever it has.
     void SetFreeSpace(std::uint64_t bytes) { Free = bytes; }
@@ -108,6 +116,7 @@ public:
     int Reserve(TSysFile file, std::uint64_t size) override;
     int Map(TSysFile file, std::size_t size, std::uint8_t*& at) override;
     int Unmap(std::uint8_t* at, std::size_t size) override;
+    int BringIn(std::uint8_t* at, std::size_t size) override;
     int FreeSpace(TSysFile dir, std::uint64_t& bytes) override;
 
 private:
@@ -135,6 +144,7 @@ private:
     std::uint64_t Read = 0;
     int FullError = ENOSPC;
     std::optional<std::uint64_t> Free;
+    std::optional<std::pair<std::uint64_t, int>> BadSpot; // a position, and its reads' error
 };
 
 } // namespace dorvane::test
