@@ -269,18 +269,19 @@ bool TPkgUnpacker::EntersWayGroup() {
 
 void TPkgUnpacker::StartBehind(const TItemRec& item, std::uint32_t index, const std::string& path,
                                const TGroupFolder& group) {
-    // Small files laid out in walk order are in the input's buffer already: copied from there.
-    // The rest are read by the thread that writes them.
+    // Small files laid out in walk order are read into the input's buffer many at a time and
+    // copied from there; the rest are read by the thread that writes them.
     constexpr std::uint32_t CopiedMost = 8192;
     const TOutputPlace place{*group.Folder, item.Name, path, &State.Input, group.MadeByRun};
     std::exception_ptr failure;
     std::uint64_t at = 0;
     try {
         at = CheckedIoValue(CheckedAdd(item.Offset, 4));
-        if (const auto held = State.InFile->Held(at, item.Size); held && item.Size <= CopiedMost) {
-            Behind->Start(place, *held, item.Size, index);
-            return;
-        }
+        if (item.Size <= CopiedMost)
+            if (const auto near = State.InFile->TakeNear(at, item.Size)) {
+                Behind->Start(place, *near, item.Size, index);
+                return;
+            }
     } catch (...) {
         failure = std::current_exception();
     }

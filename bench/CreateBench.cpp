@@ -59,7 +59,8 @@ void Named(const fs::path& root, const TShape& shape, int first, int step) {
     EachFolder(root, shape, first, step, [&](int dir, int g) {
         for (int f = 0; f < FilesIn(shape, g); ++f) {
             const std::string name = "f" + std::to_string(f);
-            const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int fd =
+                ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 || ::write(fd, Bytes.data(), shape.Size(f)) < 0)
                 std::perror("named");
             ::close(fd);

@@ -60,11 +60,14 @@ std::size_t TInputFile::ReadAt(std::uint64_t at, void* into, std::size_t count) 
     return got;
 }
 
-std::optional<std::span<const std::uint8_t>> TInputFile::Held(std::uint64_t at,
-                                                              std::size_t count) const {
-    if (at < BufStart || at - BufStart > BufLen || count > BufLen - (at - BufStart))
+std::optional<std::span<const std::uint8_t>> TInputFile::TakeNear(std::uint64_t at,
+                                                                  std::size_t count) {
+    const bool held =
+        at >= BufStart && at - BufStart <= BufLen && count <= BufLen - (at - BufStart);
+    if (!held && (at < ReadEnd || at > ReadEnd + PageSize))
         return std::nullopt;
-    return std::span<const std::uint8_t>(Buf.get() + (at - BufStart), count);
+    Pos = at;
+    return Take(count);
 }
 
 std::span<const std::uint8_t> TInputFile::Take(std::size_t count) {

@@ -51,9 +51,10 @@ public:
 
     void ReadStrict(void* into, std::size_t count);
     std::size_t ReadTolerant(void* into, std::size_t count);
-    // The `count` bytes from `at` where the buffer holds them all already, or nothing; the
-    // position is left alone. Valid until the next read.
-    std::optional<std::span<const std::uint8_t>> Held(std::uint64_t at, std::size_t count) const;
+    // Up to `count` (at most BufferSize) bytes from `at`, as Take gives them, where the buffer
+    // holds them already or a read there runs on from the last one (filling the buffer ahead):
+    // bytes laid out in the order they are asked for. Nothing, and no read, for a jump elsewhere.
+    std::optional<std::span<const std::uint8_t>> TakeNear(std::uint64_t at, std::size_t count);
     // Up to `count` bytes from `at` straight into `into`, fewer only where the file ends; the
     // position and buffer are left alone, so that other threads may read so at once.
     std::size_t ReadAt(std::uint64_t at, void* into, std::size_t count) const;
