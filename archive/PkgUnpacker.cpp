@@ -147,7 +147,11 @@ void TPkgUnpacker::TGroupWalk::StartFollowing(const TItemRec& current, std::uint
             break;
         }
     }
-    Run.Behind->WakeForRest();
+    // A full ring is refilled a file at a time as files are named: the writers are woken for
+    // batches then. Otherwise no more follow for now (a folder's last files, or one that goes
+    // at its turn), and the writers are woken for what there is.
+    if (!Run.Behind->Full())
+        Run.Behind->WakeForRest();
 }
 
 // Walks the group whose header is at `position`, its folder made and its line logged: State.Path
