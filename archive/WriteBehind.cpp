@@ -51,7 +51,7 @@ void TWriteBehind::Write(TJob& job, bool ahead) noexcept {
             place.Ahead = ahead;
             if (job.Count < TInputFile::BufferSize) {
                 // Read first: a file whose data cannot be read is not made at all.
-                if (!job.Given)
+                if (job.In != nullptr)
                     ReadData(job, 0, job.Count);
                 if (!job.ReadFailure) {
                     job.Out.emplace(place);
@@ -71,17 +71,21 @@ void TWriteBehind::Write(TJob& job, bool ahead) noexcept {
 
 std::size_t TWriteBehind::ReadData(TJob& job, std::size_t from, std::size_t count) noexcept {
     try {
-        if (job.Room < count) {
-            job.Data = std::make_unique_for_overwrite<std::uint8_t[]>(count);
-            job.Room = count;
-        }
-        const std::size_t got = job.In->ReadAt(job.At + from, job.Data.get(), count);
+        const std::size_t got = job.In->ReadAt(job.At + from, job.Buffer(count), count);
         job.Read = from + got;
         return got;
     } catch (...) {
         job.ReadFailure = std::current_exception();
         return 0;
     }
+}
+
+std::uint8_t* TWriteBehind::TJob::Buffer(std::size_t count) {
+    if (Room < count) {
+        Data = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+        Room = count;
+    }
+    return Data.get();
 }
 
 void TWriteBehind::CopyData(TJob& job) {
@@ -163,22 +167,16 @@ void TWriteBehind::Start(const TOutputPlace& place, const TInputFile& in, std::u
     job.At = at;
     job.Count = count;
     job.Read = 0;
-    job.Given = false;
     Post(job, place, finalSize, std::move(failure), tag);
 }
 
 void TWriteBehind::Start(const TOutputPlace& place, std::span<const std::uint8_t> data,
                          std::uint64_t finalSize, std::uint64_t tag) {
     TJob& job = Jobs[Posted.load(std::memory_order_relaxed) % Depth];
-    if (job.Room < data.size()) {
-        job.Data = std::make_unique_for_overwrite<std::uint8_t[]>(data.size());
-        job.Room = data.size();
-    }
     if (!data.empty())
-        std::memcpy(job.Data.get(), data.data(), data.size());
+        std::memcpy(job.Buffer(data.size()), data.data(), data.size());
     job.In = nullptr;
     job.Count = job.Read = data.size();
-    job.Given = true;
     Post(job, place, finalSize, nullptr, tag);
 }
 

@@ -35,9 +35,8 @@ public:
     // Only files smaller than this are written ahead: the walk's thread, which keeps the
     // window's events going, waits for one no longer than a millisecond or so.
     static constexpr std::uint64_t MostBytes = 2u << 20;
-    // At most this many threads write ahead, beside the walk's: with more, the system's work for
-    // new files in one folder slows the naming more than it helps (the bench's 1,000 files a
-    // folder).
+    // At most this many threads write ahead, beside the walk's: naming, on the walk's thread,
+    // then holds the run back, and a third gained nothing on the bench's trees.
     static constexpr unsigned MostWriters = 2;
 
     TWriteBehind();
@@ -76,13 +75,15 @@ private:
         enum TState : int { Queued, Taken, Awaited, Written };
         std::atomic<int> State{Written};
         std::optional<TOutputPlace> Place;
-        const TInputFile* In = nullptr;
+        const TInputFile* In = nullptr; // none: the data was handed over, not to be read
         std::uint64_t At = 0;
         std::size_t Count = 0;
         std::unique_ptr<std::uint8_t[]> Data; // kept for the slot's later files
         std::size_t Room = 0;                 // Data's size
         std::size_t Read = 0;                 // bytes of the data read or copied so far
-        bool Given = false;                   // the data was handed over, not to be read
+
+        // Data, at least `count` bytes long.
+        std::uint8_t* Buffer(std::size_t count);
         std::uint64_t FinalSize = 0;
         std::uint64_t Tag = 0;
         std::exception_ptr ReadFailure; // raised when it is named
