@@ -60,11 +60,19 @@ std::size_t TInputFile::ReadAt(std::uint64_t at, void* into, std::size_t count) 
     return got;
 }
 
+bool TInputFile::Holds(std::uint64_t at, std::size_t count) const {
+    return at >= BufStart && at + count <= BufStart + BufLen;
+}
+
+bool TInputFile::RunsOn(std::uint64_t at) const {
+    // Only a read that starts where the last one ended (or a little past it) runs on: one that
+    // lands elsewhere in the buffer, or just past it, is a jump like any other.
+    return at >= ReadEnd && at <= ReadEnd + PageSize;
+}
+
 std::optional<std::span<const std::uint8_t>> TInputFile::TakeNear(std::uint64_t at,
                                                                   std::size_t count) {
-    const bool held =
-        at >= BufStart && at - BufStart <= BufLen && count <= BufLen - (at - BufStart);
-    if (!held && (at < ReadEnd || at > ReadEnd + PageSize))
+    if (!Holds(at, std::min(count, BufferSize)) && !RunsOn(at))
         return std::nullopt;
     Pos = at;
     return Take(count);
@@ -73,13 +81,10 @@ std::optional<std::span<const std::uint8_t>> TInputFile::TakeNear(std::uint64_t 
 std::span<const std::uint8_t> TInputFile::Take(std::size_t count) {
     if (count > BufferSize)
         count = BufferSize;
-    if (Pos < BufStart || Pos + count > BufStart + BufLen) {
+    if (!Holds(Pos, count)) {
         if (!Buf)
             Buf = std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize);
-        // Only a read that starts where the last one ended (or a little past it) runs on: one
-        // that lands elsewhere in the buffer, or just past it, is a jump like any other.
-        const bool runsOn = Pos >= ReadEnd && Pos <= ReadEnd + PageSize;
-        const std::size_t want = runsOn ? BufferSize : std::max(count, PageSize);
+        const std::size_t want = RunsOn(Pos) ? BufferSize : std::max(count, PageSize);
         BufStart = Pos;
         BufLen = 0; // a failed fill leaves no stale window behind
         BufLen = ReadAt(Pos, Buf.get(), want);

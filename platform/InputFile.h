@@ -69,6 +69,11 @@ public:
     TFileSystem& Fs() const { return System; }
 
 private:
+    // Whether the buffer holds the `count` bytes from `at`.
+    bool Holds(std::uint64_t at, std::size_t count) const;
+    // Whether a read from `at` runs on from the last one, and so fills the whole buffer.
+    bool RunsOn(std::uint64_t at) const;
+
     std::string Name;
     TFileSystem& System;
     TOpenFile Handle;
