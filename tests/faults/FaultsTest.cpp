@@ -182,6 +182,9 @@ TEST(Faults, SingleFilesFallBackToPlainWritesOrFailWithNothingLost) {
          [](auto& fs) { fs.Fail(TCall::Reserve, EOPNOTSUPP); }, "", false},
         {"the file cannot be mapped", false, true, [](auto& fs) { fs.Fail(TCall::Map, ENODEV); },
          "", false},
+        // The pages are then brought in by the inflating itself.
+        {"the system cannot bring the pages in ahead", false, false,
+         [](auto& fs) { fs.Fail(TCall::BringIn, EINVAL); }, "", true},
         {"no unnamed files on this file system", false, true,
          [](auto& fs) { fs.Fail(TCall::CreateUnnamed, EOPNOTSUPP); }, "", false},
         {"disk full for a new file", false, false, [](auto& fs) { fs.FillAfter(1 << 20); },
